@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane::CorvanePaths {
+
+// The data root: CORVANE_HOME when set and not empty (taken as given), else ~/Corvane.
+// Evaluated anew on every call. Tests set CORVANE_HOME themselves.
+QString home();
+
+// ~/Corvane, fixed at first use.
+QString defaultHome();
+
+// Creates <home>/calls and <home>/logs; failures are ignored.
+void ensureDirectories();
+
+// True when the home, with links resolved and "." and ".." removed, is not the default home.
+bool homeIsRelocated();
+
+// <home>/calls, <home>/logs, <home>/config.json, <home>/models.
+QString callsDirectory();
+QString logsDirectory();
+QString configFile();
+QString modelsDirectory();
+
+} // namespace corvane::CorvanePaths

@@ -1,0 +1,67 @@
+#include "Support/Log.h"
+
+#include "Platform/SystemLog.h"
+#include "Support/CorvanePaths.h"
+#include "Support/SerialQueue.h"
+#include "Support/Timestamps.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::Log {
+
+namespace {
+constexpr off_t sizeCap = 5'000'000;
+
+SerialQueue& queue() {
+    static SerialQueue logQueue(QStringLiteral("dev.tavlo.corvane.log"));
+    return logQueue;
+}
+} // namespace
+
+void write(const QString& level, const QString& message) {
+    SystemLog::write(level, message);
+    QString line = Timestamps::string(std::chrono::system_clock::now());
+    line += QLatin1Char(' ') + level + QLatin1Char(' ') + message + QLatin1Char('\n');
+    queue().async([line = std::move(line)] {
+        append(line, CorvanePaths::logsDirectory() + QStringLiteral("/app.log"));
+    });
+}
+
+void append(const QString& text, const QString& filePath) {
+    const QByteArray path = QFile::encodeName(filePath);
+    if (::access(path.constData(), F_OK) != 0)
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // O_APPEND keeps writers of one file from overwriting each other's lines.
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    // Without a size there is nothing to test against the cap: append as it is.
+    if (::fstat(fd, &info) == 0 && info.st_size > sizeCap)
+        (void)::ftruncate(fd, 0);
+    const QByteArray bytes = text.toUtf8();
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+}
+
+void waitUntilWritten() {
+    queue().sync([] {});
+}
+
+} // namespace corvane::Log

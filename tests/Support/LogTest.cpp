@@ -1,0 +1,95 @@
+#include "TestSupport.h"
+
+#include "Platform/SystemLog.h"
+#include "Support/Log.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace corvane;
+
+namespace {
+QString appLog() {
+    return test::home() + "/logs/app.log";
+}
+} // namespace
+
+TEST(LogWrite, LineFormatWithEmbeddedLineFeedAndEmptyMessage) {
+    QStringList systemEntries;
+    SystemLog::setSink(
+        [&](const QString& level, const QString& message) { systemEntries << level + "|" + message; });
+    Log::write("INFO", "a\nb");
+    Log::write("ERROR", "");
+    Log::waitUntilWritten();
+    SystemLog::setSink({});
+
+    const QString text = QString::fromUtf8(test::readFile(appLog()));
+    static const QRegularExpression lines(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z INFO a\nb\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z ERROR \n$)");
+    EXPECT_TRUE(lines.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(systemEntries, (QStringList{"INFO|a\nb", "ERROR|"}));
+}
+
+TEST(LogWrite, UnwritableHomeStillReturns) {
+    SystemLog::setSink([](const QString&, const QString&) {});
+    qputenv("CORVANE_HOME", "/proc/corvane-no-such-home");
+    Log::write("INFO", "lost but harmless");
+    Log::waitUntilWritten();
+    SystemLog::setSink({});
+    qputenv("CORVANE_HOME", test::home().toLocal8Bit());
+    SUCCEED();
+}
+
+TEST(LogAppend, CreatesMissingFolderAndFile) {
+    const QString path = test::home() + "/deep/logs/setup.log";
+    Log::append("first\n", path);
+    EXPECT_EQ(test::readFile(path), "first\n");
+}
+
+TEST(LogAppend, SizeCapBoundary) {
+    struct Case {
+        qsizetype size;
+        bool emptied;
+    };
+    for (const Case c : {Case{5'000'000, false}, Case{5'000'001, true}}) {
+        const QString path = test::home() + QString("/cap-%1.log").arg(c.size);
+        ASSERT_TRUE(test::writeFile(path, QByteArray(c.size, 'x')));
+        Log::append("new\n", path);
+        const QByteArray bytes = test::readFile(path);
+        if (c.emptied) {
+            EXPECT_EQ(bytes, "new\n") << c.size;
+        } else {
+            EXPECT_EQ(bytes.size(), c.size + 4) << c.size;
+            EXPECT_TRUE(bytes.endsWith("xnew\n"));
+        }
+    }
+}
+
+TEST(LogAppend, ConcurrentAppendsLoseNothing) {
+    const QString path = test::home() + "/logs/setup.log";
+    auto writer = [&](char tag) {
+        for (int i = 0; i < 10'000; ++i)
+            Log::append(QString("%1 line %2\n").arg(tag).arg(i), path);
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    const auto lines = test::readFile(path).split('\n');
+    ASSERT_EQ(lines.size(), 20'001);
+    int countA = 0, countB = 0;
+    for (const auto& line : lines) {
+        if (line.startsWith("a line "))
+            ++countA;
+        else if (line.startsWith("b line "))
+            ++countB;
+        else
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
+    }
+    EXPECT_EQ(countA, 10'000);
+    EXPECT_EQ(countB, 10'000);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace corvane::test {
+
+// The current test's temporary home (also in CORVANE_HOME).
+QString home();
+void setHome(const QString& path);
+
+QString fixture(const QString& relativePath);
+
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// Runs the Qt event loop until the condition holds or the limit passes; for tests of real I/O
+// (child processes, file events), never to measure time.
+bool processEventsUntil(const std::function<bool()>& condition, int limitMs = 5000);
+
+} // namespace corvane::test

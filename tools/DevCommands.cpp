@@ -1,0 +1,43 @@
+#include "tools/DevCommands.h"
+
+#include "Support/Log.h"
+
+#include <QTextStream>
+
+#include <map>
+
+namespace corvane::devtool {
+
+namespace {
+struct Entry {
+    QString help;
+    Command command;
+};
+std::map<QString, Entry>& commands() {
+    static std::map<QString, Entry> all;
+    return all;
+}
+} // namespace
+
+Registration::Registration(const char* name, const char* help, Command command) {
+    commands()[QString::fromUtf8(name)] = Entry{QString::fromUtf8(help), std::move(command)};
+}
+
+int usage() {
+    QTextStream err(stderr);
+    err << "usage: corvane-devtool <command> [arguments]\n";
+    for (const auto& [name, entry] : commands())
+        err << "  " << name << "  " << entry.help << "\n";
+    return 64;
+}
+
+int run(const QString& name, const QStringList& args) {
+    auto it = commands().find(name);
+    if (it == commands().end())
+        return usage();
+    const int status = it->second.command(args);
+    Log::waitUntilWritten();
+    return status;
+}
+
+} // namespace corvane::devtool

@@ -1,0 +1,14 @@
+// corvane-devtool: tries parts of the system from a shell. Each command is a small function.
+#include "tools/DevCommands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return corvane::devtool::usage();
+    const QString command = args.takeFirst();
+    return corvane::devtool::run(command, args);
+}

@@ -28,7 +28,7 @@ QList<CallDetector::Event> CallDetector::ingest(const QList<Observation>& observ
                                                 const MayStart& mayStart) {
     for (const auto& observation : observations) {
         auto [it, added] = knownApps.try_emplace(observation.app.bundlePrefix, observation.app);
-        if (!added)
+        if (!added && !(it->second == observation.app))
             it->second = observation.app;
     }
     const auto allowed = [&](const WatchedApp& app) { return !mayStart || mayStart(app); };

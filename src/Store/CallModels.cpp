@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -135,13 +136,16 @@ QByteArray RecordedCallMeta::encode() const {
     if (tracks.system)
         tracksObject.add("system", trackObject(*tracks.system));
 
+    // Qt spells a number that is not finite as null; such a length is no length at all.
+    const auto finiteDuration =
+        durationSeconds && std::isfinite(*durationSeconds) ? durationSeconds : std::nullopt;
     OrderedObject root;
     root.add("id", id)
         .add("source", std::move(sourceObject))
         .addIfPresent("title", title)
         .add("startedAt", startedAt)
         .addIfPresent("endedAt", endedAt)
-        .addIfPresent("durationSeconds", durationSeconds)
+        .addIfPresent("durationSeconds", finiteDuration)
         .add("tracks", std::move(tracksObject))
         .add("status", rawValue(status))
         .addIfPresent("endedBy", endedBy);

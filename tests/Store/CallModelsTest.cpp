@@ -80,6 +80,7 @@ TEST(RecordedCallMeta, AtStartWritesNoNullNoTitleAndAnEmptyTracksObject) {
     meta.id = "call \"one\"";
     meta.source.name = "Zoom";
     meta.startedAt = "2026-03-04T09:15:02.345Z";
+    meta.durationSeconds = NAN; // Qt would spell it null
     const QByteArray bytes = meta.encode();
     EXPECT_FALSE(bytes.contains("null")) << bytes.constData();
     EXPECT_FALSE(bytes.contains("title")) << bytes.constData();

@@ -7,6 +7,7 @@
 #include "Support/SerialQueue.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,22 @@ protected:
         return std::move(*recorder);
     }
 
-    // Waits until the recorder has written at least this much audio.
-    bool recordSeconds(DeviceRecorder& recorder, double seconds) {
-        return waitFor(
-            [&] { return recorder.framesWritten() >= std::int64_t(seconds * DeviceRecorder::outputRate); });
+    static double seconds(const DeviceRecorder& recorder) {
+        return double(recorder.framesWritten()) / DeviceRecorder::outputRate;
+    }
+    // Waits until the recorder's file holds this many seconds.
+    bool recordSeconds(DeviceRecorder& recorder, double until) {
+        return waitFor([&] { return seconds(recorder) >= until; });
+    }
+    // Waits until the recorder hears something, then records the given seconds more; where in the
+    // file the sound begins. A new stream can take a moment to reach a tap.
+    std::optional<double> recordHeard(DeviceRecorder& recorder, double length) {
+        if (!waitFor([&] { return recorder.sample().level > 0.1f; }))
+            return std::nullopt;
+        const double from = seconds(recorder) + 0.1;
+        if (!recordSeconds(recorder, from + length))
+            return std::nullopt;
+        return from;
     }
 
     QStringList ourStreams() {
@@ -142,19 +155,113 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     auto system = startRecorder("system", tap);
     auto mic = startRecorder("mic", audio->defaultInputDevice().value());
     ASSERT_TRUE(system && mic);
-    ASSERT_TRUE(recordSeconds(*system, 2));
-    ASSERT_TRUE(recordSeconds(*mic, 2));
-    EXPECT_EQ(ourStreams().size() > 0, true);
+    const auto heard = recordHeard(*system, 1.5);
+    const auto spoken = recordHeard(*mic, 1.5);
+    ASSERT_TRUE(heard && spoken);
+    EXPECT_FALSE(ourStreams().isEmpty());
     mic->stop();
     system->stop();
     EXPECT_EQ(audio->destroyTap(tap), audioNoError);
 
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", 0.5), 440);
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", 0.5), 660);
-    EXPECT_GT(test::summarizeAudioFile(test::home() + "/system.caf").peak, 0.2);
-    EXPECT_TRUE(system->sample().error.has_value() == false);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1.5), 440);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", *spoken, 1.5), 660);
+    EXPECT_GT(test::summarizeAudioFile(test::home() + "/system.caf", *heard, 1.5).peak, 0.2);
+    EXPECT_FALSE(system->sample().error);
+    EXPECT_FALSE(mic->sample().error);
     // Nothing of ours stays on the server.
     EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty(); })) << ourStreams().join('\n').toStdString();
+}
+
+TEST_P(PulseAudioSystemTest, FollowsTheCallAppsStreamsAsTheyComeAndGo) {
+    auto holding = server->holdSource(callApp);
+    // Other audio plays all along: a monitor that lost its stream must not drift onto it.
+    auto music = server->playTone(otherApp, 1000);
+    const AudioProcessId process = waitForProcess("com.example.FakeCall");
+    ASSERT_NE(process, noAudioObject);
+    tap = audio->createTap({AudioTapTarget::Kind::mixdown, {process}}).value();
+    EXPECT_TRUE(audio->tapSinkInputs(tap).empty());
+    auto system = startRecorder("system", tap);
+    ASSERT_TRUE(system);
+
+    auto first = server->playTone(callApp, 440);
+    const auto firstHeard = recordHeard(*system, 1);
+    ASSERT_TRUE(firstHeard);
+    first->stop();
+    ASSERT_TRUE(waitFor([&] { return audio->tapSinkInputs(tap).empty(); }));
+    const double gapFrom = seconds(*system) + 0.2;
+    ASSERT_TRUE(recordSeconds(*system, gapFrom + 0.5));
+    auto second = server->playTone(callApp, 880);
+    const auto secondHeard = recordHeard(*system, 1);
+    ASSERT_TRUE(secondHeard);
+    system->stop();
+    audio->destroyTap(tap);
+
+    const QString file = test::home() + "/system.caf";
+    EXPECT_EQ(test::dominantFrequency(file, *firstHeard, 1), 440);
+    EXPECT_EQ(test::dominantFrequency(file, *secondHeard, 1), 880);
+    // Between the two streams the tap heard nothing, and never the other app.
+    EXPECT_LT(test::summarizeAudioFile(file, gapFrom, 0.5).peak, 0.01);
+    EXPECT_NE(test::dominantFrequency(file), 1000);
+}
+
+TEST_P(PulseAudioSystemTest, TapsEverythingButTheExcludedProcesses) {
+    auto call = server->playTone(callApp, 440);
+    auto music = server->playTone(otherApp, 1000);
+    const AudioProcessId callProcess = waitForProcess("com.example.FakeCall");
+    const AudioProcessId musicProcess = waitForProcess("org.example.Music");
+    ASSERT_NE(callProcess, noAudioObject);
+    ASSERT_NE(musicProcess, noAudioObject);
+
+    const struct {
+        std::vector<AudioProcessId> excluded;
+        double heard;
+    } cases[] = {{{callProcess}, 1000}, {{musicProcess}, 440}};
+    for (const auto& c : cases) {
+        tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, c.excluded}).value();
+        auto system = startRecorder("system", tap);
+        ASSERT_TRUE(system);
+        const auto heard = recordHeard(*system, 1);
+        ASSERT_TRUE(heard);
+        system->stop();
+        audio->destroyTap(tap);
+        EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), c.heard);
+    }
+
+    // Excluding nothing hears everything, on whatever sink it plays.
+    music->stop();
+    call->stop();
+    auto elsewhere = server->playTone(otherApp, 1000, 30, "micsink");
+    tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}}).value();
+    auto system = startRecorder("system", tap);
+    ASSERT_TRUE(system);
+    const auto heard = recordHeard(*system, 1);
+    ASSERT_TRUE(heard);
+    system->stop();
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), 1000);
+}
+
+TEST_P(PulseAudioSystemTest, AServerThatGoesAwayEndsBothTracksWithAnError) {
+    auto call = server->playTone(callApp, 440);
+    auto voice = server->feedMicrophone(660);
+    const AudioProcessId process = waitForProcess("com.example.FakeCall");
+    ASSERT_NE(process, noAudioObject);
+    tap = audio->createTap({AudioTapTarget::Kind::mixdown, {process}}).value();
+    auto system = startRecorder("system", tap);
+    auto mic = startRecorder("mic", audio->defaultInputDevice().value());
+    ASSERT_TRUE(system && mic);
+    const auto heard = recordHeard(*system, 0.5);
+    ASSERT_TRUE(heard && recordSeconds(*mic, *heard + 0.5));
+
+    server->kill();
+    EXPECT_TRUE(waitFor([&] { return system->sample().error && mic->sample().error; }));
+    mic->stop();
+    system->stop();
+    audio->destroyTap(tap);
+    // What was written stays.
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 0.5), 440);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", *heard, 0.5), 660);
+    // And the system notices that the server is gone.
+    EXPECT_TRUE(waitFor([&] { return !audio->processes().has_value(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,
@@ -162,3 +269,16 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,
                          [](const auto& info) { return std::string(test::soundServerName(info.param)); });
 
 } // namespace
+
+TEST(PulseAudioSystemWithoutServer, FailsFastWithAClearError) {
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toLocal8Bit());
+    PulseAudioSystem audio;
+    const auto processes = audio.processes();
+    ASSERT_FALSE(processes);
+    EXPECT_EQ(PulseAudioSystem::statusText(processes.error()), "No sound server is running");
+    EXPECT_FALSE(audio.defaultInputDevice());
+    const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "No sound server is running");
+}

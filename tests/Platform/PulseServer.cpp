@@ -284,6 +284,12 @@ std::vector<float> readMono(const QString& path, int* rate) {
     *rate = info.samplerate;
     return mono;
 }
+
+std::pair<std::size_t, std::size_t> stretch(std::size_t size, int rate, double fromSeconds, double seconds) {
+    const auto first = std::min(size, std::size_t(std::max(0.0, fromSeconds) * rate));
+    const auto last = std::min(size, first + std::size_t(std::min(seconds, 1e6) * rate));
+    return {first, last};
+}
 } // namespace
 
 double dominantFrequency(const QString& path, double fromSeconds, double seconds) {
@@ -291,8 +297,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     const auto all = readMono(path, &rate);
     if (all.empty() || rate <= 0)
         return 0;
-    const auto first = std::min(all.size(), std::size_t(std::max(0.0, fromSeconds) * rate));
-    const auto last = std::min(all.size(), first + std::size_t(std::min(seconds, 1e6) * rate));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
     double best = 0;
     double bestPower = 1e-9;
     for (double hz = 50; hz <= 4000; hz += 10) {
@@ -313,7 +318,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     return best;
 }
 
-FileSummary summarizeAudioFile(const QString& path) {
+FileSummary summarizeAudioFile(const QString& path, double fromSeconds, double seconds) {
     int rate = 0;
     const auto all = readMono(path, &rate);
     FileSummary summary;
@@ -321,8 +326,9 @@ FileSummary summarizeAudioFile(const QString& path) {
         return summary;
     summary.readable = true;
     summary.seconds = double(all.size()) / rate;
-    for (float v : all)
-        summary.peak = std::max(summary.peak, double(std::fabs(v)));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
+    for (std::size_t i = first; i < last; ++i)
+        summary.peak = std::max(summary.peak, double(std::fabs(all[i])));
     return summary;
 }
 

@@ -123,8 +123,8 @@ public:
 
     // --- change listeners --------------------------------------------------------------------
     // Listeners run on the main thread, never while the backend holds a lock, so they may call
-    // back into the audio system. A listener is kept until removeListener; removing one from
-    // inside a listener is allowed.
+    // back into the audio system. A listener is kept until removeListener, after which it is never
+    // called again; removing one from inside a listener is allowed.
     // Called when the process list changed (a process appeared or vanished).
     virtual AudioListenerId addProcessListListener(std::function<void()> listener) = 0;
     // Called when the process starts or stops running input or output.

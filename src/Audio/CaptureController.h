@@ -63,6 +63,8 @@ public:
     std::optional<CaptureSample> sample() const;
     // How many stopped recordings wait for finalization (waits for the queue).
     int unfinalizedCount();
+    // The capture queue, on which every start, stop and finalization runs.
+    SerialQueue& queue() { return queue_; }
 
 private:
     void cancelPendingStart(const QString& reason);

@@ -269,7 +269,7 @@ DeviceRecorder::create(AudioSystem& audio, QString label, AudioDeviceId device, 
         return std::unexpected(unsupported);
     if (format.sampleRate != outputRate) {
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         // One thread: the recorder's queue is the place for this work.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;

@@ -1,5 +1,6 @@
 #include "Audio/DeviceRecorder.h"
 
+#include "Support/DesignMeter.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -16,9 +17,6 @@
 namespace corvane {
 
 namespace {
-
-// The meters' display floor, -50 dBFS: a buffer must rise above it to count as audio.
-constexpr float levelFloor = 0.0031622776f;
 
 // Silence longer than this is taken for a stalled device, not a gap to fill.
 constexpr double smallestGap = 0.25;
@@ -241,7 +239,7 @@ struct DeviceRecorder::Core {
         sample.level = level;
         sample.peak = peak;
         sample.lastBufferAt = at;
-        if (levelFloor < level)
+        if (Design::Meter::displayFloor < level)
             sample.lastAudioAt = at;
     }
 

@@ -1,5 +1,6 @@
 #include "Audio/DeviceRecorder.h"
 
+#include "Support/DesignMeter.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -16,9 +17,6 @@
 namespace corvane {
 
 namespace {
-
-// The meters' display floor, -50 dBFS: a buffer must rise above it to count as audio.
-constexpr float levelFloor = 0.0031622776f;
 
 // Silence longer than this is taken for a stalled device, not a gap to fill.
 constexpr double smallestGap = 0.25;
@@ -241,7 +239,7 @@ struct DeviceRecorder::Core {
         sample.level = level;
         sample.peak = peak;
         sample.lastBufferAt = at;
-        if (levelFloor < level)
+        if (Design::Meter::displayFloor < level)
             sample.lastAudioAt = at;
     }
 
@@ -269,7 +267,7 @@ DeviceRecorder::create(AudioSystem& audio, QString label, AudioDeviceId device, 
         return std::unexpected(unsupported);
     if (format.sampleRate != outputRate) {
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         // One thread: the recorder's queue is the place for this work.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -76,6 +77,14 @@ TEST(LockFile, TellsAMissingFileFromOneThatCannotBeRead) {
     ASSERT_TRUE(QDir(test::home()).mkdir(".recording.lock"));
     EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);
     ASSERT_TRUE(QDir(test::home()).rmdir(".recording.lock"));
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(lockPath()).constData(), 0600), 0);
+    EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed) << "a pipe must not block the reader";
+    ASSERT_TRUE(QFile::remove(lockPath()));
+
+    ASSERT_TRUE(QFile::link("/dev/zero", lockPath()));
+    EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);
+    ASSERT_TRUE(QFile::remove(lockPath()));
 
     ASSERT_TRUE(test::writeFile(lockPath(), QByteArray(LockFile::maximumSize + 10, ' ') + "42"));
     EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);

@@ -116,7 +116,7 @@ SynchronousStop CaptureController::stopSynchronously(const QString& reason, doub
     if (progress->finished)
         return SynchronousStop::finished(progress->stop);
     progress->callerGaveUp = true;
-    return SynchronousStop::timedOutStop();
+    return SynchronousStop::expired();
 }
 
 void CaptureController::retryFinalization(std::function<void(std::vector<RecordingStop>)> completion) {

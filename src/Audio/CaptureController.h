@@ -27,7 +27,8 @@ struct SynchronousStop {
     std::optional<RecordingStop> stop;
 
     static SynchronousStop finished(std::optional<RecordingStop> stop) { return {false, std::move(stop)}; }
-    static SynchronousStop timedOutStop() { return {true, std::nullopt}; }
+    // The wait ended first; the stop goes on and reports late.
+    static SynchronousStop expired() { return {true, std::nullopt}; }
     bool operator==(const SynchronousStop&) const = default;
 };
 

@@ -181,7 +181,7 @@ TEST_F(CaptureControllerTest, ABlockingStopGivesUpAfterItsTimeAndReportsLateExac
     std::vector<std::optional<RecordingStop>> late;
     const auto result =
         controller->stopSynchronously("sleep", 0.05, [&](auto stop) { late.push_back(stop); });
-    EXPECT_EQ(result, SynchronousStop::timedOutStop());
+    EXPECT_EQ(result, SynchronousStop::expired());
     EXPECT_TRUE(late.empty());
     release();
     ASSERT_TRUE(test::processEventsUntil([&] { return !late.empty(); }));

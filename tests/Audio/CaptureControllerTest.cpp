@@ -229,3 +229,26 @@ TEST_F(CaptureControllerTest, RetriesAFailedFinalizationUntilTheLockIsGone) {
     EXPECT_EQ(meta(id)["status"].toString(), "recorded");
     EXPECT_EQ(meta(id)["endedBy"].toString(), "limit");
 }
+
+TEST_F(CaptureControllerTest, ACancelledStartWhoseFinalizationFailedIsRetriedToo) {
+    audio.after(SimAudioCall::startInput, [&] {
+        audio.after(SimAudioCall::startInput, {});
+        controller->stop("sleep", {});
+    });
+    gate->failRecorded = true;
+    const auto started = startAndWait();
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(isCancellation(started.error()));
+    ASSERT_EQ(folders().size(), 1);
+    const QString id = folders()[0];
+    EXPECT_TRUE(QFile::exists(calls() + "/" + id + "/.recording.lock"));
+    EXPECT_EQ(controller->unfinalizedCount(), 1);
+
+    gate->failRecorded = false;
+    std::optional<std::vector<RecordingStop>> retried;
+    controller->retryFinalization([&](auto stops) { retried = std::move(stops); });
+    ASSERT_TRUE(test::processEventsUntil([&] { return retried.has_value(); }));
+    EXPECT_EQ(*retried, (std::vector<RecordingStop>{{id, std::nullopt}}));
+    EXPECT_FALSE(QFile::exists(calls() + "/" + id + "/.recording.lock"));
+    EXPECT_EQ(meta(id)["endedBy"].toString(), "sleep");
+}

@@ -135,8 +135,14 @@ int record(const QStringList& args) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     auto audio = openAudio(args);
+    const auto all = audio->processes();
+    if (!all) {
+        err << statusText(all.error()) << "\n";
+        Log::waitUntilWritten();
+        return 1;
+    }
     std::vector<AudioProcessId> matching;
-    for (AudioProcessId process : audio->processes().value_or(std::vector<AudioProcessId>{}))
+    for (AudioProcessId process : *all)
         if (AudioProcessMonitor::belongs(audio->processIdentifiers(process).value_or(QStringList{}),
                                          options->prefix))
             matching.push_back(process);

@@ -20,7 +20,7 @@ TEST_P(PulseAudioSystemTest, SeesACallAppHoldTheMicrophoneAndLetItGo) {
     ASSERT_NE(process, noAudioObject);
     EXPECT_TRUE(waitFor([&] { return audio->processRunsInput(process).value_or(false); }));
     EXPECT_TRUE(waitFor([&] { return audio->processRunsOutput(process).value_or(false); }));
-    EXPECT_GE(listChanges, 1);
+    EXPECT_TRUE(waitFor([&] { return listChanges >= 1; }));
 
     const auto identifiers = audio->processIdentifiers(process).value();
     EXPECT_TRUE(identifiers.contains("fakecall")) << identifiers.join(' ').toStdString();

@@ -54,8 +54,8 @@ TEST_P(PulseCaptureTest, TheDetectorSeesTheCallAppStartAndEndACall) {
     EXPECT_TRUE(ingest(0).isEmpty());
     auto playing = server->playTone(callApp, 440);
     auto holding = server->holdSource(callApp);
-    ASSERT_TRUE(waitFor(capturing));
-    EXPECT_GE(changes, 1);
+    // The monitor is told, not only asked.
+    ASSERT_TRUE(waitFor([&] { return capturing() && changes >= 1; }));
     EXPECT_TRUE(ingest(1).isEmpty());
     EXPECT_TRUE(ingest(2.5).isEmpty());
     EXPECT_EQ(ingest(3), QList{CallDetector::Event::callStarted(app)});
@@ -66,9 +66,8 @@ TEST_P(PulseCaptureTest, TheDetectorSeesTheCallAppStartAndEndACall) {
     playing->stop();
     ASSERT_TRUE(waitFor([&] {
         const auto activity = monitor.activity({app}).front();
-        return !activity.isCapturingInput && !activity.isPlayingOutput;
+        return !activity.isCapturingInput && !activity.isPlayingOutput && changes > before;
     }));
-    EXPECT_GT(changes, before);
     EXPECT_TRUE(ingest(4).isEmpty());
     EXPECT_TRUE(ingest(13.5).isEmpty());
     EXPECT_EQ(ingest(14), QList{CallDetector::Event::callEnded(app)});

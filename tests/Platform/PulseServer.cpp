@@ -145,8 +145,12 @@ std::expected<void, QString> PulseServer::launch() {
         if (!daemon->waitForStarted(5000))
             return std::unexpected(QString(program) + " did not start");
         daemons_.push_back(std::move(daemon));
-        if (std::string_view(program) == "pipewire")
-            QThread::msleep(100);
+        // The session manager and the pulse server connect to PipeWire's socket.
+        if (std::string_view(program) == "pipewire") {
+            QDeadlineTimer socket(10000);
+            while (!QFile::exists(runtimeDir_ + "/pipewire-0") && !socket.hasExpired())
+                QThread::msleep(20);
+        }
     }
     return {};
 }
@@ -189,9 +193,17 @@ std::expected<void, QString> PulseServer::addDevices() {
         {"set-default-sink", "speakers"},
         {"set-default-source", "mic"},
     };
-    for (const auto& command : commands)
-        if (auto done = pactl(command); !done)
+    for (const auto& command : commands) {
+        // PipeWire registers a new sink a moment after loading it; until then it cannot be the default.
+        QDeadlineTimer deadline(5000);
+        auto done = pactl(command);
+        while (!done && command.first().startsWith("set-") && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            done = pactl(command);
+        }
+        if (!done)
             return std::unexpected(done.error());
+    }
     // PipeWire applies the defaults asynchronously.
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {

@@ -71,6 +71,7 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     const auto spoken = recordHeard(*mic, 1.5);
     ASSERT_TRUE(heard && spoken);
     EXPECT_FALSE(ourStreams().isEmpty());
+    EXPECT_EQ(ourClients(), 3);
     mic->stop();
     system->stop();
     EXPECT_EQ(audio->destroyTap(tap), audioNoError);
@@ -81,7 +82,8 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     EXPECT_FALSE(system->sample().error);
     EXPECT_FALSE(mic->sample().error);
     // Nothing of ours stays on the server.
-    EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty(); })) << ourStreams().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty() && ourClients() == 1; }))
+        << ourStreams().join('\n').toStdString() << " clients: " << ourClients();
 }
 
 TEST_P(PulseAudioSystemTest, FollowsTheCallAppsStreamsAsTheyComeAndGo) {
@@ -174,6 +176,20 @@ TEST_P(PulseAudioSystemTest, AServerThatGoesAwayEndsBothTracksWithAnError) {
     EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", *heard, 0.5), 660);
     // And the system notices that the server is gone.
     EXPECT_TRUE(waitFor([&] { return !audio->processes().has_value(); }));
+}
+
+TEST_P(PulseAudioSystemTest, FindsTheServerAgainWhenItComesBack) {
+    int listChanges = 0;
+    audio->addProcessListListener([&] { ++listChanges; });
+    server->kill();
+    ASSERT_TRUE(waitFor([&] { return !audio->processes().has_value() && listChanges >= 1; }));
+
+    ASSERT_TRUE(server->restart());
+    auto call = server->playTone(callApp, 440);
+    const int before = listChanges;
+    EXPECT_NE(waitForProcess("com.example.FakeCall"), noAudioObject);
+    EXPECT_TRUE(waitFor([&] { return listChanges > before; }));
+    EXPECT_NE(audio->defaultInputDevice().value_or(noAudioObject), noAudioObject);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,

@@ -89,6 +89,13 @@ protected:
         return ours;
     }
 
+    // Our connections to the server: the process monitor's, plus one per running tap or stream.
+    int ourClients() {
+        auto listed = server->pactl({"list", "clients"});
+        EXPECT_TRUE(listed);
+        return int(listed.value_or(QString()).count("application.name = \"Corvane"));
+    }
+
     std::unique_ptr<PulseServer> server;
     std::unique_ptr<PulseAudioSystem> audio;
     AudioTapId tap = noAudioObject;

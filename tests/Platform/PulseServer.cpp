@@ -63,6 +63,16 @@ std::expected<std::unique_ptr<PulseServer>, QString> PulseServer::start(SoundSer
     return server;
 }
 
+std::expected<void, QString> PulseServer::restart() {
+    kill();
+    QFile::remove(address_.mid(5));
+    if (auto launched = launch(); !launched)
+        return launched;
+    if (auto answering = waitUntilAnswering(); !answering)
+        return answering;
+    return addDevices();
+}
+
 PulseServer::~PulseServer() {
     kill();
 }

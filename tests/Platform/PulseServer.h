@@ -55,6 +55,8 @@ public:
     void exportToEnvironment() const;
     // Ends the server at once, as a crash would.
     void kill();
+    // Starts it again at the same address, with the same devices.
+    std::expected<void, QString> restart();
 
     // Runs pactl against the server; its standard output, or an error.
     std::expected<QString, QString> pactl(const QStringList& args) const;

@@ -7,7 +7,6 @@
 #include "Store/TextFolding.h"
 #include "Support/Timestamps.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 namespace corvane {
 
 namespace {
+constexpr double settlingSeconds = 3;
 constexpr std::array<const char*, 4> watchedFiles{CallFolder::meta, CallFolder::summary,
                                                   CallFolder::processingLock, CallFolder::recordingLock};
 enum WatchedFile { metaFile, summaryFile, processingLockFile, recordingLockFile };
@@ -34,23 +34,27 @@ bool isSettledAndTrashable(const CallRecord& record) {
 }
 } // namespace
 
-CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken)
+CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken,
+                             const Clock* clock)
     : callsDirectory_(std::move(callsDirectory)), lookup_(std::move(lookup)),
-      holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)) {}
+      holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)),
+      clock_(clock ? *clock : Clock::system()) {}
+
+void CallScanCache::markChanged(const QSet<QString>& folderNames) {
+    marked_.unite(folderNames);
+}
+
+void CallScanCache::markAllChanged() {
+    allMarked_ = true;
+}
 
 QString CallScanCache::path(const QString& folderName, const char* file) const {
     return callsDirectory_ + QLatin1Char('/') + folderName + QLatin1Char('/') + QLatin1String(file);
 }
 
-QStringList CallScanCache::callFolders() const {
+std::vector<DirectoryEntry> CallScanCache::callFolders() const {
     // Every entry that is not hidden counts; a plain file simply never has a meta.json.
-    QStringList names;
-    QDirIterator it(callsDirectory_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
-    }
-    return names;
+    return visibleEntries(callsDirectory_);
 }
 
 CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
@@ -63,8 +67,8 @@ CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
 
 QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsNow() const {
     QHash<QString, std::optional<FileStamp>> stamps;
-    for (const QString& name : callFolders())
-        stamps.insert(name, fileStamp(callsDirectory_ + QLatin1Char('/') + name));
+    for (const DirectoryEntry& entry : callFolders())
+        stamps.insert(entry.name, entry.stamp);
     return stamps;
 }
 
@@ -81,31 +85,63 @@ QHash<QString, CallRecord> CallScanCache::records() const {
 
 QList<CallRecord> CallScanCache::scan() {
     lastScanChanged_ = false;
-    const QStringList folders = callFolders();
-    folderStamps_.clear();
-    for (const QString& name : folders)
-        folderStamps_.insert(name, fileStamp(callsDirectory_ + QLatin1Char('/') + name));
-
-    const auto listed = [&](const QString& name) { return folderStamps_.contains(name); };
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (listed(it.key())) {
-            ++it;
+    const std::vector<DirectoryEntry> folders = callFolders();
+    // Updated in place; only folders that were listed before can be gone now.
+    const qsizetype listedBefore = folderStamps_.size();
+    qsizetype stillListed = 0;
+    for (const DirectoryEntry& folder : folders) {
+        auto it = folderStamps_.find(folder.name);
+        if (it != folderStamps_.end()) {
+            *it = folder.stamp;
+            ++stillListed;
         } else {
-            it = entries_.erase(it);
-            lastScanChanged_ = true;
+            folderStamps_.insert(folder.name, folder.stamp);
         }
     }
-    indexes_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    transcripts_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    indexedRecords_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    rejected_.removeIf([&](const auto& item) { return !listed(item.key()); });
+    const bool someAreGone = stillListed < listedBefore;
+    if (someAreGone) {
+        QSet<QString> names;
+        for (const DirectoryEntry& folder : folders)
+            names.insert(folder.name);
+        folderStamps_.removeIf([&](const auto& item) { return !names.contains(item.key()); });
+    }
 
-    for (const QString& name : folders) {
-        const Stamps stamps = stampsOf(name);
+    if (someAreGone) {
+        const auto listed = [&](const QString& name) { return folderStamps_.contains(name); };
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (listed(it.key())) {
+                ++it;
+            } else {
+                it = entries_.erase(it);
+                lastScanChanged_ = true;
+            }
+        }
+        indexes_.removeIf([&](const auto& item) { return !listed(item.key()); });
+        transcripts_.removeIf([&](const auto& item) { return !listed(item.key()); });
+        indexedRecords_.removeIf([&](const auto& item) { return !listed(item.key()); });
+        rejected_.removeIf([&](const auto& item) { return !listed(item.key()); });
+    }
+
+    // Timestamps are coarse (a clock tick, or seconds on some file systems): a folder touched this
+    // recently could change again without its stamp changing, so it is examined in full.
+    const Date settledBefore = addingSeconds(clock_.now(), -settlingSeconds);
+    const QSet<QString> marked = std::exchange(marked_, {});
+    const bool allMarked = std::exchange(allMarked_, false);
+    for (const DirectoryEntry& folder : folders) {
+        const QString& name = folder.name;
+        const std::optional<FileStamp>& folderStamp = folder.stamp;
         auto existing = entries_.find(name);
+        const bool folderUnchanged = existing != entries_.end() && existing->folderStampIsSettled &&
+                                     folderStamp && existing->folderStamp == folderStamp && !allMarked &&
+                                     !marked.contains(name);
+        const Stamps stamps = folderUnchanged ? existing->stamps : stampsOf(name);
+        const bool folderSettled = folderStamp && folderStamp->lastTouched() < settledBefore;
         if (existing != entries_.end() && existing->stamps == stamps) {
+            existing->folderStamp = folderStamp;
+            existing->folderStampIsSettled = folderSettled;
+            existing->examined = !folderUnchanged;
             if (!isSettledAndTrashable(existing->record)) {
-                CallRecord updated = withOwnership(existing->record);
+                CallRecord updated = withOwnership(existing->record, &stamps);
                 if (updated != existing->record) {
                     existing->record = std::move(updated);
                     lastScanChanged_ = true;
@@ -150,11 +186,13 @@ QList<CallRecord> CallScanCache::scan() {
         const Date sortKey = Timestamps::date(meta->startedAt).value_or(Date::min());
         record.meta = std::move(*meta);
         record.folderName = name;
-        record = withOwnership(std::move(record));
+        record = withOwnership(std::move(record), &stamps);
         if (existing == entries_.end() || existing->record != record)
             lastScanChanged_ = true;
-        entries_.insert(name, Entry{stamps, std::move(record), sortKey});
+        entries_.insert(name, Entry{stamps, std::move(record), sortKey, folderStamp, folderSettled, true});
     }
+    if (!lastScanChanged_ && sorted_)
+        return *sorted_;
 
     std::vector<const Entry*> ordered;
     ordered.reserve(entries_.size());
@@ -172,6 +210,7 @@ QList<CallRecord> CallScanCache::scan() {
     result.reserve(qsizetype(ordered.size()));
     for (const Entry* entry : ordered)
         result.append(entry->record);
+    sorted_ = result;
     return result;
 }
 
@@ -187,14 +226,20 @@ OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
     return LockFile::liveness(*contents.owner(), lookup_);
 }
 
-CallRecord CallScanCache::withOwnership(CallRecord record) const {
-    const OwnerState processing = judge(LockFile::read(path(record.folderName, CallFolder::processingLock)));
+CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
+    // A lock that the scan just found absent is not looked for again.
+    const auto readLock = [&](const char* file, int stamp) {
+        if (known && !(*known)[stamp])
+            return LockFile::Contents::missing();
+        return LockFile::read(path(record.folderName, file));
+    };
+    const OwnerState processing = judge(readLock(CallFolder::processingLock, processingLockFile));
     if (isSettled(record.meta.status)) {
         if (processing == OwnerState::live || processing == OwnerState::unknown) {
             record.canMoveToTrash = false;
             return record;
         }
-        const auto recording = LockFile::read(path(record.folderName, CallFolder::recordingLock));
+        const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
         switch (recording.kind()) {
         case LockFile::Contents::Kind::missing:
             record.canMoveToTrash = true;
@@ -213,7 +258,7 @@ CallRecord CallScanCache::withOwnership(CallRecord record) const {
         record.recordingOwnership = RecordingOwnership::none;
         return record;
     }
-    const auto recording = LockFile::read(path(record.folderName, CallFolder::recordingLock));
+    const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
     switch (recording.kind()) {
     case LockFile::Contents::Kind::missing:
         record.recordingOwnership = RecordingOwnership::none;
@@ -259,6 +304,13 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
     for (const CallRecord& record : records) {
         const QString& name = record.folderName;
+        // A folder the scan trusted unexamined had no file replaced or written in it.
+        const auto entry = entries_.constFind(name);
+        if (entry != entries_.constEnd() && !entry->examined && transcripts_.contains(name)) {
+            const auto built = indexedRecords_.constFind(name);
+            if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name))
+                continue;
+        }
         const QString transcriptPath = path(name, CallFolder::transcript);
         const auto stamp = fileStamp(transcriptPath);
         auto indexed = transcripts_.find(name);

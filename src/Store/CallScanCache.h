@@ -3,17 +3,20 @@
 #include "Platform/FileStamp.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
+#include "Support/Clock.h"
 #include "Support/Date.h"
 #include "Support/LockOwner.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -31,6 +34,12 @@ public:
         CallRecord record;
         // meta.startedAt as a date; the distant past when it does not parse.
         Date sortKey;
+        // The folder's own stamp when `stamps` were last read, and whether it was old enough then
+        // that any later change of the folder's entries must give it a new one.
+        std::optional<FileStamp> folderStamp;
+        bool folderStampIsSettled = false;
+        // Whether the last scan read the folder's stamps rather than trusting its folder's.
+        bool examined = true;
     };
 
     // A folder left out of the list for a reason worth an error line (an unsafe call id).
@@ -51,13 +60,19 @@ public:
     using HeldTokens = std::function<bool(const QString& token)>;
 
     explicit CallScanCache(QString callsDirectory, LockFile::Lookup lookup = LockFile::lookup(),
-                           HeldTokens holdsToken = {});
+                           HeldTokens holdsToken = {}, const Clock* clock = nullptr);
 
     const QString& callsDirectory() const { return callsDirectory_; }
     const LockFile::Lookup& lookup() const { return lookup_; }
 
-    // Lists, refreshes and returns every cached call, newest first.
+    // Lists, refreshes and returns every cached call, newest first. A folder whose own stamp is
+    // unchanged since it was last read (and was old enough then) had no file created, removed or
+    // renamed in it, so its four files are not examined again unless it was marked as changed.
     QList<CallRecord> scan();
+    // Folders in which a file may have been written in place (reported by file events); the next
+    // scan examines their files whatever their folder's stamp says.
+    void markChanged(const QSet<QString>& folderNames);
+    void markAllChanged();
     // Whether the last scan added, changed or removed any record.
     bool lastScanChangedRecords() const { return lastScanChanged_; }
     // The folders left out since the last call, each reported once per change of its files.
@@ -91,15 +106,21 @@ private:
         SearchableTranscript searchable;
     };
 
-    QStringList callFolders() const;
+    std::vector<DirectoryEntry> callFolders() const;
     QString path(const QString& folderName, const char* file) const;
     Stamps stampsOf(const QString& folderName) const;
-    CallRecord withOwnership(CallRecord record) const;
+    // known: the stamps just read, so that absent locks need no reading.
+    CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
     OwnerState judge(const LockFile::Contents& contents) const;
 
     QString callsDirectory_;
     LockFile::Lookup lookup_;
     HeldTokens holdsToken_;
+    const Clock& clock_;
+    QSet<QString> marked_;
+    bool allMarked_ = false;
+    // The last scan's answer, handed out again while nothing changed.
+    std::optional<QList<CallRecord>> sorted_;
     QHash<QString, Entry> entries_;
     QHash<QString, SearchIndex> indexes_;
     QHash<QString, IndexedTranscript> transcripts_;

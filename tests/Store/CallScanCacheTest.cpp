@@ -3,6 +3,7 @@
 #include "Audio/RecordingLease.h"
 #include "CallFolders.h"
 #include "Platform/Simulated/SimProcessInfo.h"
+#include "Support/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -266,4 +267,30 @@ TEST_F(CallScanCacheTest, IndexesAreRebuiltOnlyWhenTheRecordOrTheTranscriptChang
     writeLock("call", ".processing.lock", otherCopyLock());
     processes.table.setRunning(otherCopy, otherSnapshot);
     EXPECT_TRUE(cache.updateIndexes(cache.scan()));
+}
+
+TEST_F(CallScanCacheTest, AnOldUnchangedFolderIsTrustedUntilAnEventMarksIt) {
+    // A clock an hour ahead makes every folder old enough to be trusted.
+    ManualClock later(addingSeconds(Clock::system().now(), 3600));
+    CallScanCache trusting(test::callsDirectory(), LockFile::lookup(processes.table), {}, &later);
+    test::makeCall("call", "recorded");
+    ASSERT_EQ(trusting.scan().size(), 1);
+
+    // Written in place: the folder's stamp stays, so only a mark makes the scan look.
+    const QString meta = callFolder("call") + "/meta.json";
+    ASSERT_TRUE(test::writeFile(meta, test::metaJson("call", "transcribing")));
+    EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::recorded);
+    trusting.markChanged({"call"});
+    EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::transcribing);
+
+    // Replaced by a rename, or a lock appearing: the folder's stamp changes by itself.
+    test::replaceFile(meta, test::metaJson("call", "done"));
+    EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::done);
+    writeLock("call", ".processing.lock", otherCopyLock());
+    processes.table.setRunning(otherCopy, otherSnapshot);
+    EXPECT_FALSE(trusting.scan()[0].canMoveToTrash);
+
+    ASSERT_TRUE(test::writeFile(meta, test::metaJson("call", "failed")));
+    trusting.markAllChanged();
+    EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::failed);
 }

@@ -334,17 +334,19 @@ void SystemAudioProbe::run(Completion completion) {
         // Until its pretended start the fixture's capture side has nothing to do but wait.
         core_->state.captureWaiting = fixture_.has_value();
     }
+    // Made first, so a poll due with the tone or the pretended start runs before either.
+    timer_ = timers_.repeating(pollInterval, [this] { poll(); });
     auto core = core_;
     if (fixture_) {
         Log::info(QStringLiteral("audio check: using the QA fixture %1 instead of the audio devices")
                       .arg(rawValue(*fixture_)));
+        // The pretence never blocks; waiting for it settles its start before the next poll.
         fixtureTimer_ =
-            timers_.once(fixtureStartDelay, [core] { core->queue->async([core] { core->pretend(core); }); });
+            timers_.once(fixtureStartDelay, [core] { core->queue->sync([&core] { core->pretend(core); }); });
     } else {
         core_->queue->async([core] { core->capture(core); });
         scheduleTone(toneDelay);
     }
-    timer_ = timers_.repeating(pollInterval, [this] { poll(); });
 }
 
 void SystemAudioProbe::cancel(AudioCheckCancellation reason) {

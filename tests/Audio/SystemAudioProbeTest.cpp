@@ -16,6 +16,13 @@
 
 using namespace corvane;
 
+namespace corvane {
+// Failures show the outcome in words.
+void PrintTo(const AudioCheckOutcome& outcome, std::ostream* os) {
+    *os << outcome.description().toStdString();
+}
+} // namespace corvane
+
 namespace {
 
 using Kind = AudioCheckOutcome::Kind;

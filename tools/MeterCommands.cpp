@@ -79,7 +79,9 @@ int audioCheck(const QStringList& args) {
                                "[--simulated-audio]\n";
         return 64;
     }
-    const AudioBackend backend = AudioSystemFactory::choose(args);
+    // A fixture touches no audio device, so it needs no sound server either.
+    const AudioBackend backend =
+        options->fixture ? AudioBackend::simulated : AudioSystemFactory::choose(args);
     // Kept for the whole process: a check that timed out may still be inside a device call.
     auto* audio = AudioSystemFactory::make(backend).release();
     if (auto* simulated = dynamic_cast<SimAudioSystem*>(audio))

@@ -77,10 +77,8 @@ std::shared_ptr<HuddleRoster> HuddleRoster::start(const QString& callFolder, Env
     // The poll fires every half second on the scheduler's thread; its first firing is skipped so
     // that the first tick comes one second after the start.
     std::weak_ptr<HuddleRoster> weak = roster;
-    roster->timer_ = environment.scheduler->repeating(pollSeconds, [weak, firings = 0]() mutable {
-        if (++firings == 1)
-            return;
-        if (auto self = weak.lock())
+    roster->timer_ = environment.scheduler->repeating(pollSeconds, [weak] {
+        if (auto self = weak.lock(); self && self->firings_++ > 0)
             self->fire();
     });
     return roster;

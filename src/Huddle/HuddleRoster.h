@@ -86,6 +86,7 @@ private:
 
     // On the scheduler's thread.
     std::unique_ptr<Timer> timer_;
+    std::atomic<int> firings_{0};
     std::atomic<bool> tickQueued_{false};
     std::atomic<bool> stopped_{false};
 

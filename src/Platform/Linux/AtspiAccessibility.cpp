@@ -209,15 +209,19 @@ AtspiAccessibility::attributes(const AccessibilityElementRef& reference) {
     // All out at once, so that an element costs one round trip.
     QDBusPendingCall attributes = send(accessibleInterface, QStringLiteral("GetAttributes"));
     QDBusPendingCall role = send(accessibleInterface, QStringLiteral("GetRole"));
-    QDBusPendingCall properties = send(QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("GetAll"), {accessibleInterface});
+    // Name and description one by one, as screen readers ask: some bridges (Qt 6.4's) crash on GetAll.
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    QDBusPendingCall name =
+        send(properties, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")});
+    QDBusPendingCall description =
+        send(properties, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Description")});
     QDBusPendingCall children = send(accessibleInterface, QStringLiteral("GetChildren"));
     QDBusPendingCall text = send(QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
-    for (auto* pending : {&attributes, &role, &properties, &children, &text})
+    for (auto* pending : {&attributes, &role, &name, &description, &children, &text})
         pending->waitForFinished();
 
     // The element itself is gone or silent: nothing of it can be read.
-    if (role.isError() && properties.isError())
+    if (role.isError() && name.isError())
         return std::unexpected(errorOf(role.error()));
 
     AccessibilityAttributes result;
@@ -231,21 +235,17 @@ AtspiAccessibility::attributes(const AccessibilityElementRef& reference) {
     }
     if (roleNumber)
         result.role = AtspiAttributes::roleName(*roleNumber);
-    std::optional<QString> name;
-    if (!properties.isError()) {
-        const QVariant value = firstArgument(properties.reply());
-        const QVariantMap map = qdbus_cast<QVariantMap>(value);
-        if (map.contains(QStringLiteral("Name")))
-            name = map.value(QStringLiteral("Name")).toString();
-        if (map.contains(QStringLiteral("Description")))
-            result.description = map.value(QStringLiteral("Description")).toString();
-    }
-    result.title = name;
+    std::optional<QString> title;
+    if (!name.isError())
+        title = firstArgument(name.reply()).toString();
+    if (!description.isError())
+        result.description = firstArgument(description.reply()).toString();
+    result.title = title;
     if (roleNumber && AtspiAttributes::roleShowsText(*roleNumber)) {
         if (!text.isError())
             result.value = AtspiAttributes::plainText(firstArgument(text.reply()).toString());
         else
-            result.value = name;
+            result.value = title;
     }
     if (!children.isError())
         result.children = references(children.reply());

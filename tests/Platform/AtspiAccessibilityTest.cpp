@@ -4,6 +4,7 @@
 // window runs on xcb in a child process: this same test binary, asked to run the target below.
 #include "TestSupport.h"
 
+#include "Huddle/HuddleRoster.h"
 #include "Huddle/LiveAccessibilityNode.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/AtspiAttributes.h"
@@ -12,9 +13,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,7 +32,8 @@ namespace {
 // AT-SPI role numbers (the header is private to the platform library).
 enum : quint32 { label = 29, frame = 23, pushButton = 43, toggleButton = 62, section = 85, staticText = 116 };
 
-const QString targetName = QStringLiteral("corvane-atspi-target");
+// Named like Slack, so that the roster takes it for Slack.
+const QString targetName = QStringLiteral("Slack");
 
 QString self() {
     return QCoreApplication::applicationFilePath();
@@ -172,7 +176,7 @@ TEST(AtspiAccessibility, ReadsTheTreeOfARealApplication) {
     std::vector<AccessibilityApplication> found;
     EXPECT_TRUE(test::processEventsUntil(
         [&] {
-            found = accessibility.applications(targetName);
+            found = accessibility.applications(HuddleRoster::slackIdentifier);
             return !found.empty();
         },
         30'000));
@@ -202,6 +206,23 @@ TEST(AtspiAccessibility, ReadsTheTreeOfARealApplication) {
     ASSERT_TRUE(label.has_value());
     EXPECT_EQ((*label)->role(), "AXStaticText");
     EXPECT_TRUE(accessibility.classes((*button)->element()).has_value()) << "a Qt widget has no DOM classes";
+
+    // The roster over the real bus: no DOM classes in a Qt window, so it walks and finds no tile.
+    const QString folder = test::home() + "/calls/atspi";
+    QDir().mkpath(folder);
+    auto roster = HuddleRoster::start(folder, {&accessibility, &Clock::system(), &TimerScheduler::main()});
+    ASSERT_TRUE(roster);
+    const QString diagnostics = folder + "/" + HuddleRoster::diagnosticsName;
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return test::readFile(diagnostics).contains("elements walked"); }, 20'000));
+    EXPECT_TRUE(roster->stopAndWait(10.0));
+    const QString notes = QString::fromUtf8(test::readFile(diagnostics));
+    EXPECT_TRUE(notes.contains("accessibility cannot be switched on from here")) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(
+        QRegularExpression("Slack shows [1-9]\\d* windows to accessibility, [1-9]\\d* elements walked, 0 "
+                           "huddle tiles found, no huddle classes seen")))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains("stopped without having seen a huddle tile"));
 
     target.kill();
     target.waitForFinished();

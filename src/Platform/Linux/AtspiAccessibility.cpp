@@ -9,6 +9,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -179,6 +180,17 @@ std::vector<AccessibilityApplication> AtspiAccessibility::applications(const QSt
         result.push_back({processId, applicationName, application});
     }
     return result;
+}
+
+bool AtspiAccessibility::isRunning(const QString& identifier) {
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const auto& entry : pids) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (isNumber && AtspiAttributes::matches(identifier, QString(), executableName(pid)))
+            return true;
+    }
+    return false;
 }
 
 std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>

@@ -351,6 +351,11 @@ void DeviceRecorder::removeStream() {
 }
 
 void DeviceRecorder::stop() {
+    if (stream_ != noAudioObject) {
+        // What the device handed over before it stopped still goes into the file.
+        audio_.stopInput(stream_);
+        drain();
+    }
     removeStream();
     stopped_ = true;
     queue_->sync([this] { core_->close(); });

@@ -450,12 +450,13 @@ TEST_F(DeviceRecorderErrors, AFullDiskLosesBuffersButNotTheRecording) {
 
     const AudioLaneSample sample = recorder->sample();
     ASSERT_TRUE(sample.error);
-    EXPECT_EQ(*sample.error, "System error : File too large.");
     EXPECT_FLOAT_EQ(sample.level, 0.5f); // levels are measured whether or not the write succeeded
     const QStringList lines = log.lines();
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith("mic: writing audio failed: ")) << line.toStdString();
+    // The log has the full account; the track's error is the platform's own words from it.
+    EXPECT_TRUE(lines.back().endsWith(": " + *sample.error)) << lines.back().toStdString();
     EXPECT_GE(readTrack(path("mic.caf")).samples.size(), 1600u);
 }
 

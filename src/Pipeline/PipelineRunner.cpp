@@ -31,6 +31,11 @@ QString missingToolText() {
     return L10n::text("The Corvane command line tool is missing from the app bundle. Reinstall Corvane.");
 }
 
+// The tool must work on the application's home, whatever the user's shell says.
+void insertHome(QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("CORVANE_HOME"), QFileInfo(CorvanePaths::home()).absoluteFilePath());
+}
+
 } // namespace
 
 PipelineRunner::PipelineRunner(QObject* parent) : PipelineRunner(Options{}, parent) {}
@@ -95,8 +100,13 @@ QStringList PipelineRunner::environment() {
     if (keys)
         for (const auto& [name, value] : keys())
             environment.insert(name, value);
-    // The tool must work on the application's home, whatever the user's shell says.
-    environment.insert(QStringLiteral("CORVANE_HOME"), QFileInfo(CorvanePaths::home()).absoluteFilePath());
+    insertHome(environment);
+    return environment.toStringList();
+}
+
+QStringList PipelineRunner::applicationEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    insertHome(environment);
     return environment.toStringList();
 }
 

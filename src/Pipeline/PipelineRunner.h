@@ -56,6 +56,8 @@ public:
     // The application's environment, PATH extended, the stored summary keys (over inherited
     // variables of the same name) and CORVANE_HOME, as "NAME=value" entries.
     static QStringList environment();
+    // The application's own environment with CORVANE_HOME, for runs that take nothing else.
+    static QStringList applicationEnvironment();
     static void setSummaryKeyProvider(SummaryKeyProvider provider);
 
     // A line's readable message: a JSON object line's "message" text (none without one), or the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace corvane;
 using Action = PrerequisiteRow::Action;
 using Kind = PrerequisiteRow::Action::Kind;
@@ -37,6 +39,22 @@ const PrerequisiteRow* rowWithId(const QList<PrerequisiteRow>& rows, const QStri
     }
     return nullptr;
 }
+
+// One check in, one row out.
+struct Case {
+    PrerequisiteCheck check;
+    const char* title;
+    std::optional<QString> detail;
+    std::optional<Action> action;
+};
+template <class Builder> void expectOneRowEach(std::span<const Case> cases, Builder build) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check.name.toStdString() + " " + c.detail.value_or("-").toStdString());
+        const auto rows = build(c.check);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0], (PrerequisiteRow{c.check.name, c.title, c.detail, c.check.ok, c.action, false}));
+    }
+}
 } // namespace
 
 TEST(PrerequisiteRows, WhatMakesRowsAndInWhichOrder) {
@@ -64,12 +82,6 @@ TEST(PrerequisiteRows, WhatMakesRowsAndInWhichOrder) {
 TEST(PrerequisiteRows, BinaryRows) {
     auto moved = check("ffmpeg", false, "invalid-override");
     moved.path = "/opt/ffmpeg";
-    struct Case {
-        PrerequisiteCheck check;
-        const char* title;
-        std::optional<QString> detail;
-        std::optional<Action> action;
-    };
     const Case cases[] = {
         {check("whisper-cli", true), "Transcription engine", std::nullopt, std::nullopt},
         {moved, "Audio conversion: ffmpeg", "ffmpeg is not at the configured path: /opt/ffmpeg",
@@ -82,12 +94,7 @@ TEST(PrerequisiteRows, BinaryRows) {
          "Not installed. Corvane uses the installed copy of ffprobe until an engine ships inside the app.",
          Action::copyCommand("sudo apt install ffmpeg")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.check.name.toStdString());
-        const auto rows = rowsOf({c.check});
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0], (PrerequisiteRow{c.check.name, c.title, c.detail, c.check.ok, c.action, false}));
-    }
+    expectOneRowEach(cases, [](const PrerequisiteCheck& c) { return rowsOf({c}); });
     EXPECT_TRUE(Prerequisites::installCommand("whisper-cli").contains("whisper.cpp"));
     EXPECT_EQ(Prerequisites::installCommand("nemo-speech"), "sudo apt install ffmpeg");
     EXPECT_EQ(Prerequisites::configKey("whisper-cli"), "whisperCli");
@@ -209,12 +216,6 @@ TEST(PrerequisiteRows, SummaryRows) {
     loggedIn.account = "ada@example.test";
     auto server = check("summary-server", false);
     server.path = "http://localhost:11434/v1";
-    struct Case {
-        PrerequisiteCheck check;
-        const char* title;
-        std::optional<QString> detail;
-        std::optional<Action> action;
-    };
     const Case cases[] = {
         {check("claude", true), "Claude Code", {}, {}},
         {check("claude", false), "Claude Code", "Not installed", Action::of(Kind::installClaude)},
@@ -239,12 +240,7 @@ TEST(PrerequisiteRows, SummaryRows) {
          "Nothing answered at http://localhost:11434/v1. Start the server and check again.",
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.check.name.toStdString() + " " + c.detail.value_or("-").toStdString());
-        const auto rows = Prerequisites::summaryRows({c.check});
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0], (PrerequisiteRow{c.check.name, c.title, c.detail, c.check.ok, c.action, false}));
-    }
+    expectOneRowEach(cases, [](const PrerequisiteCheck& c) { return Prerequisites::summaryRows({c}); });
     // The order is fixed, whatever the order of the checks.
     const auto rows = Prerequisites::summaryRows(
         {check("summary-model", true), check("codex", true), check("claude", true)});

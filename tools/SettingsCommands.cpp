@@ -1,5 +1,6 @@
 #include "tools/DevCommands.h"
 
+#include "Platform/DesktopApps.h"
 #include "Support/L10n.h"
 #include "Support/QAMode.h"
 #include "Support/SummaryKeys.h"
@@ -92,6 +93,16 @@ Registration servicesCommand(
         }
         return 0;
     });
+
+Registration desktopAppsCommand("desktop-apps",
+                                "the applications that Add App… offers: name, identifier, file",
+                                [](const QStringList&) {
+                                    QTextStream out(stdout);
+                                    for (const auto& app : DesktopApps::system()->installed())
+                                        out << app.name << "\t" << app.identifier << "\t" << app.desktopFile
+                                            << "\n";
+                                    return 0;
+                                });
 } // namespace
 
 } // namespace corvane::devtool

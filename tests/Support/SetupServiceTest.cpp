@@ -1,4 +1,4 @@
-#include "FakeSetupTool.h"
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 
 #include "Support/ManualClock.h"

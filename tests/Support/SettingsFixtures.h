@@ -2,10 +2,22 @@
 
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <expected>
+
 namespace corvane::test {
+
+// A validation that takes every candidate config.json.
+inline std::expected<void, QString> acceptEverything(const QByteArray&) {
+    return {};
+}
+
+inline QString configPath() {
+    return home() + "/config.json";
+}
 
 // Points CORVANE_CLI at the scriptable fake tool for the current test: `script` is shell code run
 // with the tool's arguments; every run's arguments go to the journal.
@@ -15,6 +27,7 @@ public:
         qputenv("CORVANE_CLI", fixture("fake-corvane-setup").toUtf8());
         qputenv("FAKE_CORVANE_JOURNAL", journalPath().toUtf8());
         qputenv("FAKE_CORVANE_SCRIPT", scriptPath().toUtf8());
+        QFile::remove(journalPath());
         setScript(script);
     }
     ~FakeSetupTool() {

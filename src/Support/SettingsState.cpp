@@ -1,5 +1,6 @@
 #include "Support/SettingsState.h"
 
+#include "Support/ConfigNotifications.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
@@ -25,7 +26,8 @@
 namespace corvane {
 
 namespace {
-using Edit = SettingsWrites::Edit;
+using Edit = CorvaneConfig::Change;
+using Result = CorvaneConfig::Result;
 
 const QString openAICompatible = QStringLiteral("openai-compatible");
 
@@ -73,15 +75,15 @@ bool isAddress(const QString& text, const QStringList& schemes) {
 }
 
 Edit setting(const QStringList& path, const QJsonValue& value) {
-    return [path, value](QJsonObject& document) -> std::expected<void, QString> {
-        SettingsWrites::set(value, path, document);
+    return [path, value](QJsonObject& document) -> Result {
+        CorvaneConfig::set(value, path, document);
         return {};
     };
 }
 
 Edit removing(const QStringList& path) {
-    return [path](QJsonObject& document) -> std::expected<void, QString> {
-        SettingsWrites::remove(path, document);
+    return [path](QJsonObject& document) -> Result {
+        CorvaneConfig::remove(path, document);
         return {};
     };
 }
@@ -124,7 +126,7 @@ const QString& SettingsState::TextFields::operator[](Draft draft) const {
     return const_cast<TextFields&>(*this)[draft];
 }
 
-SettingsState::SettingsState(QString url, SettingsWrites::Validate validate, QObject* parent)
+SettingsState::SettingsState(QString url, CorvaneConfig::Validator validate, QObject* parent)
     : QObject(parent), transcriptionModel_(TranscriptionModels::defaultModel()),
       storageSize_(L10n::text("Calculating…")),
       url_(url.isEmpty() ? CorvanePaths::configFile() : std::move(url)), validate_(std::move(validate)) {
@@ -169,8 +171,9 @@ void SettingsState::load() {
         QJsonParseError parseError;
         const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError || !parsed.isObject()) {
-            error_ = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : SettingsWrites::notAnObjectText();
+            error_ = parseError.error != QJsonParseError::NoError
+                         ? parseError.errorString()
+                         : CorvaneConfig::WriteError::notAnObject().description();
             emit changed();
             return;
         }
@@ -330,8 +333,8 @@ void SettingsState::setAppFlag(const WatchedApp& app, bool value, bool WatchedAp
     const QString name = QString::fromLatin1(key);
     write(
         [prefix, before, name, value](QJsonObject& document) {
-            return SettingsWrites::changeWatchedApp(prefix, document, before,
-                                                    [&](QJsonObject& entry) { entry.insert(name, value); });
+            return CorvaneConfig::changeWatchedApp(prefix, document, before,
+                                                   [&](QJsonObject& entry) { entry.insert(name, value); });
         },
         false);
 }
@@ -355,10 +358,11 @@ void SettingsState::add(const WatchedApp& app) {
     emit changed();
     write(
         [app, before](QJsonObject& document) {
-            return SettingsWrites::changeWatchedApps(document, before, [&](QJsonArray& entries) {
+            return CorvaneConfig::changeWatchedApps(document, before, [&](QJsonArray& entries) -> Result {
                 if (std::none_of(entries.begin(), entries.end(),
                                  [&](const QJsonValue& entry) { return hasPrefix(entry, app.bundlePrefix); }))
-                    entries.append(SettingsWrites::entry(app));
+                    entries.append(CorvaneConfig::entry(app));
+                return {};
             });
         },
         false);
@@ -372,11 +376,12 @@ void SettingsState::remove(const WatchedApp& app) {
     const QString prefix = app.bundlePrefix;
     write(
         [prefix, before](QJsonObject& document) {
-            return SettingsWrites::changeWatchedApps(document, before, [&](QJsonArray& entries) {
+            return CorvaneConfig::changeWatchedApps(document, before, [&](QJsonArray& entries) -> Result {
                 for (qsizetype i = entries.size() - 1; i >= 0; --i) {
                     if (hasPrefix(entries[i], prefix))
                         entries.removeAt(i);
                 }
+                return {};
             });
         },
         false);
@@ -415,28 +420,27 @@ void SettingsState::write(Edit edit, bool changesProcessing, bool choosesTranscr
     error_.reset();
     emit changed();
     QPointer<SettingsState> self(this);
-    SettingsWrites::update(url_, validate_, std::move(edit),
-                           [self, changesProcessing, choosesTranscription,
-                            followUp](const std::expected<void, QString>& result) {
-                               if (!self)
-                                   return;
-                               --self->writesInFlight_;
-                               // The callbacks may close the window and so end the model.
-                               if (result && self->onSaved)
-                                   self->onSaved(changesProcessing);
-                               if (result && self && choosesTranscription && self->onTranscriptionChosen)
-                                   self->onTranscriptionChosen();
-                               if (result && self && followUp)
-                                   (self->*followUp)();
-                               if (!self)
-                                   return;
-                               if (self->writesInFlight_ == 0) {
-                                   self->load();
-                                   if (!result)
-                                       self->error_ = result.error();
-                               }
-                               emit self->changed();
-                           });
+    CorvaneConfig::update(url_, validate_, std::move(edit),
+                          [self, changesProcessing, choosesTranscription, followUp](const Result& result) {
+                              if (!self)
+                                  return;
+                              --self->writesInFlight_;
+                              // The callbacks may close the window and so end the model.
+                              if (result && self->onSaved)
+                                  self->onSaved(changesProcessing);
+                              if (result && self && choosesTranscription && self->onTranscriptionChosen)
+                                  self->onTranscriptionChosen();
+                              if (result && self && followUp)
+                                  (self->*followUp)();
+                              if (!self)
+                                  return;
+                              if (self->writesInFlight_ == 0) {
+                                  self->load();
+                                  if (!result)
+                                      self->error_ = CorvaneConfig::describe(result.error());
+                              }
+                              emit self->changed();
+                          });
 }
 
 void SettingsState::configChanged() {
@@ -468,16 +472,16 @@ void SettingsState::setSummaryService(SummaryService service) {
     emit changed();
     const std::optional<QString> keyVariable = summaryKeyVariable_;
     write(
-        [backend, address, keyVariable](QJsonObject& document) -> std::expected<void, QString> {
+        [backend, address, keyVariable](QJsonObject& document) -> Result {
             const QString summary = QStringLiteral("summary");
-            SettingsWrites::set(backend, {summary, QStringLiteral("backend")}, document);
-            SettingsWrites::remove({summary, QStringLiteral("model")}, document);
+            CorvaneConfig::set(backend, {summary, QStringLiteral("backend")}, document);
+            CorvaneConfig::remove({summary, QStringLiteral("model")}, document);
             if (address)
-                SettingsWrites::set(*address, {summary, QStringLiteral("baseUrl")}, document);
+                CorvaneConfig::set(*address, {summary, QStringLiteral("baseUrl")}, document);
             if (keyVariable)
-                SettingsWrites::set(*keyVariable, {summary, QStringLiteral("apiKeyEnv")}, document);
+                CorvaneConfig::set(*keyVariable, {summary, QStringLiteral("apiKeyEnv")}, document);
             else
-                SettingsWrites::remove({summary, QStringLiteral("apiKeyEnv")}, document);
+                CorvaneConfig::remove({summary, QStringLiteral("apiKeyEnv")}, document);
             return {};
         },
         true, false, address ? &SettingsState::loadSummaryModels : nullptr);

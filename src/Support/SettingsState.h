@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Support/AppChooser.h"
+#include "Support/ConfigWriter.h"
 #include "Support/CorvaneConfig.h"
-#include "Support/SettingsWrites.h"
 #include "Support/SummaryServices.h"
 
 #include <QList>
@@ -39,9 +39,10 @@ public:
         bool operator==(const TextFields&) const = default;
     };
 
-    // url: config.json. validate: the check of every candidate file before it is written.
+    // url: config.json (empty: <home>/config.json). validate: the check of every candidate file
+    // before it is written.
     explicit SettingsState(QString url = {},
-                           SettingsWrites::Validate validate = SettingsWrites::validateWithEmbeddedCLI,
+                           CorvaneConfig::Validator validate = CorvaneConfig::validateWithEmbeddedCLI,
                            QObject* parent = nullptr);
     ~SettingsState() override;
 
@@ -121,7 +122,7 @@ signals:
 
 private:
     using FollowUp = void (SettingsState::*)();
-    void write(SettingsWrites::Edit edit, bool changesProcessing, bool choosesTranscription = false,
+    void write(CorvaneConfig::Change edit, bool changesProcessing, bool choosesTranscription = false,
                FollowUp followUp = nullptr);
     void setAppFlag(const WatchedApp& app, bool value, bool WatchedApp::*flag, const char* key);
     void refreshHasSummaryKey();
@@ -144,7 +145,7 @@ private:
     QString storageSize_;
     QStringList models_;
     QString url_;
-    SettingsWrites::Validate validate_;
+    CorvaneConfig::Validator validate_;
     TextFields onDisk_;
     std::shared_ptr<AppChooser> appChooser_;
     SetupService* setupService_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "Support/ConfigWriter.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@
 namespace corvane::test {
 
 // A validation that takes every candidate config.json.
-inline std::expected<void, QString> acceptEverything(const QByteArray&) {
+inline CorvaneConfig::Result acceptEverything(const QByteArray&) {
     return {};
 }
 

@@ -233,9 +233,9 @@ TEST(SettingsState, WritesInFlightAndTheLoadAfterTheLast) {
     writeConfig(R"({"ownerName": "Ada"})");
     auto calls = std::make_shared<std::atomic<int>>(0);
     // The first candidate is refused, the others accepted.
-    SettingsState settings(configPath(), [calls](const QByteArray&) -> std::expected<void, QString> {
+    SettingsState settings(configPath(), [calls](const QByteArray&) -> CorvaneConfig::Result {
         if (calls->fetch_add(1) == 0)
-            return std::unexpected(QString("This change was not saved: no"));
+            return std::unexpected(CorvaneConfig::WriteError::rejected("no"));
         return {};
     });
     std::vector<bool> saved;

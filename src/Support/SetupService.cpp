@@ -1,64 +1,25 @@
 #include "Support/SetupService.h"
 
+#include "Pipeline/OwnedChildren.h"
+#include "Pipeline/PipelineRunner.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
+#include "Support/MainThreadObject.h"
 #include "Support/SummaryKeys.h"
-#include "Support/SummaryServices.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QThread>
-
-#include <signal.h>
 
 #include <memory>
 
 namespace corvane {
 
 namespace {
-
-// --- where the tool is, its environment, and its launch through the owner of child processes
-std::optional<QString> locateTool() {
-    const QString configured = qEnvironmentVariable("CORVANE_CLI");
-    if (!configured.isEmpty())
-        return configured;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane");
-    if (QFile::exists(beside))
-        return beside;
-    return std::nullopt;
-}
-
-QProcessEnvironment toolEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = QDir::homePath();
-    const QString inherited =
-        qEnvironmentVariableIsSet("PATH") ? qEnvironmentVariable("PATH") : QStringLiteral("/usr/bin:/bin");
-    environment.insert(QStringLiteral("PATH"),
-                       QStringList{inherited, QStringLiteral("/opt/homebrew/bin"),
-                                   QStringLiteral("/usr/local/bin"), home + QStringLiteral("/.local/bin"),
-                                   home + QStringLiteral("/.bun/bin")}
-                           .join(QLatin1Char(':')));
-    const auto keys = SummaryKeys::environment(SummaryServices::everyKeyVariable());
-    for (auto it = keys.begin(); it != keys.end(); ++it)
-        environment.insert(it.key(), it.value());
-    return environment;
-}
-
-std::optional<QString> launchOwned(QProcess& process) {
-    process.start();
-    if (!process.waitForStarted(-1))
-        return process.errorString();
-    return std::nullopt;
-}
-
-void finishedOwned(QProcess&) {}
 
 // Splits standard output into lines as the bytes arrive. A carriage return stays in its line.
 class LineSplitter {
@@ -106,12 +67,15 @@ std::optional<bool> boolean(const QJsonObject& object, const char* key) {
 
 } // namespace
 
-SetupService::SetupService(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+SetupService::SetupService(Clock& clock, OwnedChildren* children, QObject* parent)
+    : QObject(parent), clock_(clock), children_(children ? children : &OwnedChildren::shared()) {
+    SummaryKeys::provideToTheTool();
+}
 
 SetupService::~SetupService() = default;
 
 SetupService& SetupService::shared() {
-    static SetupService* service = new SetupService();
+    static SetupService* service = onMainThread(new SetupService());
     return *service;
 }
 
@@ -172,7 +136,7 @@ void SetupService::runWhatWaitedForTheCheck() {
 
 void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHandler line,
                            Completion completion) {
-    const auto tool = locateTool();
+    const auto tool = PipelineRunner::bundledCLI();
     if (!tool) {
         failure_ = SetupFailure{SetupFailure::Kind::other,
                                 L10n::text("The Corvane command line tool is missing from the app bundle. "
@@ -181,63 +145,56 @@ void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHa
         completion({}, 1);
         return;
     }
-    const QProcessEnvironment environment = toolEnvironment();
+    ChildProcessSpec spec;
+    spec.program = *tool;
+    spec.arguments = arguments;
+    spec.environment = PipelineRunner::environment();
+    spec.output = ChildProcessSpec::Output::separate;
     const QString setupLog = CorvanePaths::logsDirectory() + QStringLiteral("/setup.log");
+    OwnedChildren* children = children_;
     QPointer<SetupService> self(this);
     // One thread per run: a run lasts as long as the tool does, and runs must not wait for each other.
-    // A QThread, because QProcess needs the thread's event dispatcher.
-    QThread* run = QThread::create([=, tool = *tool] {
-        QProcess process;
-        process.setProgram(tool);
-        process.setArguments(arguments);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.setStandardInputFile(QProcess::nullDevice());
-        if (auto launchError = launchOwned(process)) {
-            MainThread::post([completion, message = *launchError] { completion({message}, 1); });
+    QThread* run = QThread::create([=] {
+        auto launched = children->launch(spec);
+        if (!launched) {
+            MainThread::post(
+                [completion, message = describe(launched.error())] { completion({message}, 1); });
             return;
         }
+        const std::shared_ptr<ChildProcess> child = *launched;
         if (trackSetup) {
-            const qint64 pid = process.processId();
-            MainThread::post([self, pid] {
+            MainThread::post([self, child] {
                 if (!self)
                     return;
-                self->setupProcess_ = pid;
+                self->setupProcess_ = child;
                 // A pause that came before the launch.
-                if (self->paused_)
-                    self->terminateSetupProcess();
+                if (self->paused_ && child->isRunning())
+                    child->terminate();
             });
         }
+        // Stateful, so a character split between two chunks is not taken for an invalid one.
         QStringDecoder errors(QStringDecoder::Utf8);
-        auto drainErrors = [&] {
-            const QByteArray bytes = process.readAllStandardError();
-            if (!bytes.isEmpty())
-                Log::append(errors.decode(bytes), setupLog);
-        };
         LineSplitter splitter;
         QStringList lines;
-        auto drainOutput = [&] {
-            for (const auto& text : splitter.take(process.readAllStandardOutput())) {
+        child->readOutput([&](ChildProcess::Stream stream, QByteArrayView bytes) {
+            if (bytes.isEmpty())
+                return;
+            if (stream == ChildProcess::Stream::error) {
+                Log::append(errors.decode(bytes), setupLog);
+                return;
+            }
+            for (const auto& text : splitter.take(bytes.toByteArray())) {
                 lines.append(text);
                 if (line)
                     MainThread::post([line, text] { line(text); });
             }
-        };
-        // Standard error arrives while we wait for standard output; a short wait keeps setup.log current.
-        while (process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(100);
-            drainOutput();
-            drainErrors();
-        }
-        process.waitForFinished(-1);
-        drainOutput();
-        drainErrors();
+        });
         if (auto rest = splitter.rest())
             lines.append(*rest);
-        const int status = process.exitStatus() == QProcess::CrashExit ? 128 + SIGTERM : process.exitCode();
-        finishedOwned(process);
-        MainThread::post([self, completion, lines, status, trackSetup] {
-            if (trackSetup && self)
+        const int status = child->waitForExit();
+        children->finished(child);
+        MainThread::post([self, completion, lines, status, child] {
+            if (self && self->setupProcess_ == child)
                 self->setupProcess_.reset();
             completion(lines, status);
         });
@@ -262,8 +219,8 @@ void SetupService::setFailure(std::optional<SetupFailure> failure) {
 }
 
 void SetupService::terminateSetupProcess() {
-    if (setupProcess_ && *setupProcess_ > 0)
-        ::kill(pid_t(*setupProcess_), SIGTERM);
+    if (setupProcess_)
+        setupProcess_->terminate();
 }
 
 std::optional<PrerequisiteCheck> SetupService::parseCheck(const QString& line) {

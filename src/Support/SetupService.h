@@ -10,9 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
+
+class ChildProcess;
+class OwnedChildren;
 
 // Knows whether the machine is ready to process calls: runs the tool's checks and keeps them, and
 // is the runner of every setup-side run of the tool (checks, model download, model lists).
@@ -23,7 +27,9 @@ public:
     using LineHandler = std::function<void(const QString& line)>;
     using Completion = std::function<void(const QStringList& lines, int status)>;
 
-    explicit SetupService(Clock& clock = Clock::system(), QObject* parent = nullptr);
+    // children: the owner of the runs (null: OwnedChildren::shared()).
+    explicit SetupService(Clock& clock = Clock::system(), OwnedChildren* children = nullptr,
+                          QObject* parent = nullptr);
     ~SetupService() override;
 
     // The process-wide service, created at first use.
@@ -77,8 +83,9 @@ private:
     bool downloading_ = false;
     bool paused_ = false;
     std::optional<SetupFailure> failure_;
-    // The process id of the running model download.
-    std::optional<qint64> setupProcess_;
+    OwnedChildren* children_;
+    // The running model download.
+    std::shared_ptr<ChildProcess> setupProcess_;
     Date lastCheck_ = Date::min();
     QList<std::function<void()>> afterTheNextCheck_;
 };

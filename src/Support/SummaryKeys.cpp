@@ -1,8 +1,10 @@
 #include "Support/SummaryKeys.h"
 
+#include "Pipeline/PipelineRunner.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/QAMode.h"
+#include "Support/SummaryServices.h"
 
 #include <QStringDecoder>
 
@@ -103,6 +105,13 @@ Store& shared() {
         store = std::make_shared<Store>(qa ? nullptr : Keyring::system(), qa);
     }
     return *store;
+}
+
+void provideToTheTool() {
+    PipelineRunner::setSummaryKeyProvider([] {
+        const auto keys = environment(SummaryServices::everyKeyVariable());
+        return std::map<QString, QString>(keys.toStdMap());
+    });
 }
 
 void setShared(std::shared_ptr<Store> store) {

@@ -49,6 +49,9 @@ Store& shared();
 // Replaces the process-wide store (tests).
 void setShared(std::shared_ptr<Store> store);
 
+// Hands the stored keys to every run of the command line tool (PipelineRunner::environment).
+void provideToTheTool();
+
 inline std::optional<QString> key(const QString& variable) {
     return shared().key(variable);
 }

@@ -1,6 +1,7 @@
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
+#include "Pipeline/OwnedChildren.h"
 #include "Support/ManualClock.h"
 #include "Support/SetupService.h"
 #include "Support/SummaryKeys.h"
@@ -212,4 +213,15 @@ TEST(SetupService, RunsGetTheHomeAndTheStoredKeys) {
     EXPECT_EQ(run.lines[0], test::home() + "|gem-key");
     EXPECT_TRUE(run.lines[1].endsWith("/.local/bin:" + QDir::homePath() + "/.bun/bin"));
     SummaryKeys::remove("GEMINI_API_KEY");
+}
+
+TEST(SetupService, RunsAfterQuittingBeganAreRefused) {
+    test::FakeSetupTool tool("echo '{\"models\":[\"a\"]}'");
+    OwnedChildren children;
+    EXPECT_EQ(children.terminateAll(0), 0);
+    SetupService service(Clock::system(), &children);
+    const ToolRun run = execute(service, {"summary", "models", "--json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.lines, QStringList{ChildLaunchRefusedError{}.description()});
+    EXPECT_TRUE(tool.runs().isEmpty());
 }

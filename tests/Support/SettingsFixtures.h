@@ -1,14 +1,15 @@
 #pragma once
 
+#include "FakeCorvane.h"
 #include "TestSupport.h"
 
 #include "Support/ConfigWriter.h"
 
-#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
-#include <expected>
 
 namespace corvane::test {
 
@@ -21,31 +22,39 @@ inline QString configPath() {
     return home() + "/config.json";
 }
 
-// Points CORVANE_CLI at the scriptable fake tool for the current test: `script` is shell code run
-// with the tool's arguments; every run's arguments go to the journal.
+// One step of the fake tool: these lines on standard output, then the exit status.
+inline QJsonObject printing(const QStringList& lines, int status = 0) {
+    return QJsonObject{{"lines", QJsonArray::fromStringList(lines)}, {"exit", status}};
+}
+
+// The tool's test double with one step that every run takes.
 class FakeSetupTool {
 public:
-    explicit FakeSetupTool(const QByteArray& script = "exit 0") {
-        qputenv("CORVANE_CLI", fixture("fake-corvane-setup").toUtf8());
-        qputenv("FAKE_CORVANE_JOURNAL", journalPath().toUtf8());
-        qputenv("FAKE_CORVANE_SCRIPT", scriptPath().toUtf8());
-        QFile::remove(journalPath());
-        setScript(script);
+    explicit FakeSetupTool(const QJsonObject& step = printing({})) {
+        // A fresh journal, also for the second fake of one test.
+        QFile::remove(fake_.journalPath());
+        setStep(step);
     }
-    ~FakeSetupTool() {
-        qunsetenv("CORVANE_CLI");
-        qunsetenv("FAKE_CORVANE_JOURNAL");
-        qunsetenv("FAKE_CORVANE_SCRIPT");
+    void setStep(const QJsonObject& step) {
+        fake_.scenario(QJsonDocument(QJsonObject{{"*", step}}).toJson(QJsonDocument::Compact));
     }
-    void setScript(const QByteArray& script) { writeFile(scriptPath(), script + "\n"); }
-    // The argument lines of every run so far.
+    // A scenario as the fake reads it, for what QJsonObject cannot hold (bytes that are no UTF-8).
+    void setScenario(const QByteArray& json) { fake_.scenario(json); }
+    // The arguments of every run so far, each joined with spaces.
     QStringList runs() const {
-        return QString::fromUtf8(readFile(journalPath())).split('\n', Qt::SkipEmptyParts);
+        QStringList result;
+        for (const QJsonObject& run : fake_.invocations()) {
+            QStringList arguments;
+            for (const auto& argument : run.value("args").toArray())
+                arguments << argument.toString();
+            result << arguments.join(' ');
+        }
+        return result;
     }
+    QJsonObject lastEnvironment() const { return fake_.invocations().last().value("env").toObject(); }
 
 private:
-    static QString journalPath() { return home() + "/fake-tool-journal"; }
-    static QString scriptPath() { return home() + "/fake-tool-script.sh"; }
+    FakeCorvane fake_;
 };
 
 } // namespace corvane::test

@@ -36,16 +36,11 @@ ToolRun execute(SetupService& service, const QStringList& arguments) {
     return *run;
 }
 
-QByteArray checkLine(const char* name, bool ok) {
-    return QByteArray(R"({"event":"check","name":")") + name + R"(","ok":)" + (ok ? "true" : "false") + "}";
+QString checkLine(const char* name, bool ok) {
+    return QString(R"({"event":"check","name":")") + name + R"(","ok":)" + (ok ? "true" : "false") + "}";
 }
 
-QByteArray printing(const QList<QByteArray>& lines, int status = 0) {
-    QByteArray script;
-    for (const auto& line : lines)
-        script += "printf '%s\\n' '" + line + "'\n";
-    return script + "exit " + QByteArray::number(status);
-}
+using test::printing;
 } // namespace
 
 TEST(ParseCheck, Lines) {
@@ -142,8 +137,8 @@ TEST(SetupService, CheckRunOutcomes) {
     SetupService service;
     int becameReady = 0;
     service.onPrerequisitesChanged = [&] { ++becameReady; };
-    auto check = [&](const QByteArray& script) {
-        tool.setScript(script);
+    auto check = [&](const QJsonObject& step) {
+        tool.setStep(step);
         bool done = false;
         service.refresh(true, [&] { done = true; });
         ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
@@ -162,7 +157,7 @@ TEST(SetupService, CheckRunOutcomes) {
     EXPECT_EQ(service.failure(), (SetupFailure{SetupFailure::Kind::other, "oops"}));
     EXPECT_EQ(service.checks().size(), 1); // kept
 
-    check("exit 1");
+    check(printing({}, 1));
     EXPECT_EQ(service.failure()->message, "Setup checks could not run.");
 
     service.setFailure(std::nullopt);
@@ -171,7 +166,7 @@ TEST(SetupService, CheckRunOutcomes) {
 
     // A tool that cannot start: its launch error is the one line, so it becomes the failure.
     qputenv("CORVANE_CLI", (test::home() + "/no-such-tool").toUtf8());
-    check("exit 0");
+    check(printing({}));
     EXPECT_FALSE(service.failure()->message.isEmpty());
     EXPECT_NE(service.failure()->message, "Setup checks could not run.");
 }
@@ -194,7 +189,10 @@ TEST(SetupService, MissingToolCompletesAtOnce) {
 }
 
 TEST(SetupService, OutputLinesAndStandardError) {
-    test::FakeSetupTool tool("printf 'one\\r\\ntwo\\n'; printf 'warn\\377' >&2; printf 'last'; exit 3");
+    test::FakeSetupTool tool;
+    tool.setScenario(
+        R"({"*": {"lines": ["one\r", "two", {"text": "warn\udcff", "stream": "stderr", "newline": false},
+                                       {"text": "last", "newline": false}], "exit": 3}})");
     SetupService service;
     const ToolRun run = execute(service, {"setup", "--json"});
     EXPECT_EQ(run.status, 3);
@@ -205,18 +203,20 @@ TEST(SetupService, OutputLinesAndStandardError) {
 }
 
 TEST(SetupService, RunsGetTheHomeAndTheStoredKeys) {
-    test::FakeSetupTool tool("printf '%s|%s\\n' \"$CORVANE_HOME\" \"$GEMINI_API_KEY\"; echo \"$PATH\"");
+    test::FakeSetupTool tool;
     ASSERT_TRUE(SummaryKeys::save("gem-key", "GEMINI_API_KEY"));
     SetupService service;
-    const ToolRun run = execute(service, {"doctor", "--json"});
-    ASSERT_EQ(run.lines.size(), 2);
-    EXPECT_EQ(run.lines[0], test::home() + "|gem-key");
-    EXPECT_TRUE(run.lines[1].endsWith("/.local/bin:" + QDir::homePath() + "/.bun/bin"));
+    execute(service, {"doctor", "--json"});
+    const QJsonObject environment = tool.lastEnvironment();
+    EXPECT_EQ(environment.value("CORVANE_HOME"), test::home());
+    EXPECT_EQ(environment.value("GEMINI_API_KEY"), "gem-key");
+    EXPECT_TRUE(
+        environment.value("PATH").toString().endsWith("/.local/bin:" + QDir::homePath() + "/.bun/bin"));
     SummaryKeys::remove("GEMINI_API_KEY");
 }
 
 TEST(SetupService, RunsAfterQuittingBeganAreRefused) {
-    test::FakeSetupTool tool("echo '{\"models\":[\"a\"]}'");
+    test::FakeSetupTool tool(printing({R"({"models":["a"]})"}));
     OwnedChildren children;
     EXPECT_EQ(children.terminateAll(0), 0);
     SetupService service(Clock::system(), &children);

@@ -25,7 +25,8 @@ QJsonObject object(const char* json) {
     return QJsonDocument::fromJson(json).object();
 }
 
-const QByteArray twoModels = "echo 'listing models…'; echo '{\"models\":[\"a\",\"b\"],\"other\":1}'";
+using test::printing;
+const QStringList twoModels{"listing models…", R"({"models":["a","b"],"other":1})"};
 
 // A settings model over a fake tool, with a setup service of its own.
 struct Fixture {
@@ -34,7 +35,7 @@ struct Fixture {
     std::unique_ptr<SettingsState> settings;
     std::vector<bool> saved;
 
-    explicit Fixture(const QByteArray& config, const QByteArray& script = twoModels) : tool(script) {
+    explicit Fixture(const QByteArray& config, const QJsonObject& step = printing(twoModels)) : tool(step) {
         test::writeFile(configPath(), config);
         settings = std::make_unique<SettingsState>(configPath(), test::acceptEverything);
         settings->setSetupService(&setup);
@@ -179,23 +180,23 @@ TEST(SummarySettings, ModelListAnswers) {
         "Couldn't load the service's models. Check the address and the API key, or type the model's name.";
     struct Case {
         const char* what;
-        QByteArray script;
+        QJsonObject step;
         QStringList models;
         std::optional<QString> problem;
     };
     const Case cases[] = {
-        {"two names after progress", twoModels, {"a", "b"}, std::nullopt},
-        {"empty list", "echo '{\"models\":[]}'", {}, none},
-        {"numbers", "echo '{\"models\":[1,2]}'", {}, failed},
-        {"no models key", "echo '{\"error\":\"x\"}'", {}, failed},
-        {"only the first object counts", "echo '{\"note\":1}'; echo '{\"models\":[\"a\"]}'", {}, failed},
-        {"failing exit", twoModels + "; exit 1", {}, failed},
-        {"no object line", "echo 'models: a, b'", {}, failed},
+        {"two names after progress", printing(twoModels), {"a", "b"}, std::nullopt},
+        {"empty list", printing({R"({"models":[]})"}), {}, none},
+        {"numbers", printing({R"({"models":[1,2]})"}), {}, failed},
+        {"no models key", printing({R"({"error":"x"})"}), {}, failed},
+        {"only the first object counts", printing({R"({"note":1})", R"({"models":["a"]})"}), {}, failed},
+        {"failing exit", printing(twoModels, 1), {}, failed},
+        {"no object line", printing({"models: a, b"}), {}, failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f(R"({"summary": {"backend": "openai-compatible", "baseUrl": "http://localhost:1234/v1"}})",
-                  c.script);
+                  c.step);
         f.settings->loadSummaryModels();
         EXPECT_TRUE(f.settings->loadingSummaryModels());
         f.settle();

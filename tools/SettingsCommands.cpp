@@ -2,16 +2,119 @@
 
 #include "Platform/DesktopApps.h"
 #include "Support/L10n.h"
+#include "Support/Prerequisites.h"
 #include "Support/QAMode.h"
+#include "Support/SettingsState.h"
+#include "Support/SetupService.h"
 #include "Support/SummaryKeys.h"
 #include "Support/SummaryServices.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <QThread>
 
 namespace corvane::devtool {
 
 namespace {
+// Runs the event loop until the condition holds (the tool's runs and config writes complete there).
+bool waitFor(const std::function<bool()>& condition, int limitMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString optionalText(const std::optional<QString>& text) {
+    return text ? QStringLiteral("\"") + *text + QStringLiteral("\"") : QStringLiteral("-");
+}
+
+void printSettings(const SettingsState& settings) {
+    QTextStream out(stdout);
+    out << "ownerName=" << settings.ownerName() << "\n"
+        << "vocabulary=" << settings.vocabulary() << "\n"
+        << "language=" << settings.language() << "\n"
+        << "transcription=" << settings.transcriptionBackend() << " model=" << settings.transcriptionModel()
+        << " server=" << settings.serverURL() << "\n"
+        << "models=" << settings.models().join(QStringLiteral(", ")) << "\n"
+        << "summaryService=" << rawValue(settings.currentSummaryService())
+        << " backend=" << settings.summaryBackend() << " address=" << settings.summaryServerURL()
+        << " model=" << settings.summaryModel() << "\n"
+        << "summaryKeyVariable=" << optionalText(settings.summaryKeyVariable())
+        << " hasSummaryKey=" << (settings.hasSummaryKey() ? "true" : "false") << "\n"
+        << "promptTimeout=" << settings.promptTimeout() << "\n";
+    for (const auto& app : settings.watchedApps())
+        out << "watched=" << app.name << " " << app.bundlePrefix << (app.enabled ? " enabled" : " disabled")
+            << (app.autoRecord ? " autoRecord" : "") << "\n";
+    out << "storage=" << settings.storageSize() << "\n"
+        << "error=" << optionalText(settings.error()) << "\n";
+}
+
+int settingsCommand(const QStringList& args) {
+    QTextStream err(stderr);
+    SettingsState settings;
+    if (args.size() == 2 && args[0] == QLatin1String("service")) {
+        const auto service = fromRaw<SummaryService>(args[1]);
+        if (!service) {
+            err << "unknown service " << args[1] << "\n";
+            return 64;
+        }
+        settings.setSummaryService(*service);
+    } else if (args.size() == 2 && args[0] == QLatin1String("owner")) {
+        settings.setDraft(SettingsState::Draft::ownerName, args[1]);
+        settings.commit(SettingsState::Draft::ownerName);
+    } else if (args.size() == 2 && args[0] == QLatin1String("timeout")) {
+        settings.setPromptTimeout(args[1].toDouble());
+    } else if (!args.isEmpty()) {
+        err << "usage: corvane-devtool settings [service NAME | owner NAME | timeout SECONDS]\n";
+        return 64;
+    }
+    settings.measureStorage();
+    waitFor([&] {
+        return settings.writesInFlight() == 0 && !settings.loadingSummaryModels() &&
+               settings.storageSize() != L10n::text("Calculating…");
+    });
+    printSettings(settings);
+    if (!settings.summaryModels().isEmpty() || settings.summaryModelsProblem())
+        QTextStream(stdout) << "summaryModels=" << settings.summaryModels().join(QStringLiteral(", "))
+                            << " problem=" << optionalText(settings.summaryModelsProblem()) << "\n";
+    return settings.error() ? 1 : 0;
+}
+
+int setupCheckCommand(const QStringList&) {
+    auto& service = SetupService::shared();
+    bool done = false;
+    service.refresh(true, [&] { done = true; });
+    waitFor([&] { return done; });
+    QTextStream out(stdout);
+    for (const auto& row :
+         Prerequisites::rows(service.checks(), service.downloading(), service.paused(), service.failure())) {
+        out << (row.ok ? "ok   " : "MISS ") << row.title;
+        if (row.detail)
+            out << " — " << *row.detail;
+        if (row.action)
+            out << " [" << row.action->label() << (row.action->payload.isEmpty() ? "" : ": ")
+                << row.action->payload << "]";
+        out << "\n";
+    }
+    if (service.failure())
+        out << "failure=" << service.failure()->message << "\n";
+    return service.prerequisitesAreMissing() || service.failure() ? 1 : 0;
+}
+
+Registration settingsRegistration("settings",
+                                  "[service NAME | owner NAME | timeout SECONDS]  the settings model: "
+                                  "load, optionally change one setting, print",
+                                  settingsCommand);
+Registration setupCheckRegistration("setup-check", "run the tool's checks and print the setup rows",
+                                    setupCheckCommand);
+
 int keysUsage() {
     QTextStream(stderr)
         << "usage: corvane-devtool keys set VARIABLE   (the key is read from standard input)\n"

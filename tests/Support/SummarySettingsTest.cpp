@@ -28,13 +28,14 @@ QJsonObject object(const char* json) {
 }
 
 using test::printing;
-// The files under the home whose bytes hold the text.
+// The files under the home whose bytes hold the text, but for the fake tool's journal, which
+// records the environment the tool was given.
 QStringList filesHolding(const QByteArray& text) {
     QStringList found;
     QDirIterator it(test::home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (test::readFile(path).contains(text))
+        if (!path.endsWith("fake-journal.jsonl") && test::readFile(path).contains(text))
             found << path;
     }
     return found;

@@ -3,7 +3,6 @@
 #include "Platform/Linux/AtspiAttributes.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -19,6 +18,8 @@ namespace corvane {
 namespace {
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+// Finding applications runs on the main thread: it never waits long for any one of them.
+constexpr int lookupTimeoutMs = 1000;
 
 struct AtspiElement final : AccessibilityElement {
     AtspiElement(QString b, QString p) : bus(std::move(b)), path(std::move(p)) {}
@@ -130,7 +131,7 @@ std::optional<QDBusConnection> AtspiAccessibility::bus() {
     const QDBusMessage reply =
         session.call(call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-                     QDBus::Block, timeoutMs_);
+                     QDBus::Block, lookupTimeoutMs);
     const QString address = firstArgument(reply).toString();
     if (address.isEmpty())
         return std::nullopt;
@@ -151,7 +152,7 @@ bool AtspiAccessibility::isTrusted() {
             session.call(call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                               {QStringLiteral("org.a11y.Status"), QLatin1String(property)}),
-                         QDBus::Block, timeoutMs_);
+                         QDBus::Block, lookupTimeoutMs);
         return firstArgument(reply).toBool();
     };
     return (enabled("IsEnabled") || enabled("ScreenReaderEnabled")) && bus().has_value();
@@ -164,20 +165,41 @@ std::vector<AccessibilityApplication> AtspiAccessibility::applications(const QSt
         return result;
     const QDBusMessage reply = connection->call(call(QStringLiteral("org.a11y.atspi.Registry"), rootPath,
                                                      accessibleInterface, QStringLiteral("GetChildren")),
-                                                QDBus::Block, timeoutMs_);
+                                                QDBus::Block, std::min(timeoutMs_.load(), lookupTimeoutMs));
+    // Every application's name and process id at once: a hung application costs one time-out,
+    // not one per question, on the caller's (the main) thread.
+    struct Candidate {
+        AccessibilityElementRef element;
+        QDBusPendingCall name;
+        QDBusPendingCall pid;
+    };
+    const int timeout = std::min(timeoutMs_.load(), lookupTimeoutMs);
+    std::vector<Candidate> candidates;
     for (const auto& application : references(reply)) {
         const auto* element = atspi(application);
-        const QDBusMessage name = connection->call(
-            call(element->bus, element->path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                 QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}),
-            QDBus::Block, timeoutMs_);
-        const QString applicationName = firstArgument(name).toString();
-        const auto pid = connection->interface()->servicePid(element->bus);
-        const qint64 processId = pid.isValid() ? qint64(pid.value()) : 0;
+        candidates.push_back(
+            {application,
+             connection->asyncCall(call(element->bus, element->path,
+                                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}),
+                                   timeout),
+             connection->asyncCall(call(QStringLiteral("org.freedesktop.DBus"),
+                                        QStringLiteral("/org/freedesktop/DBus"),
+                                        QStringLiteral("org.freedesktop.DBus"),
+                                        QStringLiteral("GetConnectionUnixProcessID"), {element->bus}),
+                                   timeout)});
+    }
+    for (auto& candidate : candidates) {
+        candidate.name.waitForFinished();
+        candidate.pid.waitForFinished();
+        const QString applicationName =
+            candidate.name.isError() ? QString() : firstArgument(candidate.name.reply()).toString();
+        const qint64 processId =
+            candidate.pid.isError() ? 0 : firstArgument(candidate.pid.reply()).toLongLong();
         if (!AtspiAttributes::matches(identifier, applicationName,
                                       processId ? executableName(processId) : QString()))
             continue;
-        result.push_back({processId, applicationName, application});
+        result.push_back({processId, applicationName, candidate.element});
     }
     return result;
 }

@@ -46,7 +46,7 @@ private:
     std::optional<QDBusConnection> session_;
     std::optional<QDBusConnection> bus_;
     QString connectionName_;
-    std::atomic<int> timeoutMs_{25'000};
+    std::atomic<int> timeoutMs_{2'000};
 };
 
 } // namespace corvane

@@ -50,14 +50,16 @@ CallRecorder::~CallRecorder() = default;
 
 std::expected<std::shared_ptr<CallRecorder>, CaptureError>
 CallRecorder::start(CallSource source, std::shared_ptr<RecordingStartRequest> request,
-                    SerialQueue& captureQueue, const CaptureEnvironment& environment) {
+                    SerialQueue& captureQueue, const CaptureEnvironment& environment,
+                    UnfinalizedHandler keepUnfinalized) {
     auto recorder = std::make_shared<CallRecorder>(Passkey{}, std::move(source), captureQueue, environment);
-    if (auto begun = recorder->begin(request); !begun)
+    if (auto begun = recorder->begin(*request, keepUnfinalized); !begun)
         return std::unexpected(begun.error());
     return recorder;
 }
 
-std::expected<void, CaptureError> CallRecorder::begin(const std::shared_ptr<RecordingStartRequest>& request) {
+std::expected<void, CaptureError> CallRecorder::begin(const RecordingStartRequest& request,
+                                                      const UnfinalizedHandler& keepUnfinalized) {
     if (auto created = createFolder(); !created)
         return std::unexpected(created.error());
     journal_ = std::make_unique<RecordingJournal>(callID_, directory_, startedAt_, source_.name,
@@ -72,27 +74,27 @@ std::expected<void, CaptureError> CallRecorder::begin(const std::shared_ptr<Reco
     }
     journal_->setLease(std::move(*lease));
 
-    const auto cancelled = [&] { return request->isCancelled(); };
+    const auto cancelled = [&] { return request.isCancelled(); };
     if (cancelled())
-        return std::unexpected(fail(RecordingStartCancelledError{}, *request));
+        return std::unexpected(fail(RecordingStartCancelledError{}, request, keepUnfinalized));
     if (auto written = journal_->writeRecording(); !written)
-        return std::unexpected(fail(written.error(), *request));
+        return std::unexpected(fail(written.error(), request, keepUnfinalized));
 
-    startMicrophone(*request);
+    startMicrophone(request);
     if (cancelled())
-        return std::unexpected(fail(RecordingStartCancelledError{}, *request));
+        return std::unexpected(fail(RecordingStartCancelledError{}, request, keepUnfinalized));
     if (auto written = journal_->writeRecording(); !written)
-        return std::unexpected(fail(written.error(), *request));
+        return std::unexpected(fail(written.error(), request, keepUnfinalized));
 
-    startSystemAudio(*request);
+    startSystemAudio(request);
     if (cancelled())
-        return std::unexpected(fail(RecordingStartCancelledError{}, *request));
+        return std::unexpected(fail(RecordingStartCancelledError{}, request, keepUnfinalized));
     if (!anyTrackRuns())
         return std::unexpected(
             fail(RecorderError{QStringLiteral("Neither the call audio nor the microphone could be captured")},
-                 *request));
+                 request, keepUnfinalized));
     if (auto written = journal_->writeRecording(); !written)
-        return std::unexpected(fail(written.error(), *request));
+        return std::unexpected(fail(written.error(), request, keepUnfinalized));
 
     Log::info(QStringLiteral("recording %1: system=%2 mic=%3")
                   .arg(callID_, systemRecorder_ ? QStringLiteral("true") : QStringLiteral("false"),
@@ -121,10 +123,14 @@ std::expected<void, PlatformError> CallRecorder::createFolder() {
     return std::unexpected(folderError(calls, QStringLiteral("No unused call identifier could be drawn")));
 }
 
-CaptureError CallRecorder::fail(CaptureError error, const RecordingStartRequest& request) {
-    if (anyTrackRuns())
-        stop(request.cancellationReason().value_or(QStringLiteral("stop")));
-    else
+CaptureError CallRecorder::fail(CaptureError error, const RecordingStartRequest& request,
+                                const UnfinalizedHandler& keepUnfinalized) {
+    if (anyTrackRuns()) {
+        // The tracks are kept as a finished recording; one whose "meta.json" could not be
+        // finalized still holds its lock and must get another chance.
+        if (stop(request.cancellationReason().value_or(QStringLiteral("stop"))) && keepUnfinalized)
+            keepUnfinalized(shared_from_this());
+    } else
         journal_->abandon();
     return error;
 }

@@ -71,10 +71,12 @@ public:
     // Starts a recording. Fails with RecordingStartCancelledError when the request was cancelled
     // meanwhile, RecorderError when no track could start, or the error of the folder, the lease or
     // the first "meta.json" writes. A failed start leaves either a finalized recording (a track
-    // ran) or nothing.
+    // ran) or nothing. When a track ran and its finalization failed, the stopped recorder goes to
+    // keepUnfinalized, so that its finalization can be retried.
+    using UnfinalizedHandler = std::function<void(std::shared_ptr<CallRecorder>)>;
     static std::expected<std::shared_ptr<CallRecorder>, CaptureError>
     start(CallSource source, std::shared_ptr<RecordingStartRequest> request, SerialQueue& captureQueue,
-          const CaptureEnvironment& environment);
+          const CaptureEnvironment& environment, UnfinalizedHandler keepUnfinalized = {});
 
     CallRecorder(Passkey, CallSource source, SerialQueue& captureQueue,
                  const CaptureEnvironment& environment);
@@ -100,7 +102,8 @@ public:
     static QString peakText(float peak);
 
 private:
-    std::expected<void, CaptureError> begin(const std::shared_ptr<RecordingStartRequest>& request);
+    std::expected<void, CaptureError> begin(const RecordingStartRequest& request,
+                                            const UnfinalizedHandler& keepUnfinalized);
     std::expected<void, PlatformError> createFolder();
     void startMicrophone(const RecordingStartRequest& request);
     void startSystemAudio(const RecordingStartRequest& request);
@@ -110,7 +113,8 @@ private:
     std::expected<std::unique_ptr<DeviceRecorder>, CaptureError>
     makeRecorder(RecordedTrack track, AudioDeviceId device, AudioStreamFormat format,
                  const RecordingStartRequest& request);
-    CaptureError fail(CaptureError error, const RecordingStartRequest& request);
+    CaptureError fail(CaptureError error, const RecordingStartRequest& request,
+                      const UnfinalizedHandler& keepUnfinalized);
     void noteFirstBuffer(RecordedTrack track, Date at);
     bool anyTrackRuns() const { return micRecorder_ || systemRecorder_; }
 

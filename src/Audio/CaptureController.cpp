@@ -42,7 +42,9 @@ void CaptureController::start(CallSource source, std::function<void(StartResult)
         else if (recorder_)
             result = std::unexpected(RecorderError{QStringLiteral("A recording is already active")});
         else
-            result = CallRecorder::start(std::move(source), request, queue_, environment_);
+            result =
+                CallRecorder::start(std::move(source), request, queue_, environment_,
+                                    [this](auto stopped) { unfinalized_.push_back(std::move(stopped)); });
         {
             std::lock_guard lock(pendingMutex_);
             pendingRequest_.reset();
@@ -116,7 +118,7 @@ SynchronousStop CaptureController::stopSynchronously(const QString& reason, doub
     if (progress->finished)
         return SynchronousStop::finished(progress->stop);
     progress->callerGaveUp = true;
-    return SynchronousStop::timedOutStop();
+    return SynchronousStop::expired();
 }
 
 void CaptureController::retryFinalization(std::function<void(std::vector<RecordingStop>)> completion) {

@@ -27,7 +27,8 @@ struct SynchronousStop {
     std::optional<RecordingStop> stop;
 
     static SynchronousStop finished(std::optional<RecordingStop> stop) { return {false, std::move(stop)}; }
-    static SynchronousStop timedOutStop() { return {true, std::nullopt}; }
+    // The wait ended first; the stop goes on and reports late.
+    static SynchronousStop expired() { return {true, std::nullopt}; }
     bool operator==(const SynchronousStop&) const = default;
 };
 
@@ -63,6 +64,8 @@ public:
     std::optional<CaptureSample> sample() const;
     // How many stopped recordings wait for finalization (waits for the queue).
     int unfinalizedCount();
+    // The capture queue, on which every start, stop and finalization runs.
+    SerialQueue& queue() { return queue_; }
 
 private:
     void cancelPendingStart(const QString& reason);

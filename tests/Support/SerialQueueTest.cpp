@@ -76,7 +76,7 @@ TEST(SerialQueue, DestroyedFromItsOwnTaskFinishesTheRestSafely) {
     auto* queue = new SerialQueue("dev.tavlo.corvane.test");
     std::promise<void> bothQueued;
     std::promise<void> lastRan;
-    queue->async([queue, queued = bothQueued.get_future()]() mutable {
+    queue->async([queue, queued = bothQueued.get_future().share()] {
         queued.wait();
         delete queue;
     });

@@ -1,5 +1,6 @@
 #include "Audio/DeviceRecorder.h"
 
+#include "Support/DesignMeter.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -9,6 +10,7 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -17,12 +19,10 @@ namespace corvane {
 
 namespace {
 
-// The meters' display floor, -50 dBFS: a buffer must rise above it to count as audio.
-constexpr float levelFloor = 0.0031622776f;
-
 // Silence longer than this is taken for a stalled device, not a gap to fill.
-constexpr double smallestGap = 0.25;
-constexpr double largestGap = 600.0;
+constexpr std::int64_t smallestGap = 250'000'000;    // ns
+constexpr std::int64_t largestGap = 600'000'000'000; // ns
+constexpr std::int64_t nanosPerFrame = 62'500;       // at 16 kHz
 
 // The header is rewritten after each second of audio and the file synced every few seconds, so
 // that a killed recorder leaves a readable file.
@@ -131,14 +131,19 @@ struct DeviceRecorder::Core {
     std::expected<void, PlatformError> padGap(std::int64_t hostTime) {
         if (!firstHostTime || hostTime <= *firstHostTime)
             return {};
-        const double elapsed = double(hostTime - *firstHostTime) / 1'000'000'000.0;
-        const double gap = elapsed - position() / outputRate;
+        // In whole nanoseconds, so that the bounds hold exactly: the file's position is a whole
+        // number of 62,500 ns frames whenever the device delivers 16 kHz.
+        const std::uint64_t span = std::uint64_t(hostTime) - std::uint64_t(*firstHostTime);
+        if (span > (std::uint64_t(1) << 62))
+            return {}; // a host time that makes no sense
+        const auto elapsed = std::int64_t(span);
+        const std::int64_t gap = elapsed - std::int64_t(std::llround(position() * nanosPerFrame));
         if (!(gap > smallestGap && gap < largestGap))
             return {};
         if (auto flushed = flushResampler(); !flushed)
             return flushed;
         static const std::vector<float> silence(16000, 0.0f);
-        for (auto remaining = std::int64_t(gap * outputRate); remaining > 0;) {
+        for (std::int64_t remaining = gap / nanosPerFrame; remaining > 0;) {
             const auto chunk = std::min<std::int64_t>(remaining, std::int64_t(silence.size()));
             if (auto written = write(silence.data(), std::size_t(chunk)); !written)
                 return written;
@@ -154,25 +159,33 @@ struct DeviceRecorder::Core {
                buffer.samples.size() == std::size_t(buffer.frames) * buffer.channels;
     }
 
-    // The mean of the channels, with samples that are not numbers taken as silence. Gives the
-    // largest absolute value.
+    // The mean of the channels, with samples that are not numbers (or infinite) taken as silence.
+    // Gives the largest absolute value. Written so that the compiler vectorizes the common cases.
     float mixDown(const AudioInputBuffer& buffer) {
         const std::size_t frames = buffer.frames;
         const std::uint32_t channels = buffer.channels;
         const float* in = buffer.samples.data();
         mono.resize(frames);
-        float level = 0;
-        const float scale = 1.0f / float(channels);
-        for (std::size_t i = 0; i < frames; ++i) {
-            float sum = 0;
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                const float value = in[i * channels + c];
-                sum += std::isfinite(value) ? value : 0.0f;
+        float* out = mono.data();
+        const auto finite = [](float value) { return std::fabs(value) <= FLT_MAX ? value : 0.0f; };
+        if (channels == 1) {
+            for (std::size_t i = 0; i < frames; ++i)
+                out[i] = finite(in[i]);
+        } else if (channels == 2) {
+            for (std::size_t i = 0; i < frames; ++i)
+                out[i] = (finite(in[2 * i]) + finite(in[2 * i + 1])) * 0.5f;
+        } else {
+            const float scale = 1.0f / float(channels);
+            for (std::size_t i = 0; i < frames; ++i) {
+                float sum = 0;
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    sum += finite(in[i * channels + c]);
+                out[i] = sum * scale;
             }
-            const float value = channels == 1 ? sum : sum * scale;
-            mono[i] = value;
-            level = std::max(level, std::fabs(value));
         }
+        float level = 0;
+        for (std::size_t i = 0; i < frames; ++i)
+            level = std::max(level, std::fabs(out[i]));
         return level;
     }
 
@@ -241,7 +254,7 @@ struct DeviceRecorder::Core {
         sample.level = level;
         sample.peak = peak;
         sample.lastBufferAt = at;
-        if (levelFloor < level)
+        if (Design::Meter::displayFloor < level)
             sample.lastAudioAt = at;
     }
 
@@ -269,7 +282,7 @@ DeviceRecorder::create(AudioSystem& audio, QString label, AudioDeviceId device, 
         return std::unexpected(unsupported);
     if (format.sampleRate != outputRate) {
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         // One thread: the recorder's queue is the place for this work.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         soxr_error_t error = nullptr;
@@ -347,6 +360,11 @@ void DeviceRecorder::removeStream() {
 }
 
 void DeviceRecorder::stop() {
+    if (stream_ != noAudioObject) {
+        // What the device handed over before it stopped still goes into the file.
+        audio_.stopInput(stream_);
+        drain();
+    }
     removeStream();
     stopped_ = true;
     queue_->sync([this] { core_->close(); });

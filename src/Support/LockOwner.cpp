@@ -118,14 +118,16 @@ Contents parse(const QByteArray& bytes) {
 }
 
 Contents read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Only a file that is not there is missing; any other failure is a file we cannot read.
-        return QFileInfo::exists(path) || QFileInfo(path).isSymLink() ? Contents::malformed()
-                                                                      : Contents::missing();
-    }
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Contents::missing();
+    // Only a regular file is read: a directory is no lock, and a pipe or device could block the
+    // reader or never end.
+    if (!info.isFile())
         return Contents::malformed();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(path) ? Contents::malformed() : Contents::missing();
     const QByteArray bytes = file.read(maximumSize + 1);
     if (bytes.size() > maximumSize || file.error() != QFileDevice::NoError)
         return Contents::malformed();

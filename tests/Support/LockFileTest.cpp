@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -77,6 +81,14 @@ TEST(LockFile, TellsAMissingFileFromOneThatCannotBeRead) {
     EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);
     ASSERT_TRUE(QDir(test::home()).rmdir(".recording.lock"));
 
+    ASSERT_EQ(mkfifo(QFile::encodeName(lockPath()).constData(), 0600), 0);
+    EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed) << "a pipe must not block the reader";
+    ASSERT_TRUE(QFile::remove(lockPath()));
+
+    ASSERT_TRUE(QFile::link("/dev/zero", lockPath()));
+    EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);
+    ASSERT_TRUE(QFile::remove(lockPath()));
+
     ASSERT_TRUE(test::writeFile(lockPath(), QByteArray(LockFile::maximumSize + 10, ' ') + "42"));
     EXPECT_EQ(LockFile::read(lockPath()).kind(), Kind::malformed);
 
@@ -134,4 +146,27 @@ TEST(LockFile, FormatsTheProcessStartWithSixDigits) {
     EXPECT_EQ(formatProcessStart(12, 5), "12.000005");
     EXPECT_EQ(formatProcessStart(0, 0), "0.000000");
     EXPECT_EQ(formatProcessStart(1700000000, 999999), "1700000000.999999");
+}
+
+TEST(LockFile, WhoamiLockDescribesAProcessTheSameWayEachTime) {
+    const auto describe = [](const QStringList& args) {
+        QProcess tool;
+        tool.start(QStringLiteral(CORVANE_TOOLS_DIR "/corvane-devtool"), QStringList{"whoami-lock"} + args);
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        return LockFile::parse(tool.readAllStandardOutput());
+    };
+    const QString self = QString::number(getpid());
+    const auto first = describe({self});
+    ASSERT_TRUE(first.owner());
+    EXPECT_EQ(first, describe({self}));
+    EXPECT_EQ(*first.owner(), ProcessIdentity::describe(getpid()));
+    EXPECT_EQ(first.owner()->program, QFileInfo("/proc/self/exe").canonicalFilePath());
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d+\.\d{6}$)").match(first.owner()->processStart.value_or("")).hasMatch());
+
+    const auto own = describe({});
+    ASSERT_TRUE(own.owner());
+    EXPECT_TRUE(own.owner()->program->endsWith("/corvane-devtool"));
+    EXPECT_FALSE(own.owner()->token);
 }

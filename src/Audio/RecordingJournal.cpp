@@ -1,0 +1,100 @@
+#include "Audio/RecordingJournal.h"
+
+#include "Support/Timestamps.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace corvane {
+
+RecordingJournal::RecordingJournal(QString callID, QString directory, Date startedAt, QString sourceName,
+                                   std::optional<QString> bundleID, Writer write)
+    : callID_(std::move(callID)), directory_(std::move(directory)), startedAt_(startedAt),
+      sourceName_(std::move(sourceName)), bundleID_(std::move(bundleID)), write_(std::move(write)) {}
+
+std::expected<void, PlatformError> RecordingJournal::atomicWrite(const QByteArray& bytes,
+                                                                 const QString& path) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    const QString message = file.errorString();
+    return std::unexpected(PlatformError{message, QStringLiteral("writing %1: %2").arg(path, message)});
+}
+
+QString RecordingJournal::metaPath() const {
+    return QDir(directory_).filePath(QStringLiteral("meta.json"));
+}
+
+void RecordingJournal::registerTrack(RecordedTrack track, std::optional<QString> device) {
+    tracks_[track].device = std::move(device);
+}
+
+void RecordingJournal::noteFirstBuffer(RecordedTrack track, Date at) {
+    const auto entry = tracks_.find(track);
+    if (entry != tracks_.end() && !entry->second.firstBufferAt)
+        entry->second.firstBufferAt = at;
+}
+
+std::expected<void, PlatformError> RecordingJournal::publishFirstBuffer(RecordedTrack track, Date at) {
+    const auto entry = tracks_.find(track);
+    if (ending_ || entry == tracks_.end() || entry->second.firstBufferAt)
+        return {};
+    noteFirstBuffer(track, at);
+    return writeMeta(CallStatus::recording);
+}
+
+std::expected<void, PlatformError> RecordingJournal::writeRecording() {
+    return writeMeta(CallStatus::recording);
+}
+
+std::expected<void, PlatformError> RecordingJournal::finalize(Date endedAt, const QString& endedBy) {
+    if (!ending_)
+        ending_ = Ending{endedAt, endedBy};
+    return retryFinalization();
+}
+
+std::expected<void, PlatformError> RecordingJournal::retryFinalization() {
+    if (finalized_ || !ending_)
+        return {};
+    if (auto written = writeMeta(CallStatus::recorded); !written)
+        return written;
+    finalized_ = true;
+    if (lease_) {
+        lease_->release();
+        lease_.reset();
+    }
+    return {};
+}
+
+void RecordingJournal::abandon() {
+    if (lease_) {
+        lease_->release();
+        lease_.reset();
+    }
+    QDir(directory_).removeRecursively();
+}
+
+RecordedCallMeta RecordingJournal::meta(CallStatus status) const {
+    RecordedCallMeta meta;
+    meta.id = callID_;
+    meta.source = {sourceName_, bundleID_};
+    meta.startedAt = Timestamps::string(startedAt_);
+    if (ending_) {
+        meta.endedAt = Timestamps::string(ending_->endedAt);
+        meta.durationSeconds = secondsBetween(startedAt_, ending_->endedAt);
+        meta.endedBy = ending_->endedBy;
+    }
+    for (const auto& [track, entry] : tracks_) {
+        RecordedCallMeta::Track written{
+            fileName(track), Timestamps::string(entry.firstBufferAt.value_or(startedAt_)), entry.device};
+        (track == RecordedTrack::mic ? meta.tracks.mic : meta.tracks.system) = std::move(written);
+    }
+    meta.status = status;
+    return meta;
+}
+
+std::expected<void, PlatformError> RecordingJournal::writeMeta(CallStatus status) {
+    return write_(meta(status).encode(), metaPath());
+}
+
+} // namespace corvane

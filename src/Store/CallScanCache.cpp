@@ -65,6 +65,13 @@ CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
     return stamps;
 }
 
+QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsAtTheLastScan() const {
+    QHash<QString, std::optional<FileStamp>> stamps = otherFolderStamps_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        stamps.insert(it.key(), it->folderStamp);
+    return stamps;
+}
+
 QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsNow() const {
     QHash<QString, std::optional<FileStamp>> stamps;
     for (const DirectoryEntry& entry : callFolders())
@@ -86,110 +93,83 @@ QHash<QString, CallRecord> CallScanCache::records() const {
 QList<CallRecord> CallScanCache::scan() {
     lastScanChanged_ = false;
     const std::vector<DirectoryEntry> folders = callFolders();
-    // Updated in place; only folders that were listed before can be gone now.
-    const qsizetype listedBefore = folderStamps_.size();
-    qsizetype stillListed = 0;
-    for (const DirectoryEntry& folder : folders) {
-        auto it = folderStamps_.find(folder.name);
-        if (it != folderStamps_.end()) {
-            *it = folder.stamp;
-            ++stillListed;
-        } else {
-            folderStamps_.insert(folder.name, folder.stamp);
-        }
-    }
-    const bool someAreGone = stillListed < listedBefore;
-    if (someAreGone) {
-        QSet<QString> names;
-        for (const DirectoryEntry& folder : folders)
-            names.insert(folder.name);
-        folderStamps_.removeIf([&](const auto& item) { return !names.contains(item.key()); });
-    }
-
-    if (someAreGone) {
-        const auto listed = [&](const QString& name) { return folderStamps_.contains(name); };
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (listed(it.key())) {
-                ++it;
-            } else {
-                it = entries_.erase(it);
-                lastScanChanged_ = true;
-            }
-        }
-        indexes_.removeIf([&](const auto& item) { return !listed(item.key()); });
-        transcripts_.removeIf([&](const auto& item) { return !listed(item.key()); });
-        indexedRecords_.removeIf([&](const auto& item) { return !listed(item.key()); });
-        rejected_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    }
-
     // Timestamps are coarse (a clock tick, or seconds on some file systems): a folder touched this
     // recently could change again without its stamp changing, so it is examined in full.
-    const Date settledBefore = addingSeconds(clock_.now(), -settlingSeconds);
+    const std::int64_t settledBefore =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.now().time_since_epoch()).count() -
+        std::int64_t(settlingSeconds * 1e9);
     const QSet<QString> marked = std::exchange(marked_, {});
     const bool allMarked = std::exchange(allMarked_, false);
+    // Only folders listed before can be gone; counting the ones seen again tells whether any is.
+    const qsizetype entriesBefore = entries_.size();
+    const qsizetype othersBefore = otherFolderStamps_.size();
+    qsizetype entriesSeen = 0;
+    qsizetype othersSeen = 0;
+    QHash<QString, std::optional<FileStamp>> others;
+
     for (const DirectoryEntry& folder : folders) {
         const QString& name = folder.name;
         const std::optional<FileStamp>& folderStamp = folder.stamp;
+        const bool folderSettled =
+            folderStamp && std::max(folderStamp->modifiedNanos, folderStamp->changedNanos) < settledBefore;
         auto existing = entries_.find(name);
-        const bool folderUnchanged = existing != entries_.end() && existing->folderStampIsSettled &&
-                                     folderStamp && existing->folderStamp == folderStamp && !allMarked &&
-                                     !marked.contains(name);
-        const Stamps stamps = folderUnchanged ? existing->stamps : stampsOf(name);
-        const bool folderSettled = folderStamp && folderStamp->lastTouched() < settledBefore;
-        if (existing != entries_.end() && existing->stamps == stamps) {
-            existing->folderStamp = folderStamp;
-            existing->folderStampIsSettled = folderSettled;
-            existing->examined = !folderUnchanged;
-            if (!isSettledAndTrashable(existing->record)) {
-                CallRecord updated = withOwnership(existing->record, &stamps);
-                if (updated != existing->record) {
-                    existing->record = std::move(updated);
-                    lastScanChanged_ = true;
+        if (existing != entries_.end()) {
+            ++entriesSeen;
+            const bool trusted = existing->folderStampIsSettled && folderStamp &&
+                                 existing->folderStamp == folderStamp && !allMarked && !marked.contains(name);
+            const Stamps stamps = trusted ? existing->stamps : stampsOf(name);
+            if (trusted || existing->stamps == stamps) {
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = folderSettled;
+                existing->examined = !trusted;
+                if (!isSettledAndTrashable(existing->record)) {
+                    CallRecord updated = withOwnership(existing->record, &stamps);
+                    if (updated != existing->record) {
+                        existing->record = std::move(updated);
+                        existing->revision = ++revisions_;
+                        lastScanChanged_ = true;
+                    }
                 }
+                continue;
+            }
+            if (auto record = decode(name, stamps)) {
+                if (existing->record != *record)
+                    lastScanChanged_ = true;
+                *existing =
+                    Entry{stamps, std::move(*record), {}, folderStamp, folderSettled, true, ++revisions_};
+                existing->sortKey = Timestamps::date(existing->record.meta.startedAt).value_or(Date::min());
+            } else {
+                // The old record stays, its files' stamps too, so the next scan tries again.
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = false;
+                existing->examined = true;
             }
             continue;
         }
-        const auto rejected = rejected_.constFind(name);
-        if (rejected != rejected_.constEnd() && *rejected == stamps)
-            continue;
-
-        std::optional<CallMeta> meta;
-        if (stamps[metaFile]) {
-            if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
-                ++counters_.metaDecodes;
-                if (auto decoded = CallMeta::decode(*bytes))
-                    meta = std::move(*decoded);
-            }
-        }
-        if (!meta) {
-            rejected_.insert(name, stamps);
-            continue;
-        }
-        if (!CallFolder::isSafeComponent(meta->id)) {
-            rejected_.insert(name, stamps);
-            refusals_.append(
-                {name, QStringLiteral("its meta.json names the call id \"%1\", which is not one plain "
-                                      "folder name")
-                           .arg(meta->id)});
-            continue;
-        }
-        rejected_.remove(name);
-
-        CallRecord record;
-        if (stamps[summaryFile]) {
-            if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
-                ++counters_.summaryDecodes;
-                if (auto decoded = CallSummary::decode(*bytes))
-                    record.summary = std::move(*decoded);
-            }
-        }
-        const Date sortKey = Timestamps::date(meta->startedAt).value_or(Date::min());
-        record.meta = std::move(*meta);
-        record.folderName = name;
-        record = withOwnership(std::move(record), &stamps);
-        if (existing == entries_.end() || existing->record != record)
+        othersSeen += otherFolderStamps_.contains(name) ? 1 : 0;
+        const Stamps stamps = stampsOf(name);
+        if (auto record = decode(name, stamps)) {
             lastScanChanged_ = true;
-        entries_.insert(name, Entry{stamps, std::move(record), sortKey, folderStamp, folderSettled, true});
+            const Date sortKey = Timestamps::date(record->meta.startedAt).value_or(Date::min());
+            entries_.insert(name,
+                            Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
+        } else {
+            others.insert(name, folderStamp);
+        }
+    }
+    otherFolderStamps_ = std::move(others);
+
+    if (entriesSeen < entriesBefore || othersSeen < othersBefore) {
+        QSet<QString> listed;
+        for (const DirectoryEntry& folder : folders)
+            listed.insert(folder.name);
+        const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
+        lastScanChanged_ = entries_.removeIf(gone) > 0 || lastScanChanged_;
+        indexes_.removeIf(gone);
+        transcripts_.removeIf(gone);
+        indexedRecords_.removeIf(gone);
+        indexedRevisions_.removeIf(gone);
+        rejected_.removeIf(gone);
     }
     if (!lastScanChanged_ && sorted_)
         return *sorted_;
@@ -212,6 +192,45 @@ QList<CallRecord> CallScanCache::scan() {
         result.append(entry->record);
     sorted_ = result;
     return result;
+}
+
+std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamps& stamps) {
+    const auto rejected = rejected_.constFind(name);
+    if (rejected != rejected_.constEnd() && *rejected == stamps)
+        return std::nullopt;
+    std::optional<CallMeta> meta;
+    if (stamps[metaFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
+            ++counters_.metaDecodes;
+            if (auto decoded = CallMeta::decode(*bytes))
+                meta = std::move(*decoded);
+        }
+    }
+    if (!meta) {
+        rejected_.insert(name, stamps);
+        return std::nullopt;
+    }
+    if (!CallFolder::isSafeComponent(meta->id)) {
+        rejected_.insert(name, stamps);
+        refusals_.append(
+            {name, QStringLiteral("its meta.json names the call id \"%1\", which is not one plain "
+                                  "folder name")
+                       .arg(meta->id)});
+        return std::nullopt;
+    }
+    rejected_.remove(name);
+
+    CallRecord record;
+    if (stamps[summaryFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
+            ++counters_.summaryDecodes;
+            if (auto decoded = CallSummary::decode(*bytes))
+                record.summary = std::move(*decoded);
+        }
+    }
+    record.meta = std::move(*meta);
+    record.folderName = name;
+    return withOwnership(std::move(record), &stamps);
 }
 
 OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
@@ -304,11 +323,13 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
     for (const CallRecord& record : records) {
         const QString& name = record.folderName;
-        // A folder the scan trusted unexamined had no file replaced or written in it.
+        // A folder the scan trusted unexamined had no file replaced or written in it, and an index
+        // built from the entry's present revision was built from this very record.
         const auto entry = entries_.constFind(name);
-        if (entry != entries_.constEnd() && !entry->examined && transcripts_.contains(name)) {
-            const auto built = indexedRecords_.constFind(name);
-            if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name))
+        if (entry != entries_.constEnd() && !entry->examined && entry->record.meta.id == record.meta.id) {
+            const auto built = indexedRevisions_.constFind(name);
+            if (built != indexedRevisions_.constEnd() && *built == entry->revision &&
+                transcripts_.contains(name))
                 continue;
         }
         const QString transcriptPath = path(name, CallFolder::transcript);
@@ -332,6 +353,10 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
         }
         indexes_.insert(name, SearchIndex(record, indexed->searchable));
         indexedRecords_.insert(name, record);
+        if (entry != entries_.constEnd() && entry->record == record)
+            indexedRevisions_.insert(name, entry->revision);
+        else
+            indexedRevisions_.remove(name);
         changed = true;
     }
     return changed;
@@ -341,8 +366,10 @@ QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, Searc
     const QString folded = TextFolding::folded(query);
     QHash<QString, CallSearchMatch> matches;
     for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
-        if (auto found = it->match(query, folded, scope))
-            matches.insert(indexedRecords_.value(it.key()).meta.id, std::move(*found));
+        auto found = it->match(query, folded, scope);
+        const auto record = indexedRecords_.constFind(it.key());
+        if (found && record != indexedRecords_.constEnd())
+            matches.insert(record->meta.id, std::move(*found));
     }
     return matches;
 }

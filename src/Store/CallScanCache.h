@@ -40,6 +40,8 @@ public:
         bool folderStampIsSettled = false;
         // Whether the last scan read the folder's stamps rather than trusting its folder's.
         bool examined = true;
+        // Grows whenever `record` changes.
+        std::uint64_t revision = 0;
     };
 
     // A folder left out of the list for a reason worth an error line (an unsafe call id).
@@ -86,9 +88,7 @@ public:
     bool ownershipChangedSinceTheLastScan() const;
     // A fresh listing with each folder's own stamp, and the one the last scan saw.
     QHash<QString, std::optional<FileStamp>> folderStampsNow() const;
-    const QHash<QString, std::optional<FileStamp>>& folderStampsAtTheLastScan() const {
-        return folderStamps_;
-    }
+    QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;
 
     // Rebuilds the search index of every record whose record or "transcript.json" changed; true when
     // any index was built or rebuilt.
@@ -109,6 +109,8 @@ private:
     std::vector<DirectoryEntry> callFolders() const;
     QString path(const QString& folderName, const char* file) const;
     Stamps stampsOf(const QString& folderName) const;
+    // The folder's call from its files; absent when meta.json is unreadable or refused.
+    std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps);
     // known: the stamps just read, so that absent locks need no reading.
     CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
     OwnerState judge(const LockFile::Contents& contents) const;
@@ -125,7 +127,11 @@ private:
     QHash<QString, SearchIndex> indexes_;
     QHash<QString, IndexedTranscript> transcripts_;
     QHash<QString, CallRecord> indexedRecords_;
-    QHash<QString, std::optional<FileStamp>> folderStamps_;
+    // The entry revision each index was built from, where it was built from the entry's record.
+    QHash<QString, std::uint64_t> indexedRevisions_;
+    std::uint64_t revisions_ = 0;
+    // The last scan's stamps of the listed folders that have no entry (the others are in theirs).
+    QHash<QString, std::optional<FileStamp>> otherFolderStamps_;
     // Folders whose meta.json was unreadable or refused, with the stamps it was judged at, so an
     // unchanged one is neither decoded nor reported again.
     QHash<QString, Stamps> rejected_;

@@ -97,6 +97,7 @@ TEST(SearchIndex, ScopesChooseNotesThenTranscriptThenTitle) {
         {"summary title", SearchScope::notes, false, std::nullopt, false},
         {"send the deck", SearchScope::notes, true, QString("Send the deck"), false},
         {"absent", SearchScope::all, false, std::nullopt, false},
+        {"\u0301", SearchScope::all, false, std::nullopt, false},
     };
     for (const Case& c : cases) {
         const auto match = index.match(c.query, c.scope);

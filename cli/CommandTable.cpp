@@ -1,0 +1,10 @@
+#include "Command.h"
+
+namespace corvane::cli {
+
+const QList<Command>& commands() {
+    static const QList<Command> table{initCommand(), configValidateCommand()};
+    return table;
+}
+
+} // namespace corvane::cli

@@ -3,7 +3,8 @@
 namespace corvane::cli {
 
 const QList<Command>& commands() {
-    static const QList<Command> table{initCommand(), configValidateCommand()};
+    static const QList<Command> table{initCommand(), configValidateCommand(), recoverCommand(),
+                                      doctorCommand(), summaryModelsCommand()};
     return table;
 }
 

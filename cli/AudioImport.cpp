@@ -231,7 +231,7 @@ std::expected<Converted, Failure> convert(const QString& source, const QString& 
         // libsndfile reads a few files ffmpeg does not; its answer counts when it succeeds.
         QFile::remove(output);
         auto second = throughSndfile(source, output);
-        if (second || second.error().stopped)
+        if (second || second.error().stopped || second.error().reason == converted.error().reason)
             return second;
         return std::unexpected(
             Failure{QStringLiteral("%1 (%2)").arg(second.error().reason, converted.error().reason)});

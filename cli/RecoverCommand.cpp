@@ -143,8 +143,11 @@ public:
             return true;
 
         const OwnerState processing = processingOwner(directory);
-        if (processing == OwnerState::live || processing == OwnerState::unknown)
-            return true; // another run works on it and reports it itself
+        if (processing == OwnerState::live || processing == OwnerState::unknown) {
+            // Another run works on it and reports it itself.
+            busy_ = true;
+            return true;
+        }
 
         if (call->status != CallStatus::recording) {
             Output::event(event("ready", id));
@@ -152,6 +155,9 @@ public:
         }
         return recoverRecording(id, directory, QJsonDocument::fromJson(bytes).object(), *call);
     }
+
+    // Some call was left to another run that works on it.
+    bool leftToAnotherRun() const { return busy_; }
 
 private:
     bool recoverRecording(const QString& id, const QString& directory, const QJsonObject& meta,
@@ -169,8 +175,10 @@ private:
 
         const auto hold = ProcessingLock::acquire(directory);
         if (!hold) {
-            if (hold.error().kind == ProcessingLock::Refusal::held)
+            if (hold.error().kind == ProcessingLock::Refusal::held) {
+                busy_ = true;
                 return true;
+            }
             reportError(id, hold.error().message);
             return false;
         }
@@ -195,6 +203,7 @@ private:
     }
 
     QString home_;
+    bool busy_ = false;
     // What setup still lacks, asked once per run.
     std::optional<std::optional<QString>> waitingFor_;
 };
@@ -225,6 +234,9 @@ int run(const QStringList& args) {
         const bool handled = sweep.handle(*only, true);
         if (StopSignal::requested())
             return StopSignal::exitStatus();
+        if (sweep.leftToAnotherRun())
+            return Output::fail(QStringLiteral("Another process is already working on %1.").arg(*only),
+                                Status::busy);
         return handled ? Status::ok : Status::failed;
     }
 

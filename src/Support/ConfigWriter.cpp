@@ -154,10 +154,7 @@ void remove(const QStringList& keyPath, QJsonObject& document) {
 }
 
 QJsonObject entry(const WatchedApp& app) {
-    return QJsonObject{{QStringLiteral("name"), app.name},
-                       {QStringLiteral("bundlePrefix"), app.bundlePrefix},
-                       {QStringLiteral("enabled"), app.enabled},
-                       {QStringLiteral("autoRecord"), app.autoRecord}};
+    return app.toJson();
 }
 
 Result changeWatchedApps(QJsonObject& document, const QList<WatchedApp>& whenAbsent,

@@ -97,14 +97,14 @@ QMap<QString, QString> Store::environment(const QStringList& variables) const {
     return result;
 }
 
-Store& shared() {
+std::shared_ptr<Store> shared() {
     std::lock_guard guard(sharedLock);
     auto& store = sharedStore();
     if (!store) {
         const bool qa = QAMode::isActive();
         store = std::make_shared<Store>(qa ? nullptr : Keyring::system(), qa);
     }
-    return *store;
+    return store;
 }
 
 void provideToTheTool() {

@@ -44,8 +44,9 @@ private:
     QMap<QString, QString> keptInMemory_;
 };
 
-// The process-wide store: in memory in QA mode, else the desktop's keyring. Created at first use.
-Store& shared();
+// The process-wide store: in memory in QA mode, else the desktop's keyring. Created at first use;
+// callers hold it for the call, so a replacement never pulls it away mid-call.
+std::shared_ptr<Store> shared();
 // Replaces the process-wide store (tests).
 void setShared(std::shared_ptr<Store> store);
 
@@ -53,16 +54,16 @@ void setShared(std::shared_ptr<Store> store);
 void provideToTheTool();
 
 inline std::optional<QString> key(const QString& variable) {
-    return shared().key(variable);
+    return shared()->key(variable);
 }
 inline std::expected<void, QString> save(const QString& key, const QString& variable) {
-    return shared().save(key, variable);
+    return shared()->save(key, variable);
 }
 inline std::expected<void, QString> remove(const QString& variable) {
-    return shared().remove(variable);
+    return shared()->remove(variable);
 }
 inline QMap<QString, QString> environment(const QStringList& variables) {
-    return shared().environment(variables);
+    return shared()->environment(variables);
 }
 
 } // namespace corvane::SummaryKeys

@@ -104,5 +104,5 @@ TEST(SummaryKeys, EnvironmentHoldsOnlyStoredKeys) {
 
 TEST(SummaryKeys, SharedStoreKeepsKeysInMemoryUnderTheHarness) {
     // Every test process runs with a relocated home, so the shared store is the QA one.
-    EXPECT_TRUE(SummaryKeys::shared().keepsKeysInMemory());
+    EXPECT_TRUE(SummaryKeys::shared()->keepsKeysInMemory());
 }

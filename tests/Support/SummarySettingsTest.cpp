@@ -2,10 +2,12 @@
 #include "TestSupport.h"
 
 #include "Platform/Simulated/SimulatedKeyring.h"
+#include "Support/Log.h"
 #include "Support/SettingsState.h"
 #include "Support/SetupService.h"
 #include "Support/SummaryKeys.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +28,19 @@ QJsonObject object(const char* json) {
 }
 
 using test::printing;
+// The files under the home whose bytes hold the text, but for the fake tool's journal, which
+// records the environment the tool was given.
+QStringList filesHolding(const QByteArray& text) {
+    QStringList found;
+    QDirIterator it(test::home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith("fake-journal.jsonl") && test::readFile(path).contains(text))
+            found << path;
+    }
+    return found;
+}
+
 const QStringList twoModels{"listing models…", R"({"models":["a","b"],"other":1})"};
 
 // A settings model over a fake tool, with a setup service of its own.
@@ -146,8 +161,9 @@ TEST(SummarySettings, SavingTheKey) {
         if (c.stored) {
             EXPECT_EQ(SummaryKeys::key(*f.settings->summaryKeyVariable()), "sk-1");
         }
-        EXPECT_EQ(keyring->calls(), 0);                      // QA mode keeps keys in memory
-        EXPECT_FALSE(summaryOnDisk().contains("apiKeyEnv")); // the key never goes to a file
+        EXPECT_EQ(keyring->calls(), 0); // QA mode keeps keys in memory
+        Log::waitUntilWritten();
+        EXPECT_EQ(filesHolding("sk-1"), QStringList{}); // not config.json, not a log, no file at all
     }
     SummaryKeys::setShared(nullptr);
 }

@@ -125,6 +125,21 @@ TEST(PipelineRunner, LinesInOrderLastMessageAndLogs) {
     EXPECT_EQ(appLog().count("INFO corvane process C1 --resume exited with 1\n"), 2);
 }
 
+TEST(PipelineRunner, LongLinesAndUndecodableBytes) {
+    test::FakeCorvane fake;
+    const QByteArray longLine(300000, 'x');
+    // Too long for an environment variable: the scenario goes in a file.
+    const QString scenario = test::home() + "/scenario.json";
+    test::writeFile(scenario, R"({"process": {"lines": [")" + longLine +
+                                  R"(", {"hex": "ff fe", "text": " tail"}], "exit": 1}})");
+    fake.scenario(QFile::encodeName(scenario));
+    PipelineRunner runner;
+    auto run = start(runner, {"process", "C1"});
+    const QString replaced = QString(QChar::ReplacementCharacter) + QChar::ReplacementCharacter + " tail";
+    EXPECT_EQ(finish(run), PipelineOutcome::failed(replaced));
+    EXPECT_EQ(run->lines, (QStringList{QString::fromLatin1(longLine), replaced}));
+}
+
 TEST(PipelineRunner, HumanReadableMessages) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
         {"plain progress", "plain progress"},

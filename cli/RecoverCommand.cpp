@@ -153,15 +153,16 @@ public:
             Output::event(event("ready", id));
             return true;
         }
-        return recoverRecording(id, directory, QJsonDocument::fromJson(bytes).object(), *call);
+        return recoverRecording(id, directory, bytes, *call);
     }
 
     // Some call was left to another run that works on it.
     bool leftToAnotherRun() const { return busy_; }
 
 private:
-    bool recoverRecording(const QString& id, const QString& directory, const QJsonObject& meta,
+    bool recoverRecording(const QString& id, const QString& directory, const QByteArray& original,
                           const CallMeta& call) {
+        const QJsonObject meta = QJsonDocument::fromJson(original).object();
         const QString lockPath = directory + QLatin1Char('/') + QLatin1String(RecordingLease::fileName);
         const auto recordingLock = LockFile::read(lockPath);
         const bool holderGone =
@@ -182,6 +183,13 @@ private:
             reportError(id, hold.error().message);
             return false;
         }
+        // Another run may have finalized it between the first look and the lock.
+        const QByteArray current = [&] {
+            QFile again(directory + QStringLiteral("/meta.json"));
+            return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        }();
+        if (current != original)
+            return true;
         const auto finalized = finalize(directory, meta, call);
         if (!finalized) {
             reportError(id, finalized.error());

@@ -29,10 +29,33 @@ QJsonObject event(const char* kind, const QString& id) {
     return QJsonObject{{QStringLiteral("event"), QLatin1String(kind)}, {QStringLiteral("id"), id}};
 }
 
+// The event as a line, or in words for a person at a terminal.
+void say(const QJsonObject& line) {
+    const QString kind = line.value(QLatin1String("event")).toString();
+    const QString id = line.value(QLatin1String("id")).toString();
+    QString words;
+    if (kind == QLatin1String("recovered")) {
+        words =
+            QStringLiteral("Recovered %1 from %2").arg(id, line.value(QLatin1String("source")).toString());
+        if (const auto seconds = line.value(QLatin1String("durationSeconds")); seconds.isDouble())
+            words += QStringLiteral(", %1 seconds").arg(seconds.toDouble(), 0, 'f', 1);
+        if (const auto waiting = line.value(QLatin1String("waitingFor")); waiting.isString())
+            words += QStringLiteral("; it waits for %1").arg(waiting.toString());
+        words += QLatin1Char('.');
+    } else if (kind == QLatin1String("ready")) {
+        words = QStringLiteral("%1 is ready to process.").arg(id);
+    } else if (kind == QLatin1String("ownership-unknown")) {
+        words = QStringLiteral("%1 was left alone: its recorder may still run.").arg(id);
+    } else if (kind == QLatin1String("error")) {
+        words = line.value(QLatin1String("message")).toString();
+    }
+    Output::event(line, words);
+}
+
 void reportError(const QString& id, const QString& message) {
     QJsonObject line = event("error", id);
     line.insert(QStringLiteral("message"), message);
-    Output::event(line);
+    say(line);
 }
 
 // Seconds of audio in a track file, read as any player would read it.
@@ -150,7 +173,7 @@ public:
         }
 
         if (call->status != CallStatus::recording) {
-            Output::event(event("ready", id));
+            say(event("ready", id));
             return true;
         }
         return recoverRecording(id, directory, bytes, *call);
@@ -170,7 +193,7 @@ private:
             (recordingLock.owner() &&
              LockFile::liveness(*recordingLock.owner(), LockFile::lookup()) == OwnerState::stale);
         if (!holderGone) {
-            Output::event(event("ownership-unknown", id));
+            say(event("ownership-unknown", id));
             return true;
         }
 
@@ -205,8 +228,8 @@ private:
             waitingFor_ = DoctorChecks::waitingFor(DoctorChecks::run(home_, {.probeServer = false}));
         if (*waitingFor_)
             recovered.insert(QStringLiteral("waitingFor"), **waitingFor_);
-        Output::event(recovered);
-        Output::event(event("ready", id));
+        say(recovered);
+        say(event("ready", id));
         return true;
     }
 
@@ -257,7 +280,7 @@ int run(const QStringList& args) {
         if (CallFolder::isSafeId(id))
             allHandled = sweep.handle(id, false) && allHandled;
     }
-    Output::event(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}});
+    say(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}});
     return allHandled ? Status::ok : Status::failed;
 }
 
@@ -266,14 +289,14 @@ int run(const QStringList& args) {
 Command recoverCommand() {
     return {
         {QStringLiteral("recover")},
-        QStringLiteral("recover [<call id>] --finalize-only --json"),
+        QStringLiteral("recover [<call id>] [--finalize-only] [--json]"),
         QStringLiteral("finalize recordings left unfinished and list the calls ready to process"),
         QStringLiteral("Looks at every call of the home (or the one named). A call left \"recording\"\n"
                        "whose recorder is gone has its tracks mended and is marked \"recorded\", ended by\n"
                        "\"interruption\" with the duration its tracks hold. A call whose recorder may still\n"
-                       "run is left alone. Prints one JSON line per finding: recovered, ready,\n"
-                       "ownership-unknown or error, then complete. Processing the ready calls is left to\n"
-                       "the caller."),
+                       "run is left alone. With --json, one JSON line per finding (recovered, ready,\n"
+                       "ownership-unknown, error), then complete; without, the same in words.\n"
+                       "Processing the ready calls is left to the caller."),
         run};
 }
 

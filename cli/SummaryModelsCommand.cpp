@@ -90,7 +90,9 @@ int run(const QStringList& args) {
         return Output::fail(
             QStringLiteral("The summary service at %1 sent a models list that could not be read.")
                 .arg(address));
-    Output::event(QJsonObject{{QStringLiteral("models"), QJsonArray::fromStringList(*names)}});
+    Output::event(QJsonObject{{QStringLiteral("models"), QJsonArray::fromStringList(*names)}},
+                  names->isEmpty() ? QStringLiteral("The service offers no models.")
+                                   : names->join(QLatin1Char('\n')));
     return Status::ok;
 }
 
@@ -99,7 +101,7 @@ int run(const QStringList& args) {
 Command summaryModelsCommand() {
     return {
         {QStringLiteral("summary"), QStringLiteral("models")},
-        QStringLiteral("summary models --json"),
+        QStringLiteral("summary models [--json]"),
         QStringLiteral("list the models of the OpenAI-compatible summary service"),
         QStringLiteral("Asks the summary service of config.json (summary.baseUrl) for its /models listing\n"
                        "and prints {\"models\": [\"…\", …]}. The API key comes from the variable that\n"

@@ -1,17 +1,19 @@
 // The tool as a person meets it in a shell: the command list, --help, and wrong arguments.
 #include "ToolRunner.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace corvane::test;
 
 TEST(ToolCommandLine, EveryCommandExplainsItself) {
     const QStringList usages{"init",
-                             "config validate <file> --json",
-                             "recover [<call id>] --finalize-only --json",
-                             "import <file> --add-only --json",
-                             "doctor --json",
-                             "summary models --json"};
+                             "config validate <file> [--json]",
+                             "recover [<call id>] [--finalize-only] [--json]",
+                             "import <file> [--add-only] [--json]",
+                             "doctor [--json]",
+                             "summary models [--json]"};
     const ToolRun overview = runTool({"--help"});
     EXPECT_EQ(overview.exitCode, 0);
     for (const QString& usage : usages) {
@@ -46,4 +48,26 @@ TEST(ToolCommandLine, WrongArgumentsGetOneSentenceAndStatus64) {
         EXPECT_EQ(run.err, QStringList{c.sentence}) << c.args.join(' ').toStdString();
     }
     EXPECT_EQ(runTool({}).exitCode, 64);
+}
+
+TEST(ToolCommandLine, WithoutJsonItSpeaksInWords) {
+    const auto [id, fed] = simRecordingKilled(1.0);
+    ASSERT_FALSE(id.isEmpty());
+    const ToolRun recovered = runTool({"recover"}, toolEnvironment(QString()));
+    EXPECT_EQ(recovered.exitCode, 0);
+    ASSERT_EQ(recovered.out.size(), 2) << recovered.out.join('\n').toStdString();
+    EXPECT_TRUE(recovered.out[0].startsWith("Recovered " + id + " from Slack, "))
+        << recovered.out[0].toStdString();
+    EXPECT_TRUE(recovered.out[0].endsWith(" seconds; it waits for whisper-cli."));
+    EXPECT_EQ(recovered.out[1], id + " is ready to process.");
+
+    const ToolRun doctor = runTool({"doctor"}, toolEnvironment(QString()));
+    EXPECT_TRUE(doctor.out.contains(QRegularExpression("^MISSING +ffmpeg +ffmpeg was not found\\.$")))
+        << doctor.out.join('\n').toStdString();
+
+    writeFile(home() + "/config.json", "{\"detection\": []}");
+    const ToolRun refused = runTool({"config", "validate", home() + "/config.json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(refused.err, QStringList{"The setting detection must be an object, not an array."});
 }

@@ -280,6 +280,34 @@ TEST_F(CallStoreTest, AQueryOfWhiteSpaceShowsEveryCallAndDropsThePassInFlight) {
     EXPECT_FALSE(store.searching());
 }
 
+TEST_F(CallStoreTest, AFileEventMakesTheScanLookIntoAFolderWrittenInPlace) {
+    // A clock an hour ahead: every folder is old enough for its stamp to be trusted.
+    ManualClock later(addingSeconds(Clock::system().now(), 3600));
+    auto trusting = std::make_shared<CallScanCache>(test::callsDirectory(), LockFile::lookup(processes),
+                                                    CallScanCache::HeldTokens{}, &later);
+    CallStore local(trusting, CallStore::Services{&clock, &events, &trash});
+    int done = 0;
+    QObject::connect(&local, &CallStore::scanFinished, [&] { ++done; });
+    test::makeCall("c", "recorded");
+    local.reload();
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 1; }));
+
+    const QString meta = callFolder("c") + "/meta.json";
+    ASSERT_TRUE(test::writeFile(meta, test::metaJson("c", "transcribing")));
+    local.reload();
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 2; }));
+    EXPECT_EQ(local.record("c")->meta.status, CallStatus::recorded) << "nothing said the folder changed";
+
+    local.handle({{meta, FileEvent::modified}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 3; }));
+    EXPECT_EQ(local.record("c")->meta.status, CallStatus::transcribing);
+
+    ASSERT_TRUE(test::writeFile(meta, test::metaJson("c", "summarizing")));
+    local.handle({{test::callsDirectory(), FileEvent::mustRescan}});
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 4; }));
+    EXPECT_EQ(local.record("c")->meta.status, CallStatus::summarizing);
+}
+
 // MARK: folder operations
 
 TEST_F(CallStoreTest, SavingTheChecklistWritesPrettySortedJsonAndReportsFailures) {

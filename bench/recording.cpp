@@ -99,7 +99,7 @@ double writeRawPcm(const QString& dir, const std::vector<std::shared_ptr<const s
             const auto& samples = *pool[std::size_t(b) % pool.size()];
             pcm.resize(samples.size());
             for (std::size_t i = 0; i < samples.size(); ++i)
-                pcm[i] = std::int16_t(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+                pcm[i] = std::int16_t(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
             std::fwrite(pcm.data(), sizeof(std::int16_t), pcm.size(), file);
         }
     }

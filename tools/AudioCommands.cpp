@@ -113,8 +113,6 @@ int simRecordDevice(const QStringList& args) {
             out.flush();
         }
     }
-    // Every pushed buffer is in the file: stopping drops what the device has not handed over yet.
-    (*recorder)->drain();
     (*recorder)->stop();
     out << "frames=" << (*recorder)->framesWritten() << "\n";
     const auto sample = (*recorder)->sample();

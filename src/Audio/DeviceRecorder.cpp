@@ -10,6 +10,7 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -158,25 +159,33 @@ struct DeviceRecorder::Core {
                buffer.samples.size() == std::size_t(buffer.frames) * buffer.channels;
     }
 
-    // The mean of the channels, with samples that are not numbers taken as silence. Gives the
-    // largest absolute value.
+    // The mean of the channels, with samples that are not numbers (or infinite) taken as silence.
+    // Gives the largest absolute value. Written so that the compiler vectorizes the common cases.
     float mixDown(const AudioInputBuffer& buffer) {
         const std::size_t frames = buffer.frames;
         const std::uint32_t channels = buffer.channels;
         const float* in = buffer.samples.data();
         mono.resize(frames);
-        float level = 0;
-        const float scale = 1.0f / float(channels);
-        for (std::size_t i = 0; i < frames; ++i) {
-            float sum = 0;
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                const float value = in[i * channels + c];
-                sum += std::isfinite(value) ? value : 0.0f;
+        float* out = mono.data();
+        const auto finite = [](float value) { return std::fabs(value) <= FLT_MAX ? value : 0.0f; };
+        if (channels == 1) {
+            for (std::size_t i = 0; i < frames; ++i)
+                out[i] = finite(in[i]);
+        } else if (channels == 2) {
+            for (std::size_t i = 0; i < frames; ++i)
+                out[i] = (finite(in[2 * i]) + finite(in[2 * i + 1])) * 0.5f;
+        } else {
+            const float scale = 1.0f / float(channels);
+            for (std::size_t i = 0; i < frames; ++i) {
+                float sum = 0;
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    sum += finite(in[i * channels + c]);
+                out[i] = sum * scale;
             }
-            const float value = channels == 1 ? sum : sum * scale;
-            mono[i] = value;
-            level = std::max(level, std::fabs(value));
         }
+        float level = 0;
+        for (std::size_t i = 0; i < frames; ++i)
+            level = std::max(level, std::fabs(out[i]));
         return level;
     }
 
@@ -351,6 +360,11 @@ void DeviceRecorder::removeStream() {
 }
 
 void DeviceRecorder::stop() {
+    if (stream_ != noAudioObject) {
+        // What the device handed over before it stopped still goes into the file.
+        audio_.stopInput(stream_);
+        drain();
+    }
     removeStream();
     stopped_ = true;
     queue_->sync([this] { core_->close(); });

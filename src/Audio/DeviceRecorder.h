@@ -47,8 +47,8 @@ public:
     // twice" once started or stopped; AudioSystemError "Attaching to the <label> device" or
     // "Starting the <label> device".
     std::expected<void, CaptureError> start(const std::function<bool()>& shouldContinue);
-    // Stops the device, removes the callback, writes what the resampler still holds and closes the
-    // file. Waits for a buffer in progress. Harmless when never started and when called again.
+    // Stops the device, writes the buffers it had handed over and what the resampler still holds,
+    // removes the callback and closes the file. Harmless when never started and when called again.
     void stop();
 
     // The wall-clock time of the first buffer.

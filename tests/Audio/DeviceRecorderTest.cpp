@@ -12,8 +12,11 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <csignal>
 #include <mutex>
 #include <numbers>
+
+#include <sys/resource.h>
 
 using namespace corvane;
 
@@ -80,10 +83,8 @@ protected:
         return recorder;
     }
     QString path(const QString& name) const { return test::home() + "/" + name; }
-    void finish(DeviceRecorder& recorder) {
-        recorder.drain();
-        recorder.stop();
-    }
+    // Stopping writes every buffer the device handed over before it.
+    void finish(DeviceRecorder& recorder) { recorder.stop(); }
 
     SimAudioSystem sim;
     ManualClock clock;
@@ -429,6 +430,34 @@ TEST_F(DeviceRecorderErrors, CreationRejectsUnusableFormatsAndUnwritablePaths) {
     ASSERT_FALSE(missingFolder);
     EXPECT_TRUE(std::holds_alternative<PlatformError>(missingFolder.error()));
     EXPECT_FALSE(description(missingFolder.error()).isEmpty());
+}
+
+TEST_F(DeviceRecorderErrors, AFullDiskLosesBuffersButNotTheRecording) {
+    ErrorLog log;
+    const AudioStreamFormat format{16000, 1};
+    auto recorder = started(format);
+    // A file size limit stands in for a full disk: writes past it fail with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = QFile(path("mic.caf")).size() + 3200 + 100;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    for (int i = 0; i < 4; ++i)
+        sim.push(device, buffer(format, 1600, {0.5f}, t0 + i * second / 10));
+    recorder->stop();
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    const AudioLaneSample sample = recorder->sample();
+    ASSERT_TRUE(sample.error);
+    EXPECT_FLOAT_EQ(sample.level, 0.5f); // levels are measured whether or not the write succeeded
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("mic: writing audio failed: ")) << line.toStdString();
+    // The log has the full account; the track's error is the platform's own words from it.
+    EXPECT_TRUE(lines.back().endsWith(": " + *sample.error)) << lines.back().toStdString();
+    EXPECT_GE(readTrack(path("mic.caf")).samples.size(), 1600u);
 }
 
 TEST_F(DeviceRecorderLifecycle, BuffersAfterStopAreIgnored) {

@@ -63,7 +63,7 @@ SimAudioSystem::~SimAudioSystem() {
     // Nothing delivered after the system is gone.
     std::lock_guard lock(mutex_);
     for (auto& [id, stream] : streams_)
-        stream.delivering->store(false);
+        stream.installed->store(false);
 }
 
 AudioObjectId SimAudioSystem::nextId() {
@@ -186,12 +186,12 @@ bool SimAudioSystem::deliver(const std::vector<AudioDeviceId>& targets,
     bool delivered = false;
     std::lock_guard lock(mutex_);
     for (const auto& [id, stream] : streams_) {
-        if (!stream.delivering->load() || std::ranges::find(targets, stream.device) == targets.end())
+        if (!stream.running || std::ranges::find(targets, stream.device) == targets.end())
             continue;
         delivered = true;
         stream.queue->async(
-            [samples, view, delivering = stream.delivering, callback = stream.callback] mutable {
-                if (!delivering->load())
+            [samples, view, installed = stream.installed, callback = stream.callback] mutable {
+                if (!installed->load())
                     return;
                 view.samples = std::span<const float>(*samples);
                 (*callback)(view);
@@ -261,8 +261,7 @@ int SimAudioSystem::installedStreams() const {
 
 int SimAudioSystem::runningStreams() const {
     std::lock_guard lock(mutex_);
-    return int(
-        std::ranges::count_if(streams_, [](const auto& entry) { return entry.second.delivering->load(); }));
+    return int(std::ranges::count_if(streams_, [](const auto& entry) { return entry.second.running; }));
 }
 
 int SimAudioSystem::liveTaps() const {
@@ -388,8 +387,8 @@ SimAudioSystem::installInput(AudioDeviceId device, SerialQueue& queue, AudioInpu
     if (!devices_.contains(device) && !taps_.contains(device))
         return std::unexpected(badObject);
     const AudioStreamId id = nextId();
-    streams_[id] = Stream{device, &queue, std::make_shared<AudioInputCallback>(std::move(callback)),
-                          std::make_shared<std::atomic<bool>>(false)};
+    streams_[id] = Stream{device, &queue, std::make_shared<AudioInputCallback>(std::move(callback)), false,
+                          std::make_shared<std::atomic<bool>>(true)};
     return id;
 }
 
@@ -401,7 +400,7 @@ AudioStatus SimAudioSystem::startInput(AudioStreamId stream) {
     auto it = streams_.find(stream);
     if (it == streams_.end())
         return badObject;
-    it->second.delivering->store(true);
+    it->second.running = true;
     return audioNoError;
 }
 
@@ -413,7 +412,7 @@ AudioStatus SimAudioSystem::stopInput(AudioStreamId stream) {
     auto it = streams_.find(stream);
     if (it == streams_.end())
         return badObject;
-    it->second.delivering->store(false);
+    it->second.running = false;
     return audioNoError;
 }
 
@@ -425,7 +424,7 @@ AudioStatus SimAudioSystem::destroyInput(AudioStreamId stream) {
     auto it = streams_.find(stream);
     if (it == streams_.end())
         return badObject;
-    it->second.delivering->store(false);
+    it->second.installed->store(false);
     streams_.erase(it);
     return audioNoError;
 }

@@ -138,7 +138,8 @@ private:
         AudioDeviceId device = 0;
         SerialQueue* queue = nullptr;
         std::shared_ptr<AudioInputCallback> callback;
-        std::shared_ptr<std::atomic<bool>> delivering;
+        bool running = false;                         // new buffers are handed to the queue
+        std::shared_ptr<std::atomic<bool>> installed; // handed buffers still reach the callback
     };
     struct Listener {
         AudioProcessId process = 0; // 0: the process list

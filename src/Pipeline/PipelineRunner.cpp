@@ -1,0 +1,191 @@
+#include "Pipeline/PipelineRunner.h"
+
+#include "Pipeline/OwnedChildren.h"
+#include "Support/Clock.h"
+#include "Support/CorvanePaths.h"
+#include "Support/L10n.h"
+#include "Support/Log.h"
+#include "Support/MainThread.h"
+#include "Support/Timestamps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+
+#include <mutex>
+
+namespace corvane {
+
+namespace {
+
+std::mutex providerMutex;
+PipelineRunner::SummaryKeyProvider& provider() {
+    static PipelineRunner::SummaryKeyProvider stored;
+    return stored;
+}
+
+QString missingToolText() {
+    return L10n::text("The Corvane command line tool is missing from the app bundle. Reinstall Corvane.");
+}
+
+// The tool must work on the application's home, whatever the user's shell says.
+void insertHome(QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("CORVANE_HOME"), QFileInfo(CorvanePaths::home()).absoluteFilePath());
+}
+
+} // namespace
+
+PipelineRunner::PipelineRunner(QObject* parent) : PipelineRunner(Options{}, parent) {}
+
+PipelineRunner::PipelineRunner(Options options, QObject* parent)
+    : QObject(parent),
+      logPath_(options.logPath.isEmpty() ? CorvanePaths::logsDirectory() + QStringLiteral("/pipeline.log")
+                                         : options.logPath),
+      children_(options.children ? options.children : &OwnedChildren::shared()),
+      clock_(options.clock ? options.clock : &Clock::system()),
+      readAfterExitSeconds_(options.readAfterExitSeconds) {}
+
+PipelineRunner::~PipelineRunner() = default;
+
+void PipelineRunner::run(const QStringList& arguments, Lane lane, LineHandler onLine, Completion completion) {
+    SerialQueue& queue = lane == Lane::processing ? processingQueue_ : housekeepingQueue_;
+    queue.async([this, arguments, onLine = std::move(onLine), completion = std::move(completion)] {
+        const PipelineOutcome outcome = execute(arguments, onLine);
+        if (completion)
+            MainThread::post(this, [completion, outcome] { completion(outcome); });
+    });
+}
+
+std::optional<QString> PipelineRunner::bundledCLI() {
+    const QString override = qEnvironmentVariable("CORVANE_CLI");
+    if (!override.isEmpty())
+        return override;
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    return bundledCLI(QCoreApplication::applicationDirPath());
+}
+
+std::optional<QString> PipelineRunner::bundledCLI(const QString& applicationDirectory) {
+    const QString override = qEnvironmentVariable("CORVANE_CLI");
+    if (!override.isEmpty())
+        return override;
+    if (applicationDirectory.isEmpty())
+        return std::nullopt;
+    const QFileInfo beside(QDir(applicationDirectory).filePath(QStringLiteral("corvane")));
+    if (!beside.isFile())
+        return std::nullopt;
+    return beside.filePath();
+}
+
+QStringList PipelineRunner::environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = QDir::homePath();
+    const QStringList path{
+        environment.contains(QStringLiteral("PATH")) ? environment.value(QStringLiteral("PATH"))
+                                                     : QStringLiteral("/usr/bin:/bin"),
+        QStringLiteral("/opt/homebrew/bin"),
+        QStringLiteral("/usr/local/bin"),
+        home + QStringLiteral("/.local/bin"),
+        home + QStringLiteral("/.bun/bin"),
+    };
+    environment.insert(QStringLiteral("PATH"), path.join(QLatin1Char(':')));
+    SummaryKeyProvider keys;
+    {
+        std::lock_guard lock(providerMutex);
+        keys = provider();
+    }
+    if (keys)
+        for (const auto& [name, value] : keys())
+            environment.insert(name, value);
+    insertHome(environment);
+    return environment.toStringList();
+}
+
+QStringList PipelineRunner::applicationEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    insertHome(environment);
+    return environment.toStringList();
+}
+
+void PipelineRunner::setSummaryKeyProvider(SummaryKeyProvider keys) {
+    std::lock_guard lock(providerMutex);
+    provider() = std::move(keys);
+}
+
+std::optional<QString> PipelineRunner::humanReadable(const QString& line) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.startsWith(QLatin1Char('{'))) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            const QJsonValue message = document.object().value(QStringLiteral("message"));
+            if (message.isString())
+                return message.toString();
+            return std::nullopt;
+        }
+    }
+    return trimmed;
+}
+
+PipelineOutcome PipelineRunner::execute(const QStringList& arguments, const LineHandler& onLine) {
+    const std::optional<QString> cli = bundledCLI();
+    if (!cli) {
+        Log::error(QStringLiteral("the corvane command line tool is missing from the app bundle"));
+        return PipelineOutcome::failed(missingToolText());
+    }
+
+    const QString joined = arguments.join(QLatin1Char(' '));
+    Log::append(Timestamps::string(clock_->now()) + QStringLiteral(" $ corvane ") + joined +
+                    QLatin1Char('\n'),
+                logPath_);
+
+    ChildProcessSpec spec;
+    spec.program = *cli;
+    spec.arguments = arguments;
+    spec.environment = environment();
+    spec.output = ChildProcessSpec::Output::merged;
+    auto launched = children_->launch(spec);
+    if (!launched) {
+        if (std::holds_alternative<ChildLaunchRefusedError>(launched.error()))
+            return PipelineOutcome::interrupted();
+        const QString description = describe(launched.error());
+        Log::error(QStringLiteral("could not launch ") + *cli + QStringLiteral(": ") + description);
+        return PipelineOutcome::failed(description);
+    }
+    const std::shared_ptr<ChildProcess> child = *launched;
+
+    std::optional<QString> lastMessage;
+    QByteArray pending;
+    auto deliver = [&](const QByteArray& bytes) {
+        const QString line = QString::fromUtf8(bytes);
+        Log::append(line + QLatin1Char('\n'), logPath_);
+        if (auto message = humanReadable(line))
+            lastMessage = std::move(message);
+        if (onLine)
+            MainThread::post(this, [onLine, line] { onLine(line); });
+    };
+    child->readOutput(
+        [&](ChildProcess::Stream, QByteArrayView chunk) {
+            pending.append(chunk);
+            qsizetype start = 0;
+            for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
+                deliver(pending.mid(start, end - start));
+            pending.remove(0, start);
+        },
+        readAfterExitSeconds_);
+    if (!pending.isEmpty())
+        deliver(pending);
+
+    const int status = child->waitForExit();
+    Log::info(QStringLiteral("corvane ") + joined + QStringLiteral(" exited with ") +
+              QString::number(status));
+    children_->finished(child);
+    return PipelineOutcome::fromExitStatus(status, lastMessage);
+}
+
+} // namespace corvane

@@ -1,6 +1,8 @@
 // The Linux audio backend against a real sound server that each test starts for itself.
 #include "PulseFixture.h"
 
+#include "Platform/AudioSystemFactory.h"
+
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -209,4 +211,14 @@ TEST(PulseAudioSystemWithoutServer, FailsFastWithAClearError) {
     const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
     ASSERT_FALSE(tap);
     EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "No sound server is running");
+}
+
+TEST(PulseAudioSystemWithoutServer, ErrorsOfTheCaptureChainSayWhy) {
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toLocal8Bit());
+    auto audio = AudioSystemFactory::make(AudioSystemFactory::choose({}));
+    const auto tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ((AudioSystemError{"Creating the process tap", tap.error()}.description()),
+              "Creating the process tap failed: No sound server is running");
 }

@@ -245,9 +245,9 @@ std::unique_ptr<SoundClient> PulseServer::client(const QString& program, const Q
 }
 
 std::unique_ptr<SoundClient> PulseServer::playTone(const FakeApp& app, double hz, double seconds,
-                                                   const QString& sink) {
+                                                   const QString& sink, double amplitude) {
     const QString file = QString("%1/tone-%2.wav").arg(dir_.path()).arg(++toneCount_);
-    writeToneFile(file, hz, seconds);
+    writeToneFile(file, hz, seconds, amplitude);
     QStringList args = properties(app);
     if (!sink.isEmpty())
         args << "--device=" + sink;

@@ -63,7 +63,7 @@ public:
 
     // Plays a sine tone on a sink (the default sink when empty) for the given seconds.
     std::unique_ptr<SoundClient> playTone(const FakeApp& app, double hz, double seconds = 30,
-                                          const QString& sink = {});
+                                          const QString& sink = {}, double amplitude = 0.5);
     // Holds a source (the default source when empty), discarding what it records.
     std::unique_ptr<SoundClient> holdSource(const FakeApp& app, const QString& source = {});
     // What the microphone hears: a tone played into "micsink".

@@ -44,8 +44,11 @@ PulseProcessView PulseProcessView::from(const PulseSnapshot& snapshot,
         if (process.id == noAudioObject) {
             process.id = id;
             process.pid = stream.properties.value("application.process.id").toInt();
-            process.identifiers = identify(stream);
         }
+        // Each stream may add names of its own (another context of the same process).
+        for (const QString& identifier : identify(stream))
+            if (!process.identifiers.contains(identifier))
+                process.identifiers << identifier;
         return process;
     };
     for (const auto& stream : snapshot.sinkInputs) {
@@ -132,9 +135,10 @@ void PulseProcessModel::publish(std::shared_ptr<const PulseProcessView> next, Au
 }
 
 QStringList PulseProcessModel::identify(const PulseStream& stream) {
-    auto it = identifierCache_.find(stream.processKey);
+    const QString key = PulseIdentity::identityKey(stream.properties);
+    auto it = identifierCache_.find(key);
     if (it == identifierCache_.end())
-        it = identifierCache_.insert(stream.processKey, PulseIdentity::identifiers(stream.properties));
+        it = identifierCache_.insert(key, PulseIdentity::identifiers(stream.properties));
     return it.value();
 }
 

@@ -76,6 +76,30 @@ TEST_P(PulseCaptureTest, TheDetectorSeesTheCallAppStartAndEndACall) {
     EXPECT_TRUE(onMainThread);
 }
 
+TEST_P(PulseCaptureTest, ProcessesCommandListsTheCallAppWithItsIdentifiersAndFlags) {
+    auto holding = server->holdSource(callApp);
+    auto call = server->playTone(callApp, 440);
+    ASSERT_NE(waitForProcess("com.example.FakeCall"), noAudioObject);
+    ASSERT_TRUE(waitFor([&] {
+        const auto process = waitForProcess("com.example.FakeCall");
+        return audio->processRunsInput(process).value_or(false) &&
+               audio->processRunsOutput(process).value_or(false);
+    }));
+
+    QProcess devtool;
+    devtool.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"processes"});
+    ASSERT_TRUE(devtool.waitForFinished(30000));
+    const QString output = devtool.readAllStandardOutput();
+    ASSERT_EQ(devtool.exitCode(), 0) << output.toStdString();
+    const auto lines = output.split('\n');
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("pid=424242"); });
+    ASSERT_NE(line, lines.end()) << output.toStdString();
+    EXPECT_TRUE(line->contains("input=yes output=yes")) << line->toStdString();
+    EXPECT_TRUE(line->contains("ids=com.example.FakeCall,fakecall")) << line->toStdString();
+    EXPECT_TRUE(output.contains("default input")) << output.toStdString();
+}
+
 // The devtool's record, end to end: the call app's own audio in system.caf (not the other app's)
 // and what the microphone carried in mic.caf.
 TEST_P(PulseCaptureTest, RecordCommandRecordsTheCallAppAndTheMicrophone) {

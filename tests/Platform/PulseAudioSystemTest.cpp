@@ -143,17 +143,22 @@ TEST_P(PulseAudioSystemTest, TapsEverythingButTheExcludedProcesses) {
         EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), c.heard);
     }
 
-    // Excluding nothing hears everything, on whatever sink it plays.
+    // Excluding nothing hears everything, on whatever sink it plays, even a beep that starts after
+    // the tap and is over in a moment, as the audio check's tone is.
     music->stop();
     call->stop();
-    auto elsewhere = server->playTone(otherApp, 1000, 30, "micsink");
     tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}}).value();
     auto system = startRecorder("system", tap);
-    ASSERT_TRUE(system);
-    const auto heard = recordHeard(*system, 1);
-    ASSERT_TRUE(heard);
+    ASSERT_TRUE(system && recordSeconds(*system, 0.5));
+    EXPECT_LT(system->sample().peak, 0.01f);
+    auto beep = server->playTone(otherApp, 1000, 0.3, "micsink");
+    ASSERT_TRUE(waitFor([&] { return system->sample().peak > 0.1f; }));
+    ASSERT_TRUE(recordSeconds(*system, seconds(*system) + 0.5));
     system->stop();
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), 1000);
+    const QString file = test::home() + "/system.caf";
+    EXPECT_EQ(test::dominantFrequency(file), 1000);
+    // The whole beep, not a moment of it.
+    EXPECT_GT(test::loudSeconds(file, 0.1), 0.2);
 }
 
 TEST_P(PulseAudioSystemTest, AServerThatGoesAwayEndsBothTracksWithAnError) {

@@ -354,4 +354,20 @@ FileSummary summarizeAudioFile(const QString& path, double fromSeconds, double s
     return summary;
 }
 
+double loudSeconds(const QString& path, double level) {
+    int rate = 0;
+    const auto all = readMono(path, &rate);
+    if (rate <= 0)
+        return 0;
+    const auto window = std::size_t(rate / 100);
+    int loud = 0;
+    for (std::size_t start = 0; start + window <= all.size(); start += window) {
+        float peak = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, std::fabs(all[i]));
+        loud += peak > level;
+    }
+    return loud / 100.0;
+}
+
 } // namespace corvane::test

@@ -102,5 +102,7 @@ struct FileSummary {
     bool readable = false;
 };
 FileSummary summarizeAudioFile(const QString& path, double fromSeconds = 0, double seconds = 1e9);
+// How long the file is louder than the level, in 10 ms windows.
+double loudSeconds(const QString& path, double level);
 
 } // namespace corvane::test

@@ -3,6 +3,7 @@
 
 #include "Platform/AudioSystemFactory.h"
 
+#include <QLocalServer>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -216,6 +217,20 @@ TEST(PulseAudioSystemWithoutServer, FailsFastWithAClearError) {
     const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
     ASSERT_FALSE(tap);
     EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "No sound server is running");
+}
+
+TEST(PulseAudioSystemWithoutServer, AServerThatNeverAnswersIsAnErrorNotAHang) {
+    QTemporaryDir dir;
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(dir.path() + "/native"));
+    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/native").toLocal8Bit());
+    PulseAudioSystem audio;
+    const auto processes = audio.processes();
+    ASSERT_FALSE(processes);
+    EXPECT_EQ(PulseAudioSystem::statusText(processes.error()), "The sound server does not answer");
+    const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "The sound server does not answer");
 }
 
 TEST(PulseAudioSystemWithoutServer, ErrorsOfTheCaptureChainSayWhy) {

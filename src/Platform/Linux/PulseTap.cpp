@@ -21,8 +21,8 @@ constexpr double realignSeconds = 0.2;
 constexpr double maxAheadSeconds = 5;
 // A sink input whose monitor keeps dying is given up rather than reopened forever.
 constexpr int maxRestarts = 3;
-// PulseAudio 16 delivers nothing to a monitor attached in the first two seconds or so of a sink
-// input, however long it waits; one attached later works. An uncorked sink input keeps its monitor
+// PulseAudio 16 now and then starts a monitor that never delivers, mostly one attached just after
+// its sink input appeared; one opened a little later works. An uncorked sink input keeps its monitor
 // fed (with silence, when the app writes nothing), so a silent monitor is reopened until it works.
 constexpr double stallSeconds = 0.25;
 constexpr int maxStallRestarts = 40;
@@ -55,10 +55,8 @@ std::expected<std::unique_ptr<PulseTap>, AudioStatus> PulseTap::create(const Aud
     if (!c.wait(pa_context_subscribe(c.context(), mask, &PulseConnection::signalSuccess, &c)))
         return std::unexpected(c.lastError());
     tap->refresh();
-    while (!tap->firstReconcileDone_ && !c.isBroken())
-        pa_threaded_mainloop_wait(c.loop());
-    if (c.isBroken())
-        return std::unexpected(c.lastError());
+    if (!c.waitUntil([&] { return tap->firstReconcileDone_; }))
+        return std::unexpected(c.isBroken() ? c.lastError() : PA_ERR_TIMEOUT);
     tap->startTime_ = monotonicNanos();
     tap->timer_ = pa_context_rttime_new(
         c.context(), pa_rtclock_now() + tickInterval,
@@ -182,8 +180,8 @@ void PulseTap::follow(const Source& source) {
     options.spec = source.spec;
     options.spec.rate = std::uint32_t(sampleRate);
     options.channelMap = source.channelMap;
-    // A monitor's reported latency includes the sink's whole buffer; arrival times keep the
-    // streams of one mix aligned with each other, which is what matters here.
+    // A monitor's latency report is far off while it starts; arrival times keep the streams of one
+    // mix aligned with each other, which is what matters here.
     options.timedByArrival = true;
     const std::uint64_t key = source.key;
     const std::uint32_t channels = source.spec.channels;

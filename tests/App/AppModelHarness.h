@@ -18,6 +18,10 @@
 #include <condition_variable>
 #include <mutex>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace corvane::test {
 
 // The surfaces the model drives, recording what they were asked to do.
@@ -145,6 +149,32 @@ protected:
         };
         model = std::make_unique<AppModel>(std::move(services));
     }
+
+    // Replaces the prompt and the processing with recorders; the gate stays the built-in one,
+    // whose entries are recorded too.
+    void useFakeRoad() {
+        AppModel::Road road;
+        road.offerNotes = [this](const WatchedApp& app, double timeout, bool compact) {
+            offers.push_back({app.name, timeout, compact});
+        };
+        road.process = [this](const QString& id, ProcessingIntent intent, bool) {
+            processed << id + (intent == ProcessingIntent::resume ? " resume" : " again");
+        };
+        road.captureIsAllowed = [this](const std::optional<WatchedApp>& app, const QString& entry) {
+            gateEntries << entry;
+            return model->captureIsAllowed(app, entry);
+        };
+        model->setRoad(road);
+    }
+    struct Offer {
+        QString app;
+        double timeout = 0;
+        bool compact = false;
+        bool operator==(const Offer&) const = default;
+    };
+    std::vector<Offer> offers;
+    QStringList processed;
+    QStringList gateEntries;
 
     // Lets queued main-thread work run (ticks posted by timers, results of other threads).
     static void settle() {

@@ -116,6 +116,8 @@ TEST_F(DetectionTick, CallsInProgressIsPublishedOnlyOnChange) {
 }
 
 TEST_F(DetectionTick, ACallBeginningCancelsARunningAudioCheckOnTheSameTick) {
+    // The call counts well before the check could end by itself.
+    config.detection.startDebounceSeconds = 0.5;
     startValidated();
     auto tones = TonePlayer::matching(audio, clock);
     auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio, *tones, clock, clock);

@@ -87,8 +87,9 @@ TEST_F(RecordingLifecycle, AFinalizedStopShowsFinalizingThenTheSavedMomentThenPr
         ASSERT_TRUE(model->savedMoment());
         EXPECT_EQ(model->savedMoment()->outcome, SavedMoment::Outcome::finalizing);
         EXPECT_TRUE(model->savedMoment()->isManual);
-        ASSERT_TRUE(processEventsUntil([&] { return meta(callID).value("status").toString() == "recorded"; }));
-        settle();
+        // The finish queues the call for processing right after confirming the moment.
+        ASSERT_TRUE(waitForToolRun("process " + callID + " --resume"));
+        EXPECT_EQ(meta(callID).value("status").toString(), "recorded");
         clock.advance(0.1);
         settle();
         EXPECT_EQ(model->savedMoment()->outcome, SavedMoment::Outcome::finalizing) << "at least 0.15 s";
@@ -103,7 +104,6 @@ TEST_F(RecordingLifecycle, AFinalizedStopShowsFinalizingThenTheSavedMomentThenPr
         clock.advance(0.15);
         settle();
         EXPECT_FALSE(model->savedMoment()) << "cleared 2.2 s after the reveal";
-        EXPECT_TRUE(waitForToolRun("process " + callID + " --resume"));
         model.reset();
     }
 }
@@ -238,7 +238,6 @@ TEST_F(RecordingLifecycle, AtTheLimitAnotherAppIsOfferedACompactPromptUnlessTheC
     offers.clear();
     model->startRecording(zoom, "Manual", "the call prompt");
     waitForLiveRecording();
-    tick(6);
     auto hold = std::make_unique<QueueHold>(model->capture().queue());
     while (model->recording())
         tick();

@@ -19,7 +19,9 @@
 #include <mutex>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace corvane::test {
@@ -39,10 +41,10 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
 
     Handlers handlers;
     std::vector<Posted> posted;
-    QStringList withdrawn;           // app ids; "*" for all
-    QStringList dismissed;           // app names; "*" for all
+    QStringList withdrawn; // app ids; "*" for all
+    QStringList dismissed; // app names; "*" for all
     std::vector<Toast> toasts;
-    QStringList pill;                // "show", "hide", "stopped 2"
+    QStringList pill; // "show", "hide", "stopped 2"
     QList<Announcement> announcements;
     bool keyNotice = false;
     bool callsWindowKey = false;
@@ -58,7 +60,8 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
     void withdrawAllCallDetected() override { withdrawn << "*"; }
     void dismissPrompt(const std::optional<QString>& appName) override { dismissed << appName.value_or("*"); }
     bool makeVisibleNoticeKey() override { return keyNotice; }
-    void show(const QString& title, const QString&, ToastPanel::Kind kind, std::optional<NoticeAction> action) override {
+    void show(const QString& title, const QString&, ToastPanel::Kind kind,
+              std::optional<NoticeAction> action) override {
         toasts.push_back({title, kind, std::move(action)});
     }
     void show() override { pill << "show"; }
@@ -68,7 +71,8 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
     bool callsWindowIsKey() const override { return callsWindowKey; }
 
     template <class T> int count() const {
-        return int(std::count_if(posted.begin(), posted.end(), [](const Posted& p) { return p.event.as<T>(); }));
+        return int(
+            std::count_if(posted.begin(), posted.end(), [](const Posted& p) { return p.event.as<T>(); }));
     }
 };
 
@@ -139,7 +143,8 @@ protected:
         services.prerequisitesAreMissing = [this] { return prerequisitesMissing; };
         services.huddleLogDirectories = {home() + "/slack-logs"};
         auto gate = finalization;
-        services.capture.write = [gate](const QByteArray& bytes, const QString& path) -> std::expected<void, PlatformError> {
+        services.capture.write = [gate](const QByteArray& bytes,
+                                        const QString& path) -> std::expected<void, PlatformError> {
             if (bytes.contains("\"status\": \"recorded\"")) {
                 std::lock_guard lock(gate->mutex);
                 if (gate->fail)

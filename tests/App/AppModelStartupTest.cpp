@@ -37,7 +37,8 @@ TEST_F(AppModelStartup, WithConfigDetectionBeginsAtOnceAndTheStartIsLogged) {
     startModel();
     EXPECT_TRUE(model->isDetecting());
     EXPECT_EQ(logLines("Corvane started"), QStringList{"INFO Corvane started, home=" + home()});
-    EXPECT_EQ(logLines("qa mode: global shortcut"), QStringList{"INFO qa mode: global shortcut not registered"});
+    EXPECT_EQ(logLines("qa mode: global shortcut"),
+              QStringList{"INFO qa mode: global shortcut not registered"});
     ASSERT_TRUE(waitForToolRun("recover --finalize-only --json"));
     EXPECT_FALSE(toolRuns().contains("init"));
 }
@@ -46,9 +47,10 @@ TEST_F(AppModelStartup, UnfinishedSetupAsksForTheSetupWindow) {
     preferences.setSetupCompletedVersion(0);
     startModel();
     EXPECT_EQ(model->pendingWindow(), AppWindow::setup);
-    EXPECT_EQ(logLines("the setup window"),
-              QStringList{"INFO the setup window was requested before anything could open it, it opens as soon as "
-                          "that is possible"});
+    EXPECT_EQ(
+        logLines("the setup window"),
+        QStringList{"INFO the setup window was requested before anything could open it, it opens as soon as "
+                    "that is possible"});
 
     int opened = 0;
     model->registerWindowOpeners({{AppWindow::setup, [&] { ++opened; }}}, "a window");
@@ -76,7 +78,8 @@ TEST_F(AppModelStartup, InAppNoticesBecomeToastsOfTheirKind) {
     EXPECT_FALSE(surfaces.toasts[0].action) << "no call, no action of its own: no button";
 
     surfaces.toasts.clear();
-    surfaces.handlers.onInAppNotice({"Ready", "", QString("call-1"), Notifier::Category::ready, std::nullopt});
+    surfaces.handlers.onInAppNotice(
+        {"Ready", "", QString("call-1"), Notifier::Category::ready, std::nullopt});
     ASSERT_EQ(surfaces.toasts.size(), 1u);
     ASSERT_TRUE(surfaces.toasts[0].action);
     EXPECT_EQ(surfaces.toasts[0].action->label, "Open");
@@ -84,14 +87,16 @@ TEST_F(AppModelStartup, InAppNoticesBecomeToastsOfTheirKind) {
     EXPECT_EQ(model->selectedCallID(), "call-1");
 
     surfaces.callsWindowKey = true;
-    surfaces.handlers.onInAppNotice({"Ready", "", QString("call-1"), Notifier::Category::ready, std::nullopt});
+    surfaces.handlers.onInAppNotice(
+        {"Ready", "", QString("call-1"), Notifier::Category::ready, std::nullopt});
     EXPECT_EQ(surfaces.toasts.size(), 1u) << "a call shown in place gets no toast";
     EXPECT_TRUE(surfaces.handlers.shouldSuppressCall("call-1"));
     EXPECT_FALSE(surfaces.handlers.shouldSuppressCall("call-2"));
 
     surfaces.callsWindowKey = false;
     preferences.setSystemNotificationsOnly(true);
-    surfaces.handlers.onInAppNotice({"Ready", "", QString("call-2"), Notifier::Category::ready, std::nullopt});
+    surfaces.handlers.onInAppNotice(
+        {"Ready", "", QString("call-2"), Notifier::Category::ready, std::nullopt});
     EXPECT_EQ(surfaces.toasts.size(), 1u) << "system notifications only";
 }
 

@@ -69,8 +69,9 @@ TEST(AppPreferences, ChangesAreSignalledOnALaterTurnNeverInsideTheWrite) {
 }
 
 TEST(AppPreferences, LaunchArgumentsOverrideForTheProcessOnly) {
-    const auto overrides = AppPreferences::launchOverrides(
-        {"corvane-app", "-setupCompletedVersion", "1", "--simulated-audio", "-manualSilenceMinutes", "5", "-dangling"});
+    const auto overrides =
+        AppPreferences::launchOverrides({"corvane-app", "-setupCompletedVersion", "1", "--simulated-audio",
+                                         "-manualSilenceMinutes", "5", "-dangling"});
     EXPECT_EQ(overrides.value("setupCompletedVersion"), "1");
     EXPECT_EQ(overrides.value("manualSilenceMinutes"), "5");
     EXPECT_FALSE(overrides.contains("-simulated-audio"));

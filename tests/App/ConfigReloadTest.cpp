@@ -71,12 +71,14 @@ TEST_F(ConfigReload, ARejectedFileKeepsTheLastGoodConfigurationAndClosesTheGate)
     EXPECT_EQ(model->watchedApps(), (QList<WatchedApp>{zoom, slackApp}));
     auto failures = logLines("configuration validation failed");
     failures.removeDuplicates(); // the watcher may judge the same file once more
-    EXPECT_EQ(failures, QStringList{"ERROR configuration validation failed: detection.watchedApps must be a list"});
+    EXPECT_EQ(failures,
+              QStringList{"ERROR configuration validation failed: detection.watchedApps must be a list"});
     EXPECT_TRUE(readFile(home() + "/logs/setup.log")
                     .contains("Configuration validation failed: detection.watchedApps must be a list\n"));
     model->startRecording(std::nullopt, "Manual", "the menu");
     EXPECT_FALSE(model->recording());
-    EXPECT_EQ(logLines("not recording from"), QStringList{"INFO not recording from the menu: the settings could not be read"});
+    EXPECT_EQ(logLines("not recording from"),
+              QStringList{"INFO not recording from the menu: the settings could not be read"});
 
     {
         std::lock_guard lock(configMutex);
@@ -100,8 +102,10 @@ TEST_F(ConfigReload, AFailingValidationToolAndAMissingToolHaveTheirOwnWords) {
     services.timers = &clock;
     services.preferences = &preferences;
     // The tool printed something that is no reply.
-    services.validate = [](const QByteArray&, const QString&) -> std::expected<ValidatedConfig, CorvaneConfig::Error> {
-        return std::unexpected(CorvaneConfig::SystemError{CorvaneConfig::SystemError::Kind::json, "not json"});
+    services.validate = [](const QByteArray&,
+                           const QString&) -> std::expected<ValidatedConfig, CorvaneConfig::Error> {
+        return std::unexpected(
+            CorvaneConfig::SystemError{CorvaneConfig::SystemError::Kind::json, "not json"});
     };
     model = std::make_unique<AppModel>(std::move(services));
     model->reloadConfig();
@@ -111,13 +115,15 @@ TEST_F(ConfigReload, AFailingValidationToolAndAMissingToolHaveTheirOwnWords) {
 
     qunsetenv("CORVANE_CLI");
     model->reloadConfig();
-    EXPECT_EQ(model->configError(), "The Corvane command line tool is missing from the app bundle. Reinstall Corvane.");
+    EXPECT_EQ(model->configError(),
+              "The Corvane command line tool is missing from the app bundle. Reinstall Corvane.");
 }
 
 TEST_F(ConfigReload, AnEditedFileIsReloadedAndAnnounced) {
     startValidated();
     int announced = 0;
-    QObject::connect(&ConfigNotifications::shared(), &ConfigNotifications::configChanged, [&] { ++announced; });
+    QObject::connect(&ConfigNotifications::shared(), &ConfigNotifications::configChanged,
+                     [&] { ++announced; });
     writeFile(home() + "/config.json", R"({"ownerName": "Edited"})");
     ASSERT_TRUE(processEventsUntil([&] { return model->readingConfig().ownerName == "Edited"; }));
     EXPECT_GE(announced, 1);

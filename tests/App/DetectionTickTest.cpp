@@ -56,7 +56,8 @@ TEST_F(DetectionTick, ACallOfAnAlwaysTakeNotesAppRecordsOtherwiseItIsOffered) {
     EXPECT_EQ(model->recording()->sourceName, "Slack");
     EXPECT_EQ(model->recording()->appID, slackApp.bundlePrefix);
     EXPECT_TRUE(gateEntries.contains("a call detected in Slack"));
-    EXPECT_EQ(logLines("call started in"), (QStringList{"INFO call started in Zoom", "INFO call started in Slack"}));
+    EXPECT_EQ(logLines("call started in"),
+              (QStringList{"INFO call started in Zoom", "INFO call started in Slack"}));
     EXPECT_EQ(model->callsInProgress(), (QList<WatchedApp>{zoom, config.detection.watchedApps[1]}));
 }
 
@@ -120,7 +121,8 @@ TEST_F(DetectionTick, ACallBeginningCancelsARunningAudioCheckOnTheSameTick) {
     config.detection.startDebounceSeconds = 0.5;
     startValidated();
     auto tones = TonePlayer::matching(audio, clock);
-    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio, *tones, clock, clock);
+    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio,
+                                                    *tones, clock, clock);
     std::optional<AudioCheckOutcome> outcome;
     probe->run([&](const AudioCheckOutcome& o) { outcome = o; });
     model->setRunningAudioCheck(probe);
@@ -168,9 +170,10 @@ TEST_F(DetectionTick, ActivityChangesAreLoggedWithTheirDevices) {
     audio.setRunsOutput(process, false);
     tick();
     tick();
-    EXPECT_EQ(logLines("Zoom:"), (QStringList{"INFO Zoom: input=false output=false processes=0 inputDevices=[]",
-                                              "INFO Zoom: input=true output=true processes=1 inputDevices=[Desk Microphone]",
-                                              "INFO Zoom: input=true output=false processes=1 inputDevices=[Desk Microphone]"}));
+    EXPECT_EQ(logLines("Zoom:"),
+              (QStringList{"INFO Zoom: input=false output=false processes=0 inputDevices=[]",
+                           "INFO Zoom: input=true output=true processes=1 inputDevices=[Desk Microphone]",
+                           "INFO Zoom: input=true output=false processes=1 inputDevices=[Desk Microphone]"}));
 }
 
 TEST_F(DetectionTick, SlackWaitsForItsHuddleWhileAnotherCallStillStarts) {
@@ -178,8 +181,9 @@ TEST_F(DetectionTick, SlackWaitsForItsHuddleWhileAnotherCallStillStarts) {
     appendSlackLog("Huddle channel opened");
     startValidated();
     tick();
-    EXPECT_EQ(logLines("following Slack's huddle log"),
-              QStringList{"INFO following Slack's huddle log at " + home() + "/slack-logs/webapp-console.log"});
+    EXPECT_EQ(
+        logLines("following Slack's huddle log"),
+        QStringList{"INFO following Slack's huddle log at " + home() + "/slack-logs/webapp-console.log"});
 
     appendSlackLog("Marking huddle as PENDING [T01, C02]");
     joinCall(slackApp, 200);
@@ -202,6 +206,7 @@ TEST_F(DetectionTick, SlackWaitsForItsHuddleWhileAnotherCallStillStarts) {
     appendSlackLog("Marking huddle as NOT_STARTED [T01, C02]");
     tick();
     EXPECT_TRUE(logLines("Slack left huddle").contains("INFO Slack left huddle T01/C02"));
-    EXPECT_TRUE(logLines("call ended in").contains("INFO call ended in Slack")) << "at once, the microphone still open";
+    EXPECT_TRUE(logLines("call ended in").contains("INFO call ended in Slack"))
+        << "at once, the microphone still open";
     EXPECT_EQ(model->callsInProgress(), QList<WatchedApp>{zoom});
 }

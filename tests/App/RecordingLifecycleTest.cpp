@@ -170,8 +170,9 @@ TEST_F(RecordingLifecycle, ARefusedStartIsLoggedAndToldWithAnOpenAction) {
     model->stopRecording("stop");
     model->startRecording(std::nullopt, "Manual", "the menu");
     ASSERT_TRUE(processEventsUntil([&] { return !model->recording(); }));
-    EXPECT_EQ(logLines("recording could not start"),
-              QStringList{"ERROR recording could not start: The previous recording is still starting or stopping"});
+    EXPECT_EQ(
+        logLines("recording could not start"),
+        QStringList{"ERROR recording could not start: The previous recording is still starting or stopping"});
     ASSERT_EQ(surfaces.count<NoticeEvent::RecordingFailed>(), 1);
     EXPECT_EQ(surfaces.posted.back().actionLabel, "Open");
     EXPECT_EQ(surfaces.pill.last(), "hide");
@@ -180,7 +181,8 @@ TEST_F(RecordingLifecycle, ARefusedStartIsLoggedAndToldWithAnOpenAction) {
 TEST_F(RecordingLifecycle, AStartDuringAnAudioCheckWaitsForIt) {
     startValidated();
     auto tones = TonePlayer::matching(audio, clock);
-    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio, *tones, clock, clock);
+    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio,
+                                                    *tones, clock, clock);
     probe->run([](const AudioCheckOutcome&) {});
     model->setRunningAudioCheck(probe);
 
@@ -209,14 +211,16 @@ TEST_F(RecordingLifecycle, AtTheLimitAnAlwaysTakeNotesAppGetsANewSegment) {
     const QString first = *model->recording()->callID;
     for (int i = 0; i < 7 && model->recording() && model->recording()->callID == first; ++i)
         tick();
-    ASSERT_TRUE(processEventsUntil([&] { return model->recording() && model->recording()->callID != first; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return model->recording() && model->recording()->callID != first; }));
     EXPECT_EQ(meta(first).value("endedBy").toString(), "limit");
     EXPECT_TRUE(gateEntries.contains("the recording limit"));
     EXPECT_EQ(logLines("Zoom is still"),
               QStringList{"INFO Zoom is still in a call after the 4 hour limit, offering a new segment"});
     ASSERT_EQ(surfaces.count<NoticeEvent::RecordingStoppedAtLimit>(), 1);
-    const auto limit = std::find_if(surfaces.posted.begin(), surfaces.posted.end(),
-                                    [](const auto& p) { return p.event.template as<NoticeEvent::RecordingStoppedAtLimit>(); });
+    const auto limit = std::find_if(surfaces.posted.begin(), surfaces.posted.end(), [](const auto& p) {
+        return p.event.template as<NoticeEvent::RecordingStoppedAtLimit>();
+    });
     EXPECT_EQ(limit->event, NoticeEvent::recordingStoppedAtLimit(4));
     EXPECT_EQ(limit->callID, first);
 }

@@ -7,7 +7,8 @@ using namespace corvane::test;
 
 namespace {
 
-AudioLaneSample lane(std::optional<std::int64_t> lastAudioAt = std::nullopt, std::optional<QString> error = {}) {
+AudioLaneSample lane(std::optional<std::int64_t> lastAudioAt = std::nullopt,
+                     std::optional<QString> error = {}) {
     AudioLaneSample sample;
     sample.startedAt = 1;
     sample.lastBufferAt = 1;
@@ -18,7 +19,9 @@ AudioLaneSample lane(std::optional<std::int64_t> lastAudioAt = std::nullopt, std
 
 const auto denied = LaneState::Attention::microphoneDenied();
 const auto none = LaneState::Attention::none();
-LaneState::Attention failed(const QString& message) { return LaneState::Attention::captureError(message); }
+LaneState::Attention failed(const QString& message) {
+    return LaneState::Attention::captureError(message);
+}
 
 } // namespace
 
@@ -34,18 +37,38 @@ TEST(Supervision, HealthIsResolvedFromTheSample) {
     const auto ok = MicrophoneAuthorization::authorized;
     const Case cases[] = {
         {"all clear", {"c", lane(5), lane(5), {}, 40}, ok, false, false, {}},
-        {"denied wins over the lane, and hides muted", {"c", lane(5), std::nullopt, {}, 1},
-         MicrophoneAuthorization::denied, false, true,
+        {"denied wins over the lane, and hides muted",
+         {"c", lane(5), std::nullopt, {}, 1},
+         MicrophoneAuthorization::denied,
+         false,
+         true,
          {denied, failed("The call audio track could not be started."), false, false}},
-        {"absent microphone lane", {"c", std::nullopt, lane(5), {}, 1}, ok, false, false,
+        {"absent microphone lane",
+         {"c", std::nullopt, lane(5), {}, 1},
+         ok,
+         false,
+         false,
          {failed("The microphone track could not be started."), none, false, false}},
-        {"lane errors", {"c", lane(5, "Mic gone"), lane(5, "Tap gone"), {}, 1}, ok, false, false,
+        {"lane errors",
+         {"c", lane(5, "Mic gone"), lane(5, "Tap gone"), {}, 1},
+         ok,
+         false,
+         false,
          {failed("Mic gone"), failed("Tap gone"), false, false}},
         {"muted", {"c", lane(5), lane(5), {}, 1}, ok, false, true, {none, none, true, false}},
         {"silent call lane before the delay", {"c", lane(5), lane(), {}, 29.9}, ok, false, false, {}},
-        {"silent call lane at the delay", {"c", lane(5), lane(), {}, 30}, ok, false, false, {none, none, false, true}},
+        {"silent call lane at the delay",
+         {"c", lane(5), lane(), {}, 30},
+         ok,
+         false,
+         false,
+         {none, none, false, true}},
         {"silent call lane with proof", {"c", lane(5), lane(), {}, 60}, ok, true, false, {}},
-        {"a failed call lane is not unverified", {"c", lane(5), lane({}, "Tap gone"), {}, 60}, ok, false, false,
+        {"a failed call lane is not unverified",
+         {"c", lane(5), lane({}, "Tap gone"), {}, 60},
+         ok,
+         false,
+         false,
          {none, failed("Tap gone"), false, false}},
     };
     for (const auto& c : cases) {
@@ -60,12 +83,14 @@ TEST(Supervision, OnlyNewIssuesAreAnnounced) {
     const RecordingHealth deniedAndFailed{denied, failed("Tap gone"), false, false};
     EXPECT_EQ(HealthRules::announcements(clear, deniedAndFailed, "Zoom"),
               (QList<Announcement>{{"Microphone access is off", P::high}}));
-    EXPECT_TRUE(HealthRules::announcements(deniedAndFailed, clear, "Zoom").isEmpty()) << "recovery is not announced";
+    EXPECT_TRUE(HealthRules::announcements(deniedAndFailed, clear, "Zoom").isEmpty())
+        << "recovery is not announced";
     EXPECT_EQ(HealthRules::announcements(clear, {none, failed("Tap gone"), false, false}, "Zoom"),
               (QList<Announcement>{{"Tap gone", P::high}}));
     EXPECT_EQ(HealthRules::announcements(clear, {none, none, true, true}, "Zoom"),
               (QList<Announcement>{{"Call audio has not been verified", P::low}, {"Muted in Zoom", P::low}}));
-    EXPECT_TRUE(HealthRules::announcements({none, none, true, true}, {none, none, false, false}, "Zoom").isEmpty());
+    EXPECT_TRUE(
+        HealthRules::announcements({none, none, true, true}, {none, none, false, false}, "Zoom").isEmpty());
 
     EXPECT_EQ(HealthRules::changeLines(clear, {failed("Boom"), denied, true, true}),
               (QStringList{"microphone lane: captureError(\"Boom\")", "call lane: microphoneDenied",
@@ -113,11 +138,12 @@ TEST_F(SupervisionModel, SilentCallAudioIsUnverifiedUntilABufferWithSoundProvesI
     tick();
     EXPECT_FALSE(model->recordingHealth().callUnverified);
     EXPECT_TRUE(model->systemAudioProof().hasHistoricalCapture());
-    const auto evidence = QJsonDocument::fromJson(preferences.value(SystemAudioProof::evidenceKey)->toByteArray()).object();
+    const auto evidence =
+        QJsonDocument::fromJson(preferences.value(SystemAudioProof::evidenceKey)->toByteArray()).object();
     EXPECT_EQ(evidence.value("identity").toString(), "test-build");
     EXPECT_TRUE(evidence.value("observedAt").isDouble());
     EXPECT_EQ(logLines("call audio ver"), (QStringList{"INFO call audio verified by a captured buffer",
-                                                        "INFO call audio verification row cleared"}));
+                                                       "INFO call audio verification row cleared"}));
 }
 
 TEST_F(SupervisionModel, AManualRecordingStopsAfterTheSilentMinutes) {
@@ -141,7 +167,8 @@ TEST_F(SupervisionModel, AManualRecordingStopsAfterTheSilentMinutes) {
     EXPECT_EQ(countdown.back(), 1);
     EXPECT_EQ(countdown.size(), 60u);
     waitForSavedOrIdle();
-    ASSERT_TRUE(processEventsUntil([&] { return surfaces.count<NoticeEvent::RecordingStoppedAfterSilence>() == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return surfaces.count<NoticeEvent::RecordingStoppedAfterSilence>() == 1; }));
     EXPECT_EQ(surfaces.posted.back().event, NoticeEvent::recordingStoppedAfterSilence(15));
     EXPECT_EQ(meta(callID).value("endedBy").toString(), "limit");
 }
@@ -182,7 +209,8 @@ TEST_F(SupervisionModel, TheLimitStopsOnlyAboveFourHours) {
     model->superviseRecording();
     EXPECT_FALSE(model->recording());
     waitForSavedOrIdle();
-    ASSERT_TRUE(processEventsUntil([&] { return surfaces.count<NoticeEvent::RecordingStoppedAtLimit>() == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return surfaces.count<NoticeEvent::RecordingStoppedAtLimit>() == 1; }));
     EXPECT_EQ(surfaces.posted.back().event, NoticeEvent::recordingStoppedAtLimit(4));
 }
 

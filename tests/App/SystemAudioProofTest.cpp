@@ -1,6 +1,6 @@
+#include "Support/SystemAudioProof.h"
 #include "Platform/BuildIdentity.h"
 #include "Support/AppPreferences.h"
-#include "Support/SystemAudioProof.h"
 #include "TestSupport.h"
 
 #include <QJsonDocument>
@@ -40,11 +40,13 @@ TEST(SystemAudioProof, TheFirstCaptureIsStoredOnceAndHoldsForTheSameBuild) {
 }
 
 TEST(SystemAudioProof, UnreadableEvidenceAndUnknownBuildsProveNothing) {
-    for (const QByteArray& stored : {QByteArray("not json"), QByteArray(R"({"identity": "build-a"})"),
-                                    QByteArray(R"({"identity": 7, "observedAt": 1})"), QByteArray("[1, 2]")}) {
+    for (const QByteArray& stored :
+         {QByteArray("not json"), QByteArray(R"({"identity": "build-a"})"),
+          QByteArray(R"({"identity": 7, "observedAt": 1})"), QByteArray("[1, 2]")}) {
         AppPreferences preferences(PreferenceStore::memory());
         preferences.setValue(SystemAudioProof::evidenceKey, stored);
-        EXPECT_FALSE(SystemAudioProof(preferences, QString("build-a")).hasHistoricalCapture()) << stored.toStdString();
+        EXPECT_FALSE(SystemAudioProof(preferences, QString("build-a")).hasHistoricalCapture())
+            << stored.toStdString();
     }
     AppPreferences preferences(PreferenceStore::memory());
     SystemAudioProof unknown(preferences, std::nullopt);
@@ -78,6 +80,7 @@ TEST(SystemAudioProof, TheBuildIdentityNamesTheExecutableAndItsBuild) {
     EXPECT_TRUE(before->contains("|sha256:"));
     EXPECT_NE(BuildIdentity::of(script), before) << "a changed executable proves itself again";
     EXPECT_FALSE(BuildIdentity::of(test::home() + "/missing"));
-    EXPECT_FALSE(BuildIdentity::elfBuildID(QByteArray("\x7f" "ELF garbage")));
+    EXPECT_FALSE(BuildIdentity::elfBuildID(QByteArray("\x7f"
+                                                      "ELF garbage")));
     EXPECT_TRUE(BuildIdentity::current());
 }

@@ -113,11 +113,11 @@ void ProcessingCoordinator::finishRun(const QString& callID, bool announcesWaiti
         if (host_.noteWaitingForSetup)
             host_.noteWaitingForSetup(callID);
         if (announcesWaiting)
-            post(ProcessingNotice::of(ProcessingNotice::Kind::audioSaved), callID);
+            post(NoticeEvent::audioSaved(), callID);
         break;
     case PipelineOutcome::Kind::interrupted:
         if (!isTerminating_)
-            post(ProcessingNotice::of(ProcessingNotice::Kind::processingPaused), callID);
+            post(NoticeEvent::processingPaused(), callID);
         break;
     case PipelineOutcome::Kind::failed:
         announceProcessingThatNeverRan(callID, outcome.reason);
@@ -169,7 +169,7 @@ void ProcessingCoordinator::announceProcessingThatNeverRan(const QString& callID
         return;
     Log::error(QStringLiteral("processing ") + callID + QStringLiteral(" could not start: ") +
                reason.value_or(QStringLiteral("no details")));
-    post(ProcessingNotice::of(ProcessingNotice::Kind::processingCouldNotStart, reason), callID);
+    post(NoticeEvent::processingCouldNotStart(reason), callID);
 }
 
 void ProcessingCoordinator::resolve(const Failure::Action& action, const QString& callID) {
@@ -269,7 +269,7 @@ void ProcessingCoordinator::announce(const CallCompletionTracker::Completion& co
                                                     self->resolve(action, id);
                                             }};
         }
-        post(ProcessingNotice::notesFailed(failure), id, completion.eventID(), std::move(button));
+        post(NoticeEvent::notesFailed(failure), id, completion.eventID(), std::move(button));
         return;
     }
     ++readyCount_;
@@ -279,7 +279,7 @@ void ProcessingCoordinator::announce(const CallCompletionTracker::Completion& co
                                          record->summary ? int(record->summary->actionItems.size()) : 0,
                                          record->meta.durationSeconds)
                : CallStore::notesReadyEventOnDisk(id);
-    post(ProcessingNotice::notesReady(ready), id, completion.eventID());
+    post(ready, id, completion.eventID());
 }
 
 void ProcessingCoordinator::refreshProcessingCount(const QList<CallRecord>& calls) {
@@ -397,8 +397,7 @@ void ProcessingCoordinator::finishSweep(const std::shared_ptr<Sweep>& sweep) {
     recoveryIsRunning_ = false;
     reloadStore();
     if (const auto notice = sweep->sweep.notice())
-        post(ProcessingNotice::of(ProcessingNotice::Kind::recordingRecovered, notice->text), notice->callID,
-             notice->eventID);
+        post(NoticeEvent::recordingRecovered(notice->text), notice->callID, notice->eventID);
     for (const auto& id : sweep->ready)
         process(id, sweepIntent(id), false);
     // A stage the sweep showed for a call that is not processed now would hide its real status.
@@ -467,8 +466,7 @@ void ProcessingCoordinator::finishImport(const std::shared_ptr<std::optional<QSt
         if (failure.kind == Failure::Kind::unreadableImport)
             showImportFailure(failure);
         else
-            post(ProcessingNotice::of(ProcessingNotice::Kind::importFailed, outcome.reason), std::nullopt,
-                 std::nullopt, openCallsButton());
+            post(NoticeEvent::importFailed(outcome.reason), std::nullopt, std::nullopt, openCallsButton());
         break;
     }
     }
@@ -480,8 +478,7 @@ void ProcessingCoordinator::showImportFailure(const Failure& failure) {
     emit importFailureChanged();
     if (host_.select)
         host_.select(std::nullopt);
-    post(ProcessingNotice::of(ProcessingNotice::Kind::importFailed, failure.explanation), std::nullopt,
-         std::nullopt, openCallsButton());
+    post(NoticeEvent::importFailed(failure.explanation), std::nullopt, std::nullopt, openCallsButton());
 }
 
 void ProcessingCoordinator::clearImportFailure() {
@@ -493,7 +490,7 @@ void ProcessingCoordinator::clearImportFailure() {
 
 // --- helpers
 
-void ProcessingCoordinator::post(ProcessingNotice notice, std::optional<QString> callID,
+void ProcessingCoordinator::post(NoticeEvent notice, std::optional<QString> callID,
                                  std::optional<QString> eventID,
                                  std::optional<ProcessingNoticeButton> button) {
     if (host_.post)

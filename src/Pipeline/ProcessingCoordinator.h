@@ -27,36 +27,6 @@ class Clock;
 class Timer;
 class TimerScheduler;
 
-// A notice the processing road posts; the host words it through its notifier.
-struct ProcessingNotice {
-    enum class Kind {
-        audioSaved,              // "Audio Saved"
-        processingPaused,        // "Processing Paused"
-        processingCouldNotStart, // "Processing Could Not Start", text: the reason
-        recordingRecovered,      // "Recording Recovered", text: the notice
-        importFailed,            // "Import Failed", text: the reason
-        notesFailed,             // "Call Notes Failed", with the failure
-        notesReady,              // "Call Notes Ready", with the event
-    };
-
-    Kind kind = Kind::audioSaved;
-    std::optional<QString> text;
-    std::optional<Failure> failure;
-    std::optional<NoticeEvent> ready;
-
-    static ProcessingNotice of(Kind kind, std::optional<QString> text = std::nullopt) {
-        return {kind, std::move(text), std::nullopt, std::nullopt};
-    }
-    static ProcessingNotice notesFailed(Failure failure) {
-        return {Kind::notesFailed, std::nullopt, std::move(failure), std::nullopt};
-    }
-    static ProcessingNotice notesReady(NoticeEvent event) {
-        return {Kind::notesReady, std::nullopt, std::nullopt, std::move(event)};
-    }
-
-    bool operator==(const ProcessingNotice&) const = default;
-};
-
 // A notice's button: its localized label and what it does on the main thread.
 struct ProcessingNoticeButton {
     QString label;
@@ -80,7 +50,7 @@ public:
             run;
         std::function<QList<CallRecord>()> calls;
         std::function<void()> reloadStore;
-        std::function<void(const ProcessingNotice& notice, std::optional<QString> callID,
+        std::function<void(const NoticeEvent& notice, std::optional<QString> callID,
                            std::optional<QString> eventID, std::optional<ProcessingNoticeButton> button)>
             post;
         // A saved moment of this call that is past finalizing shows waiting for setup.
@@ -166,7 +136,7 @@ private:
     void finishImport(const std::shared_ptr<std::optional<QString>>& imported,
                       const PipelineOutcome& outcome);
     ProcessingIntent sweepIntent(const QString& callID) const;
-    void post(ProcessingNotice notice, std::optional<QString> callID = std::nullopt,
+    void post(NoticeEvent notice, std::optional<QString> callID = std::nullopt,
               std::optional<QString> eventID = std::nullopt,
               std::optional<ProcessingNoticeButton> button = std::nullopt);
     ProcessingNoticeButton openCallsButton();

@@ -14,7 +14,6 @@
 
 using namespace corvane;
 using Lane = PipelineRunner::Lane;
-using NoticeKind = ProcessingNotice::Kind;
 using Window = ProcessingCoordinator::Window;
 
 namespace {
@@ -34,7 +33,7 @@ struct FakeRun {
 };
 
 struct Posted {
-    ProcessingNotice notice;
+    NoticeEvent notice;
     std::optional<QString> callID;
     std::optional<QString> eventID;
     std::optional<ProcessingNoticeButton> button;
@@ -81,7 +80,7 @@ protected:
         };
         h.calls = [this] { return calls; };
         h.reloadStore = [this] { ++reloads; };
-        h.post = [this](const ProcessingNotice& notice, std::optional<QString> callID,
+        h.post = [this](const NoticeEvent& notice, std::optional<QString> callID,
                         std::optional<QString> eventID, std::optional<ProcessingNoticeButton> button) {
             posted.append({notice, callID, eventID, button});
         };
@@ -106,10 +105,10 @@ protected:
             result << run.arguments;
         return result;
     }
-    QList<NoticeKind> noticeKinds() const {
-        QList<NoticeKind> result;
+    QList<NoticeEvent> notices() const {
+        QList<NoticeEvent> result;
         for (const auto& p : posted)
-            result << p.notice.kind;
+            result << p.notice;
         return result;
     }
 
@@ -189,7 +188,7 @@ TEST_F(ProcessingOrchestration, OutcomesAndWhatTheUserIsTold) {
     runs[0].end(PipelineOutcome::waiting());
     runs[1].end(PipelineOutcome::waiting());
     EXPECT_EQ(waitingForSetup, (QStringList{"A", "B"}));
-    ASSERT_EQ(noticeKinds(), (QList{NoticeKind::audioSaved}));
+    ASSERT_EQ(notices(), (QList{NoticeEvent::audioSaved()}));
     EXPECT_EQ(posted[0].callID, "A");
     EXPECT_EQ(posted[0].eventID, std::nullopt);
     EXPECT_FALSE(posted[0].button);
@@ -200,7 +199,7 @@ TEST_F(ProcessingOrchestration, OutcomesAndWhatTheUserIsTold) {
     runs[2].end(PipelineOutcome::interrupted());
     coordinator.setTerminating();
     runs[3].end(PipelineOutcome::interrupted());
-    EXPECT_EQ(noticeKinds(), (QList{NoticeKind::audioSaved, NoticeKind::processingPaused}));
+    EXPECT_EQ(notices(), (QList{NoticeEvent::audioSaved(), NoticeEvent::processingPaused()}));
     EXPECT_EQ(posted[1].callID, "P");
     // Quitting makes new requests no-ops.
     coordinator.process("R", ProcessingIntent::resume, true);
@@ -219,11 +218,9 @@ TEST_F(ProcessingOrchestration, AFailedRunIsAnnouncedOnlyWhenTheToolDidNotMarkTh
     runs[0].end(PipelineOutcome::failed("whisper crashed"));
     runs[1].end(PipelineOutcome::failed("whisper crashed"));
     runs[2].end(PipelineOutcome::failed());
-    ASSERT_EQ(noticeKinds(),
-              (QList{NoticeKind::processingCouldNotStart, NoticeKind::processingCouldNotStart}));
+    ASSERT_EQ(notices(), (QList{NoticeEvent::processingCouldNotStart("whisper crashed"),
+                                NoticeEvent::processingCouldNotStart(std::nullopt)}));
     EXPECT_EQ(posted[0].callID, "G");
-    EXPECT_EQ(posted[0].notice.text, "whisper crashed");
-    EXPECT_EQ(posted[1].notice.text, std::nullopt);
     const QString log = appLog();
     EXPECT_TRUE(log.contains("ERROR processing G could not start: whisper crashed"));
     EXPECT_TRUE(log.contains("ERROR processing H could not start: no details"));
@@ -348,14 +345,15 @@ TEST_F(CompletionTracker, NoticesForNewRunsOnly) {
     coordinator.callsPublished({call("Old", CallStatus::done, "R0"), call("C", CallStatus::recording)});
     EXPECT_TRUE(posted.isEmpty());
     coordinator.callsPublished({call("Old", CallStatus::done, "R0"), call("C", CallStatus::done, "R1")});
-    ASSERT_EQ(noticeKinds(), (QList{NoticeKind::notesReady}));
+    ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted[0].eventID, "completion|C|done|R1");
     EXPECT_EQ(posted[0].callID, "C");
-    EXPECT_EQ(posted[0].notice.ready->as<NoticeEvent::NotesReady>()->title, "Slack call");
+    EXPECT_EQ(posted[0].notice, NoticeEvent::notesReady("Slack call", 0, std::nullopt));
     coordinator.callsPublished({call("C", CallStatus::done, "R1")});
     coordinator.callsPublished({call("C", CallStatus::done, "R2")});
     coordinator.callsPublished({call("C", CallStatus::failed)});
-    EXPECT_EQ(noticeKinds(), (QList{NoticeKind::notesReady, NoticeKind::notesReady}));
+    EXPECT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[1].eventID, "completion|C|done|R2");
     EXPECT_EQ(coordinator.readyCount(), 2);
 }
 
@@ -363,8 +361,9 @@ TEST_F(CompletionTracker, AFailedCallPostsItsFailureWithTheFirstAction) {
     ProcessingCoordinator coordinator(host());
     coordinator.callsPublished({call("C", CallStatus::summarizing)});
     coordinator.callsPublished({call("C", CallStatus::failed, "R1", "claude was not found.")});
-    ASSERT_EQ(noticeKinds(), (QList{NoticeKind::notesFailed}));
-    EXPECT_EQ(posted[0].notice.failure->kind, Failure::Kind::claudeMissing);
+    ASSERT_EQ(posted.size(), 1);
+    ASSERT_TRUE(posted[0].notice.as<NoticeEvent::NotesFailed>());
+    EXPECT_EQ(posted[0].notice.as<NoticeEvent::NotesFailed>()->failure.kind, Failure::Kind::claudeMissing);
     ASSERT_TRUE(posted[0].button);
     EXPECT_EQ(posted[0].button->label, "Install Claude Code…");
     posted[0].button->run();
@@ -461,9 +460,8 @@ TEST_F(RecoverySweepRuns, EventsBecomeANoticeQueuedCallsDiagnosticsAndStages) {
     EXPECT_TRUE(coordinator.processingStages().contains("R"));
     runs[0].end(PipelineOutcome::succeeded());
 
-    ASSERT_EQ(noticeKinds(), (QList{NoticeKind::recordingRecovered}));
-    EXPECT_EQ(posted[0].notice.text,
-              "About 2 minutes were saved from the Slack call. Writing the notes now.");
+    ASSERT_EQ(notices(), (QList{NoticeEvent::recordingRecovered(
+                             "About 2 minutes were saved from the Slack call. Writing the notes now.")}));
     EXPECT_EQ(posted[0].callID, "S");
     EXPECT_EQ(posted[0].eventID, "recovered|S");
     ASSERT_EQ(runs.size(), 3);
@@ -530,8 +528,7 @@ TEST_F(ImportAudio, UnreadableAndOtherFailures) {
     ASSERT_TRUE(coordinator.importFailure());
     EXPECT_EQ(*coordinator.importFailure(), Failure::unreadableImport());
     EXPECT_EQ(selected, (QList<std::optional<QString>>{std::nullopt}));
-    ASSERT_EQ(noticeKinds(), (QList{NoticeKind::importFailed}));
-    EXPECT_EQ(posted[0].notice.text, "Convert it to M4A or WAV and import it again.");
+    ASSERT_EQ(notices(), (QList{NoticeEvent::importFailed("Convert it to M4A or WAV and import it again.")}));
     EXPECT_EQ(posted[0].callID, std::nullopt);
     ASSERT_TRUE(posted[0].button);
     EXPECT_EQ(posted[0].button->label, "Open");
@@ -544,5 +541,5 @@ TEST_F(ImportAudio, UnreadableAndOtherFailures) {
     EXPECT_FALSE(coordinator.importFailure());
     runs[1].end(PipelineOutcome::failed("ffmpeg crashed"));
     EXPECT_FALSE(coordinator.importFailure());
-    EXPECT_EQ(posted.last().notice, ProcessingNotice::of(NoticeKind::importFailed, "ffmpeg crashed"));
+    EXPECT_EQ(posted.last().notice, NoticeEvent::importFailed("ffmpeg crashed"));
 }

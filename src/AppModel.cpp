@@ -233,6 +233,79 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
     road_.recover = [this](const std::optional<QString>& only) { runRecovery(only); };
     road_.callsChanged = [](const QList<CallRecord>&) {};
     road_.refreshAttention = [] {};
+    installProcessingRoad();
+}
+
+void AppModel::installProcessingRoad() {
+    ProcessingCoordinator::Host host;
+    host.run = [this](const QStringList& arguments, PipelineRunner::Lane lane,
+                      PipelineRunner::LineHandler onLine, PipelineRunner::Completion completion) {
+        pipeline_->run(arguments, lane, std::move(onLine), std::move(completion));
+    };
+    host.calls = [this] { return store_->calls(); };
+    host.reloadStore = [this] { store_->reload(); };
+    host.post = [this](const NoticeEvent& event, std::optional<QString> callID,
+                       std::optional<QString> eventID, std::optional<ProcessingNoticeButton> button) {
+        std::optional<NoticeAction> action;
+        if (button)
+            action = NoticeAction{button->label, button->run};
+        services_.notifier->post(event, std::move(callID), std::move(eventID), std::move(action));
+    };
+    host.noteWaitingForSetup = [this](const QString& id) { noteWaitingForSetup(id); };
+    host.writeNotes = [this](const QString& id) { writeNotes(id); };
+    host.showCall = [this](const QString& id) { showCall(id); };
+    host.select = [this](const std::optional<QString>& id) { setSelectedCallID(id); };
+    host.open = [this](ProcessingCoordinator::Window window) {
+        switch (window) {
+        case ProcessingCoordinator::Window::calls:
+            open(AppWindow::calls);
+            break;
+        case ProcessingCoordinator::Window::setup:
+            open(AppWindow::setup);
+            break;
+        case ProcessingCoordinator::Window::settings:
+            open(AppWindow::settings);
+            break;
+        }
+    };
+    host.isShowingInPlace = [this](const QString& id) { return isShowingInPlace(id); };
+    host.microphoneDenied = [this] { return microphoneAuthorization() == MicrophoneAuthorization::denied; };
+    host.setupIncomplete = [this] { return preferences_->setupCompletedVersion() < 1; };
+    host.configUnreadable = [this] { return configError_.has_value(); };
+    host.skipsRecovery = [] { return QAHooks::skipsRecovery(); };
+    host.clock = services_.clock;
+    host.timers = services_.timers;
+    processing_ = std::make_unique<ProcessingCoordinator>(std::move(host));
+
+    ProcessingCoordinator* processing = processing_.get();
+    road_.process = [processing](const QString& id, ProcessingIntent intent, bool announces) {
+        processing->process(id, intent, announces);
+    };
+    road_.recover = [processing](const std::optional<QString>& only) { processing->recover(only); };
+    road_.callsChanged = [processing](const QList<CallRecord>& calls) { processing->callsPublished(calls); };
+    road_.refreshAttention = [processing] { processing->refreshAttention(); };
+    connect(processing, &ProcessingCoordinator::locallyQueuedChanged, this, [this] {
+        locallyQueued_ = processing_->locallyQueued();
+        emit locallyQueuedChanged();
+    });
+    connect(processing, &ProcessingCoordinator::processingCountChanged, this, [this] {
+        processingCount_ = processing_->processingCount();
+        emit processingCountChanged();
+    });
+    connect(processing, &ProcessingCoordinator::importFailureChanged, this, [this] {
+        const auto& failure = processing_->importFailure();
+        importFailure_ = failure ? std::optional(failure->explanation) : std::nullopt;
+        emit importFailureChanged();
+    });
+}
+
+void AppModel::setTerminating() {
+    isTerminating_ = true;
+    processing_->setTerminating();
+}
+
+void AppModel::importAudio(const QString& filePath) {
+    processing_->importAudio(filePath);
 }
 
 AppModel::~AppModel() {
@@ -296,9 +369,13 @@ void AppModel::setSelectedCallID(const std::optional<QString>& id) {
     emit selectedCallIDChanged();
     if (id && unopenedFailures_.remove(*id))
         road_.refreshAttention();
+    if (id)
+        processing_->callWasOpened(*id);
 }
 
 void AppModel::setImportFailure(const std::optional<QString>& failure) {
+    if (!failure)
+        processing_->clearImportFailure();
     importFailure_ = failure;
     emit importFailureChanged();
 }
@@ -404,11 +481,11 @@ void AppModel::writeNotes(const QString& callID) {
         recover(callID);
         return;
     }
-    // Which retry a failed call gets is the processing road's rule; a fresh run resumes.
-    road_.process(callID,
-                  record && record->meta.status == CallStatus::failed ? ProcessingIntent::again
-                                                                      : ProcessingIntent::resume,
-                  true);
+    // A failed call resumes where its failure allows, a summary failure with the summary alone.
+    const auto failure = record && record->meta.status == CallStatus::failed
+                             ? std::optional(Failure::from(record->meta.error, false).kind)
+                             : std::nullopt;
+    road_.process(callID, processing_->retryIntent(callID, failure), true);
 }
 
 void AppModel::handleShortcut() {

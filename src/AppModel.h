@@ -9,6 +9,7 @@
 #include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/PipelineRunner.h"
+#include "Pipeline/ProcessingCoordinator.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
 #include "Support/CorvaneConfig.h"
@@ -215,6 +216,8 @@ public:
     void offerNotes(const WatchedApp& app, double timeout, bool compact);
     void process(const QString& callID, ProcessingIntent intent, bool announcesWaiting);
     void recover(const std::optional<QString>& only = std::nullopt);
+    // Adds the audio file as a new call and processes it.
+    void importAudio(const QString& filePath);
 
     // The notifier's handlers, as start-up installs them.
     void onTakeNotes(const QString& bundlePrefix);
@@ -224,7 +227,7 @@ public:
     // The audio check that runs now (the audio-check road sets and clears it).
     void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
     // Quitting has begun: late results and new starts do nothing.
-    void setTerminating() { isTerminating_ = true; }
+    void setTerminating();
     void setDetectionSuspended(bool suspended) { detectionSuspended_ = suspended; }
 
     // --- published state ---
@@ -260,6 +263,7 @@ public:
     CaptureController& capture() { return *capture_; }
     CallStore& store() { return *store_; }
     PipelineRunner& pipeline() { return *pipeline_; }
+    ProcessingCoordinator& processing() { return *processing_; }
     LevelMonitor& levelMonitor() { return *levelMonitor_; }
     LevelMonitor& checkMonitor() { return *checkMonitor_; }
     SystemAudioProof& systemAudioProof() { return *systemAudioProof_; }
@@ -303,6 +307,7 @@ private:
     void setConfigError(std::optional<QString> error);
     void clearSavedMoment();
     void runRecovery(const std::optional<QString>& only);
+    void installProcessingRoad();
     std::optional<QString> validationCLI() const;
 
     Services services_;
@@ -364,6 +369,8 @@ private:
     std::unique_ptr<SilentSurfaces> silent_;
     std::unique_ptr<CallStore> store_;
     std::unique_ptr<PipelineRunner> pipeline_;
+    // Processing, completions, attention, recovery and imports; goes before the runner and store.
+    std::unique_ptr<ProcessingCoordinator> processing_;
     std::unique_ptr<SystemAudioProof> systemAudioProof_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<LevelMonitor> levelMonitor_;

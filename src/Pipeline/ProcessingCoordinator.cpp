@@ -396,8 +396,11 @@ void ProcessingCoordinator::takeRecoveryLine(const std::shared_ptr<Sweep>& sweep
 void ProcessingCoordinator::finishSweep(const std::shared_ptr<Sweep>& sweep) {
     recoveryIsRunning_ = false;
     reloadStore();
-    if (const auto notice = sweep->sweep.notice())
+    if (const auto notice = sweep->sweep.notice()) {
+        Log::info(QStringLiteral("recovery saved ") + notice->eventID.mid(notice->eventID.indexOf('|') + 1) +
+                  QStringLiteral(": ") + notice->text);
         post(NoticeEvent::recordingRecovered(notice->text), notice->callID, notice->eventID);
+    }
     for (const auto& id : sweep->ready)
         process(id, sweepIntent(id), false);
     // A stage the sweep showed for a call that is not processed now would hide its real status.

@@ -4,6 +4,8 @@
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Support/Log.h"
+#include "Support/Pasteboard.h"
+#include "UI/DesktopClipboard.h"
 
 namespace corvane {
 
@@ -21,6 +23,8 @@ CorvaneApp::~CorvaneApp() {
 }
 
 bool CorvaneApp::launch() {
+    static DesktopClipboard clipboard;
+    Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
     AppModel::Services services;

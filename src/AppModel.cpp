@@ -308,6 +308,11 @@ void AppModel::importAudio(const QString& filePath) {
     processing_->importAudio(filePath);
 }
 
+CallActivity AppModel::activity(const CallRecord& record) const {
+    return CallActivity::of(record, recording_ ? recording_->callID : std::nullopt, unfinalized_,
+                            processing_->locallyQueued());
+}
+
 AppModel::~AppModel() {
     if (huddleRoster_)
         huddleRoster_->stop();
@@ -1267,22 +1272,8 @@ void AppModel::offerNotes(const WatchedApp& app, double, bool compact) {
               QStringLiteral(" is not shown: no prompt panel"));
 }
 
-void AppModel::process(const QString& callID, ProcessingIntent intent, bool) {
-    if (isTerminating_)
-        return;
-    locallyQueued_.insert(callID);
-    emit locallyQueuedChanged();
-    QStringList arguments{QStringLiteral("process"), callID};
-    if (intent == ProcessingIntent::resume)
-        arguments << QStringLiteral("--resume");
-    QPointer<AppModel> self(this);
-    pipeline_->run(arguments, PipelineRunner::Lane::processing, {}, [self, callID](const PipelineOutcome&) {
-        if (!self)
-            return;
-        self->locallyQueued_.remove(callID);
-        emit self->locallyQueuedChanged();
-        self->store_->reload();
-    });
+void AppModel::process(const QString& callID, ProcessingIntent intent, bool announcesWaiting) {
+    processing_->process(callID, intent, announcesWaiting);
 }
 
 void AppModel::recover(const std::optional<QString>& only) {
@@ -1290,35 +1281,7 @@ void AppModel::recover(const std::optional<QString>& only) {
 }
 
 void AppModel::runRecovery(const std::optional<QString>& only) {
-    if (isTerminating_)
-        return;
-    if (QAHooks::skipsRecovery()) {
-        Log::info(QStringLiteral("qa hooks: recovery sweep skipped, unsettled calls stay as they are"));
-        return;
-    }
-    if (recoveryIsRunning_) {
-        // One rerun at most; a rerun for everything covers a rerun for one call.
-        if (!recoveryWasRequestedAgain_)
-            recoveryRerunOnly_ = only;
-        else if (recoveryRerunOnly_ != only)
-            recoveryRerunOnly_.reset();
-        recoveryWasRequestedAgain_ = true;
-        return;
-    }
-    recoveryIsRunning_ = true;
-    QStringList arguments{QStringLiteral("recover")};
-    if (only)
-        arguments << *only;
-    arguments << QStringLiteral("--finalize-only") << QStringLiteral("--json");
-    QPointer<AppModel> self(this);
-    pipeline_->run(arguments, PipelineRunner::Lane::housekeeping, {}, [self](const PipelineOutcome&) {
-        if (!self)
-            return;
-        self->recoveryIsRunning_ = false;
-        self->store_->reload();
-        if (std::exchange(self->recoveryWasRequestedAgain_, false))
-            self->runRecovery(std::exchange(self->recoveryRerunOnly_, std::nullopt));
-    });
+    processing_->recover(only);
 }
 
 } // namespace corvane

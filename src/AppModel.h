@@ -10,6 +10,7 @@
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingCoordinator.h"
+#include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
 #include "Support/CorvaneConfig.h"
@@ -218,6 +219,8 @@ public:
     void recover(const std::optional<QString>& only = std::nullopt);
     // Adds the audio file as a new call and processes it.
     void importAudio(const QString& filePath);
+    // What the call is doing now, with what only this application knows.
+    CallActivity activity(const CallRecord& record) const;
 
     // The notifier's handlers, as start-up installs them.
     void onTakeNotes(const QString& bundlePrefix);
@@ -346,9 +349,6 @@ private:
     QSet<QString> unopenedFailures_;
     bool detectionSuspended_ = false;
     bool isTerminating_ = false;
-    bool recoveryIsRunning_ = false;
-    bool recoveryWasRequestedAgain_ = false;
-    std::optional<QString> recoveryRerunOnly_;
     std::unique_ptr<ConfigWatcher> configWatcher_;
     QUuid configGeneration_ = QUuid::createUuid();
     bool configurationValidated_ = false;

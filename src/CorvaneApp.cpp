@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/ScreenReaderAnnouncer.h"
 
 namespace corvane {
 
@@ -29,6 +30,8 @@ bool CorvaneApp::launch() {
     audio_ = AudioSystemFactory::make(backend);
     AppModel::Services services;
     services.audio = audio_.get();
+    static ScreenReaderAnnouncer announcer;
+    services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));

@@ -36,8 +36,15 @@ using ActionKind = Failure::Action::Kind;
 bool isSafeID(const QString& id, const char* where) {
     if (CallFolder::isSafeComponent(id))
         return true;
+    // Shown, not trusted: control characters could forge log lines.
+    QString shown = id.left(80);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char('?');
+    }
     Log::error(QStringLiteral("%1 named a call id that is not a folder name, so it was dropped: \"%2\"")
-                   .arg(QLatin1String(where), id.left(80)));
+                   .arg(QLatin1String(where), shown));
     return false;
 }
 

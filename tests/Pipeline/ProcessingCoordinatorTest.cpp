@@ -455,6 +455,7 @@ TEST_F(RecoverySweepRuns, EventsBecomeANoticeQueuedCallsDiagnosticsAndStages) {
         R"({"event":"ownership-unknown","id":"O"})",
         R"({"event":"ready","id":"../../outside"})",
         R"({"event":"recovered","id":"-rf","durationSeconds":5000})",
+        R"({"event":"ready","id":"a/b\n2026-01-01 INFO forged"})",
         "Recovering 3 calls",
     });
     EXPECT_TRUE(coordinator.processingStages().contains("R"));
@@ -484,6 +485,8 @@ TEST_F(RecoverySweepRuns, EventsBecomeANoticeQueuedCallsDiagnosticsAndStages) {
     EXPECT_TRUE(log.contains("ERROR recovery named a call id that is not a folder name, so it was dropped: "
                              "\"../../outside\""));
     EXPECT_TRUE(log.contains("\"-rf\""));
+    EXPECT_TRUE(log.contains("\"a/b?2026-01-01 INFO forged\""));
+    EXPECT_FALSE(log.contains("\n2026-01-01 INFO forged"));
 }
 
 TEST_F(RecoverySweepRuns, NothingRecoveredStillProcessesTheReadyCalls) {

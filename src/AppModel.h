@@ -223,9 +223,14 @@ public:
 
     // The audio check that runs now (the audio-check road sets and clears it).
     void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
-    // Quitting has begun: late results and new starts do nothing.
-    void setTerminating() { isTerminating_ = true; }
-    void setDetectionSuspended(bool suspended) { detectionSuspended_ = suspended; }
+    // --- sleep, wake and quit ---
+    void prepareForSleep();
+    void resumeAfterWake();
+    // Stops what the model owns within fixed limits; after it, late results and starts do nothing.
+    void prepareToQuit();
+    bool isTerminating() const { return isTerminating_; }
+    bool detectionSuspended() const { return detectionSuspended_; }
+    void openConfigFile();
 
     // --- published state ---
     const std::optional<RecordingState>& recording() const { return recording_; }
@@ -245,6 +250,7 @@ public:
     const ReadingConfig& readingConfig() const { return readingConfig_; }
     const std::optional<QString>& importFailure() const { return importFailure_; }
     void setImportFailure(const std::optional<QString>& failure);
+    static constexpr double stopBeforeSleepSeconds = 3.0;
 
     // --- read by tests, tools and the later roads ---
     const DetectionConfig& detection() const { return detection_; }

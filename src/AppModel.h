@@ -8,6 +8,7 @@
 #include "Audio/LevelMonitor.h"
 #include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordingHealth.h"
+#include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
@@ -237,6 +238,11 @@ public:
     const QList<WatchedApp>& callsInProgress() const { return callsInProgress_; }
     const QList<WatchedApp>& watchedApps() const { return watchedApps_; }
     int processingCount() const { return processingCount_; }
+    const std::optional<Date>& processingStartedAt() const { return processingStartedAt_; }
+    const QHash<QString, LiveStage>& processingStages() const { return processingStages_; }
+    bool textEntryHasFocus() const { return textEntryHasFocus_; }
+    const QHash<QString, QString>& recoveryDiagnostics() const { return recoveryDiagnostics_; }
+    int readyCount() const { return readyCount_; }
     const RecordingHealth& recordingHealth() const { return recordingHealth_; }
     const std::optional<PillRow>& pillRow() const { return pillRow_; }
     const std::optional<ConsentRow>& consentRow() const { return consentRow_; }
@@ -320,6 +326,12 @@ private:
     QList<WatchedApp> callsInProgress_;
     QList<WatchedApp> watchedApps_;
     int processingCount_ = 0;
+    // Written by the processing, notice, window and recovery roads.
+    std::optional<Date> processingStartedAt_;
+    QHash<QString, LiveStage> processingStages_;
+    bool textEntryHasFocus_ = false;
+    QHash<QString, QString> recoveryDiagnostics_;
+    int readyCount_ = 0;
     RecordingHealth recordingHealth_;
     std::optional<PillRow> pillRow_;
     std::optional<ConsentRow> consentRow_;

@@ -56,22 +56,26 @@ std::shared_ptr<HuddleRoster> HuddleRoster::start(const QString& callFolder, Env
     const QString diagnostics = callFolder + QLatin1Char('/') + diagnosticsName;
     Accessibility& accessibility = *environment.accessibility;
     const auto applications = accessibility.applications(slackIdentifier);
-    if (applications.empty()) {
-        Log::info(QStringLiteral("huddle roster: Slack is not running, names and speakers are not recorded"));
-        note(QStringLiteral("Slack is not running, so no names or speakers were recorded"), diagnostics,
+    auto refuse = [&](const QString& logged, const QString& noted) {
+        Log::info(QStringLiteral("huddle roster: ") + logged +
+                  QStringLiteral(", names and speakers are not recorded"));
+        note(noted + QStringLiteral(", so no names or speakers were recorded"), diagnostics,
              environment.clock->now());
         return nullptr;
-    }
-    if (!accessibility.isTrusted()) {
-        Log::info(
-            QStringLiteral("huddle roster: Corvane is not allowed to use Accessibility (Settings > Calls > "
-                           "Slack huddles), names and speakers are not recorded"));
-        note(QStringLiteral(
-                 "Corvane is not allowed to use Accessibility (Settings > Calls > Slack huddles), so no "
-                 "names or speakers were recorded"),
-             diagnostics, environment.clock->now());
-        return nullptr;
-    }
+    };
+    const QString untrusted =
+        QStringLiteral("Corvane is not allowed to use Accessibility (Settings > Calls > Slack huddles)");
+    // Slack missing from the accessibility bus may still run: with the bus disabled, or with its
+    // own accessibility off.
+    if (applications.empty() && !accessibility.isRunning(slackIdentifier))
+        return refuse(QStringLiteral("Slack is not running"), QStringLiteral("Slack is not running"));
+    if (!accessibility.isTrusted())
+        return refuse(untrusted, untrusted);
+    if (applications.empty())
+        return refuse(
+            QStringLiteral("Slack does not show itself to accessibility"),
+            QStringLiteral("Slack runs but does not show itself to accessibility (it does when started "
+                           "with --force-renderer-accessibility)"));
     std::shared_ptr<HuddleRoster> roster(new HuddleRoster(applications.front(), callFolder, environment));
     roster->queue_->async([roster] { roster->begin(); });
     // The poll fires every half second on the scheduler's thread; its first firing is skipped so

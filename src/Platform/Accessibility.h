@@ -54,6 +54,8 @@ public:
     // The running applications known by the identifier (an application id such as
     // "com.tinyspeck.slackmacgap"; a backend maps it to the names its system uses).
     virtual std::vector<AccessibilityApplication> applications(const QString& identifier) = 0;
+    // Whether a process of that application runs at all, shown to accessibility or not.
+    virtual bool isRunning(const QString& identifier) = 0;
     virtual std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>
     windows(const AccessibilityElementRef& application) = 0;
     // Classes, role, value, description, title and children in one request.

@@ -92,19 +92,31 @@ const QString avatarSpeaking =
 } // namespace
 
 TEST_F(HuddleRosterTest, NoRosterWithoutSlackOrWithoutTrust) {
-    load("slack-huddle.json");
-    accessibility->setTrusted(false);
-    EXPECT_FALSE(start());
-    load("slack-no-huddle.json");
-    ASSERT_TRUE(accessibility->setWindows(slack, "[]"));
-    auto other =
-        SimulatedAccessibility::fromJson(R"({"applications": [{"identifier": "com.example.other"}]})");
-    accessibility = std::move(*other);
-    EXPECT_FALSE(start());
-    EXPECT_EQ(diagnostics(),
-              (QStringList{"Corvane is not allowed to use Accessibility (Settings > Calls > Slack "
-                           "huddles), so no names or speakers were recorded",
-                           "Slack is not running, so no names or speakers were recorded"}));
+    struct Case {
+        const char* tree;
+        const char* note;
+    };
+    const Case cases[] = {
+        {R"({"applications": [{"identifier": "com.example.other"}]})",
+         "Slack is not running, so no names or speakers were recorded"},
+        {R"({"trusted": false, "applications": [{"identifier": "com.tinyspeck.slackmacgap"}]})",
+         "Corvane is not allowed to use Accessibility (Settings > Calls > Slack huddles), so no names or "
+         "speakers "
+         "were recorded"},
+        {R"({"trusted": false, "hiddenProcesses": ["com.tinyspeck.slackmacgap"]})",
+         "Corvane is not allowed to use Accessibility (Settings > Calls > Slack huddles), so no names or "
+         "speakers "
+         "were recorded"},
+        {R"({"hiddenProcesses": ["com.tinyspeck.slackmacgap"]})",
+         "Slack runs but does not show itself to accessibility (it does when started with "
+         "--force-renderer-accessibility), so no names or speakers were recorded"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(folder + "/huddle-diagnostics.log");
+        accessibility = std::move(*SimulatedAccessibility::fromJson(c.tree));
+        EXPECT_FALSE(start()) << c.tree;
+        EXPECT_EQ(diagnostics(), QStringList{c.note}) << c.tree;
+    }
     EXPECT_TRUE(
         logged().contains("INFO huddle roster: Slack is not running, names and speakers are not recorded"));
 }

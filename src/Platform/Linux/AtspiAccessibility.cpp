@@ -3,12 +3,12 @@
 #include "Platform/Linux/AtspiAttributes.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -18,6 +18,8 @@ namespace corvane {
 namespace {
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+// Finding applications runs on the main thread: it never waits long for any one of them.
+constexpr int lookupTimeoutMs = 1000;
 
 struct AtspiElement final : AccessibilityElement {
     AtspiElement(QString b, QString p) : bus(std::move(b)), path(std::move(p)) {}
@@ -129,7 +131,7 @@ std::optional<QDBusConnection> AtspiAccessibility::bus() {
     const QDBusMessage reply =
         session.call(call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-                     QDBus::Block, timeoutMs_);
+                     QDBus::Block, lookupTimeoutMs);
     const QString address = firstArgument(reply).toString();
     if (address.isEmpty())
         return std::nullopt;
@@ -150,7 +152,7 @@ bool AtspiAccessibility::isTrusted() {
             session.call(call(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                               {QStringLiteral("org.a11y.Status"), QLatin1String(property)}),
-                         QDBus::Block, timeoutMs_);
+                         QDBus::Block, lookupTimeoutMs);
         return firstArgument(reply).toBool();
     };
     return (enabled("IsEnabled") || enabled("ScreenReaderEnabled")) && bus().has_value();
@@ -163,22 +165,54 @@ std::vector<AccessibilityApplication> AtspiAccessibility::applications(const QSt
         return result;
     const QDBusMessage reply = connection->call(call(QStringLiteral("org.a11y.atspi.Registry"), rootPath,
                                                      accessibleInterface, QStringLiteral("GetChildren")),
-                                                QDBus::Block, timeoutMs_);
+                                                QDBus::Block, std::min(timeoutMs_.load(), lookupTimeoutMs));
+    // Every application's name and process id at once: a hung application costs one time-out,
+    // not one per question, on the caller's (the main) thread.
+    struct Candidate {
+        AccessibilityElementRef element;
+        QDBusPendingCall name;
+        QDBusPendingCall pid;
+    };
+    const int timeout = std::min(timeoutMs_.load(), lookupTimeoutMs);
+    std::vector<Candidate> candidates;
     for (const auto& application : references(reply)) {
         const auto* element = atspi(application);
-        const QDBusMessage name = connection->call(
-            call(element->bus, element->path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                 QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}),
-            QDBus::Block, timeoutMs_);
-        const QString applicationName = firstArgument(name).toString();
-        const auto pid = connection->interface()->servicePid(element->bus);
-        const qint64 processId = pid.isValid() ? qint64(pid.value()) : 0;
+        candidates.push_back(
+            {application,
+             connection->asyncCall(call(element->bus, element->path,
+                                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")}),
+                                   timeout),
+             connection->asyncCall(call(QStringLiteral("org.freedesktop.DBus"),
+                                        QStringLiteral("/org/freedesktop/DBus"),
+                                        QStringLiteral("org.freedesktop.DBus"),
+                                        QStringLiteral("GetConnectionUnixProcessID"), {element->bus}),
+                                   timeout)});
+    }
+    for (auto& candidate : candidates) {
+        candidate.name.waitForFinished();
+        candidate.pid.waitForFinished();
+        const QString applicationName =
+            candidate.name.isError() ? QString() : firstArgument(candidate.name.reply()).toString();
+        const qint64 processId =
+            candidate.pid.isError() ? 0 : firstArgument(candidate.pid.reply()).toLongLong();
         if (!AtspiAttributes::matches(identifier, applicationName,
                                       processId ? executableName(processId) : QString()))
             continue;
-        result.push_back({processId, applicationName, application});
+        result.push_back({processId, applicationName, candidate.element});
     }
     return result;
+}
+
+bool AtspiAccessibility::isRunning(const QString& identifier) {
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const auto& entry : pids) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (isNumber && AtspiAttributes::matches(identifier, QString(), executableName(pid)))
+            return true;
+    }
+    return false;
 }
 
 std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>
@@ -209,15 +243,19 @@ AtspiAccessibility::attributes(const AccessibilityElementRef& reference) {
     // All out at once, so that an element costs one round trip.
     QDBusPendingCall attributes = send(accessibleInterface, QStringLiteral("GetAttributes"));
     QDBusPendingCall role = send(accessibleInterface, QStringLiteral("GetRole"));
-    QDBusPendingCall properties = send(QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("GetAll"), {accessibleInterface});
+    // Name and description one by one, as screen readers ask: some bridges (Qt 6.4's) crash on GetAll.
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    QDBusPendingCall name =
+        send(properties, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")});
+    QDBusPendingCall description =
+        send(properties, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Description")});
     QDBusPendingCall children = send(accessibleInterface, QStringLiteral("GetChildren"));
     QDBusPendingCall text = send(QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
-    for (auto* pending : {&attributes, &role, &properties, &children, &text})
+    for (auto* pending : {&attributes, &role, &name, &description, &children, &text})
         pending->waitForFinished();
 
     // The element itself is gone or silent: nothing of it can be read.
-    if (role.isError() && properties.isError())
+    if (role.isError() && name.isError())
         return std::unexpected(errorOf(role.error()));
 
     AccessibilityAttributes result;
@@ -231,21 +269,17 @@ AtspiAccessibility::attributes(const AccessibilityElementRef& reference) {
     }
     if (roleNumber)
         result.role = AtspiAttributes::roleName(*roleNumber);
-    std::optional<QString> name;
-    if (!properties.isError()) {
-        const QVariant value = firstArgument(properties.reply());
-        const QVariantMap map = qdbus_cast<QVariantMap>(value);
-        if (map.contains(QStringLiteral("Name")))
-            name = map.value(QStringLiteral("Name")).toString();
-        if (map.contains(QStringLiteral("Description")))
-            result.description = map.value(QStringLiteral("Description")).toString();
-    }
-    result.title = name;
+    std::optional<QString> title;
+    if (!name.isError())
+        title = firstArgument(name.reply()).toString();
+    if (!description.isError())
+        result.description = firstArgument(description.reply()).toString();
+    result.title = title;
     if (roleNumber && AtspiAttributes::roleShowsText(*roleNumber)) {
         if (!text.isError())
             result.value = AtspiAttributes::plainText(firstArgument(text.reply()).toString());
         else
-            result.value = name;
+            result.value = title;
     }
     if (!children.isError())
         result.children = references(children.reply());

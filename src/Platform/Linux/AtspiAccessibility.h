@@ -26,6 +26,8 @@ public:
 
     bool isTrusted() override;
     std::vector<AccessibilityApplication> applications(const QString& identifier) override;
+    // From the process table: an Electron application without accessibility is not on the bus.
+    bool isRunning(const QString& identifier) override;
     std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>
     windows(const AccessibilityElementRef& application) override;
     std::expected<AccessibilityAttributes, AccessibilityError>
@@ -44,7 +46,7 @@ private:
     std::optional<QDBusConnection> session_;
     std::optional<QDBusConnection> bus_;
     QString connectionName_;
-    std::atomic<int> timeoutMs_{25'000};
+    std::atomic<int> timeoutMs_{2'000};
 };
 
 } // namespace corvane

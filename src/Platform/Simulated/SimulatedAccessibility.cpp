@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace corvane {
 
@@ -101,6 +102,8 @@ SimulatedAccessibility::fromJson(const QByteArray& document) {
     const QJsonObject root = json.object();
     std::unique_ptr<SimulatedAccessibility> result(new SimulatedAccessibility);
     result->trusted_ = root.value(QLatin1String("trusted")).toBool(true);
+    for (const auto& name : root.value(QLatin1String("hiddenProcesses")).toArray())
+        result->hiddenProcesses_ << name.toString();
     for (const auto& item : root.value(QLatin1String("applications")).toArray()) {
         const QJsonObject object = item.toObject();
         auto application = std::make_shared<Application>();
@@ -172,6 +175,13 @@ std::vector<AccessibilityApplication> SimulatedAccessibility::applications(const
         result.push_back({application->pid, application->name, std::move(element)});
     }
     return result;
+}
+
+bool SimulatedAccessibility::isRunning(const QString& identifier) {
+    std::lock_guard lock(mutex_);
+    return hiddenProcesses_.contains(identifier) ||
+           std::any_of(applications_.begin(), applications_.end(),
+                       [&](const auto& application) { return application->identifier == identifier; });
 }
 
 std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>

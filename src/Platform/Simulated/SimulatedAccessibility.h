@@ -15,7 +15,8 @@ namespace corvane {
 // made to fail, time out or take long through the request hook.
 //
 // The document: {"trusted": true, "applications": [{"identifier": "com.tinyspeck.slackmacgap",
-// "pid": 42, "name": "Slack", "manualAccessibility": false, "windows": [NODE…]}]}; a
+// "pid": 42, "name": "Slack", "manualAccessibility": false, "windows": [NODE…]}],
+// "hiddenProcesses": ["…"]}, the last naming applications that run without showing a tree; a
 // "manualAccessibility" that is absent or not a Boolean cannot be read. A NODE:
 // {"id": "…", "role": "AXButton", "classes": ["…"], "value": "…", "description": "…",
 // "title": "…", "children": [NODE…]}, every key optional.
@@ -57,6 +58,7 @@ public:
 
     bool isTrusted() override;
     std::vector<AccessibilityApplication> applications(const QString& identifier) override;
+    bool isRunning(const QString& identifier) override;
     std::expected<std::vector<AccessibilityElementRef>, AccessibilityError>
     windows(const AccessibilityElementRef& application) override;
     std::expected<AccessibilityAttributes, AccessibilityError>
@@ -99,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     bool trusted_ = true;
     std::vector<std::shared_ptr<Application>> applications_;
+    QStringList hiddenProcesses_;
     std::optional<double> timeout_;
     Hook hook_;
     std::map<Request::Kind, int> counts_;

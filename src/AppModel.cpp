@@ -3,6 +3,7 @@
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/SlackHuddleLog.h"
 #include "Huddle/SlackHuddleLogFollower.h"
+#include "Pipeline/OwnedChildren.h"
 #include "Platform/BuildIdentity.h"
 #include "Store/CallStore.h"
 #include "Support/AppPreferences.h"
@@ -10,6 +11,7 @@
 #include "Support/ConfigValidation.h"
 #include "Support/ConfigWatcher.h"
 #include "Support/CorvanePaths.h"
+#include "Support/ExternalOpener.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
@@ -18,7 +20,6 @@
 #include "Support/SetupService.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QStorageInfo>
@@ -297,11 +298,6 @@ void AppModel::installProcessingRoad() {
         importFailure_ = failure ? std::optional(failure->explanation) : std::nullopt;
         emit importFailureChanged();
     });
-}
-
-void AppModel::setTerminating() {
-    isTerminating_ = true;
-    processing_->setTerminating();
 }
 
 void AppModel::importAudio(const QString& filePath) {
@@ -1170,6 +1166,90 @@ void AppModel::refreshPillRow() {
         return;
     pillRow_ = row;
     emit pillRowChanged();
+}
+
+// --- sleep, wake and quit ---------------------------------------------------------------------
+
+void AppModel::prepareForSleep() {
+    if (detectionSuspended_)
+        return;
+    detectionSuspended_ = true;
+    Log::info(QStringLiteral("the computer is going to sleep, detection is suspended until it wakes"));
+    if (probe_)
+        probe_->cancel(AudioCheckCancellation::interrupted);
+    services_.notices->dismissPrompt(std::nullopt);
+    services_.notifier->withdrawAllCallDetected();
+    pendingRecordingApp_.reset();
+    if (!recording_)
+        return;
+    endRecordingPresentation();
+    services_.pill->hide();
+    QPointer<AppModel> self(this);
+    const auto stop = capture_->stopSynchronously(QStringLiteral("sleep"), stopBeforeSleepSeconds,
+                                                  [self](std::optional<RecordingStop> late) {
+                                                      if (self)
+                                                          self->finish(late);
+                                                  });
+    if (stop.timedOut) {
+        Log::error(QStringLiteral("the recording did not stop before sleep, it stays recoverable"));
+        return;
+    }
+    finish(stop.stop);
+}
+
+void AppModel::resumeAfterWake() {
+    if (!detectionSuspended_)
+        return;
+    Log::info(QStringLiteral("the computer woke, starting a new detection cycle"));
+    detector_ = CallDetector(detection_.startDebounceSeconds, detection_.endGraceSeconds);
+    latestActivity_.clear();
+    if (!callsInProgress_.isEmpty()) {
+        callsInProgress_.clear();
+        emit callsInProgressChanged();
+    }
+    detectionSuspended_ = false;
+    evaluate();
+}
+
+void AppModel::prepareToQuit() {
+    if (isTerminating_)
+        return;
+    isTerminating_ = true;
+    // Before the children are stopped, so that their interrupted runs are not announced.
+    processing_->setTerminating();
+    pendingRecordingApp_.reset();
+    recordingAttempt_.reset();
+    if (probe_)
+        probe_->cancel(AudioCheckCancellation::interrupted);
+    services_.notifier->withdrawAllCallDetected();
+    consentTimer_.reset();
+    savedTimer_.reset();
+    revealTimer_.reset();
+    evaluationTimer_.reset();
+    if (huddleRoster_) {
+        huddleRoster_->stopAndWait(0.5);
+        huddleRoster_.reset();
+    }
+    const auto stop = capture_->stopSynchronously(QStringLiteral("stop"), stopBeforeSleepSeconds);
+    if (stop.timedOut)
+        Log::error(
+            QStringLiteral("the recording did not stop within 3 seconds of quitting, it stays recoverable"));
+    else if (stop.stop && stop.stop->finalizationError)
+        Log::info(stop.stop->callID +
+                  QStringLiteral(" was not finalized before quitting, it stays recoverable"));
+    else if (stop.stop)
+        Log::info(QStringLiteral("stopped ") + stop.stop->callID + QStringLiteral(" before quitting"));
+    OwnedChildren* children =
+        services_.pipeline.children ? services_.pipeline.children : &OwnedChildren::shared();
+    if (const int running = children->terminateAll(1.0); running > 0)
+        Log::info(QString::number(running) +
+                  QStringLiteral(
+                      " background tasks were still stopping when Corvane quit, their progress is saved"));
+}
+
+void AppModel::openConfigFile() {
+    // The gate refuses (and logs why) in QA mode.
+    ExternalOpener::open(QUrl::fromLocalFile(CorvanePaths::configFile()));
 }
 
 // --- configuration -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Audio/LevelMonitor.h"
 #include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordingHealth.h"
+#include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Store/CallActivity.h"
@@ -229,15 +230,25 @@ public:
 
     // The audio check that runs now (the audio-check road sets and clears it).
     void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
-    // Quitting has begun: late results and new starts do nothing.
-    void setTerminating();
-    void setDetectionSuspended(bool suspended) { detectionSuspended_ = suspended; }
+    // --- sleep, wake and quit ---
+    void prepareForSleep();
+    void resumeAfterWake();
+    // Stops what the model owns within fixed limits; after it, late results and starts do nothing.
+    void prepareToQuit();
+    bool isTerminating() const { return isTerminating_; }
+    bool detectionSuspended() const { return detectionSuspended_; }
+    void openConfigFile();
 
     // --- published state ---
     const std::optional<RecordingState>& recording() const { return recording_; }
     const QList<WatchedApp>& callsInProgress() const { return callsInProgress_; }
     const QList<WatchedApp>& watchedApps() const { return watchedApps_; }
     int processingCount() const { return processingCount_; }
+    const std::optional<Date>& processingStartedAt() const { return processing_->processingStartedAt(); }
+    const QHash<QString, LiveStage>& processingStages() const { return processing_->processingStages(); }
+    bool textEntryHasFocus() const { return textEntryHasFocus_; }
+    const QHash<QString, QString>& recoveryDiagnostics() const { return processing_->recoveryDiagnostics(); }
+    int readyCount() const { return processing_->readyCount(); }
     const RecordingHealth& recordingHealth() const { return recordingHealth_; }
     const std::optional<PillRow>& pillRow() const { return pillRow_; }
     const std::optional<ConsentRow>& consentRow() const { return consentRow_; }
@@ -251,6 +262,7 @@ public:
     const ReadingConfig& readingConfig() const { return readingConfig_; }
     const std::optional<QString>& importFailure() const { return importFailure_; }
     void setImportFailure(const std::optional<QString>& failure);
+    static constexpr double stopBeforeSleepSeconds = 3.0;
 
     // --- read by tests, tools and the later roads ---
     const DetectionConfig& detection() const { return detection_; }
@@ -322,6 +334,8 @@ private:
     QList<WatchedApp> callsInProgress_;
     QList<WatchedApp> watchedApps_;
     int processingCount_ = 0;
+    // Written by the processing, notice, window and recovery roads.
+    bool textEntryHasFocus_ = false;
     RecordingHealth recordingHealth_;
     std::optional<PillRow> pillRow_;
     std::optional<ConsentRow> consentRow_;

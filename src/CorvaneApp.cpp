@@ -34,6 +34,7 @@ bool CorvaneApp::launch() {
     services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
 
     const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");

@@ -1,4 +1,5 @@
 #include "CorvaneApp.h"
+#include "Platform/QuitSignals.h"
 #include "Support/Log.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
         corvane::Log::waitUntilWritten();
         return 1;
     }
+    corvane::QuitSignals::install([] { QCoreApplication::quit(); });
     const int status = app.exec();
     corvane::Log::waitUntilWritten();
     return status;

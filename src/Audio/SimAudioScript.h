@@ -48,6 +48,9 @@ public:
     // Schedules every step; quit runs on a "quit" step.
     void start(std::function<void()> quit = {});
 
+    // In the order they run.
+    const std::vector<Step>& steps() const { return steps_; }
+
     static constexpr double bufferInterval = 0.1;
 
 private:

@@ -6,6 +6,7 @@
 #include "Support/QAMode.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSettings>
 
 #include <cmath>
@@ -32,25 +33,36 @@ private:
     QSettings settings_;
 };
 
+// Writes stay in memory; reads see them first, then what lies beneath. A removed key reads as
+// absent even when the store beneath holds it.
 class MemoryStore : public PreferenceStore {
 public:
+    explicit MemoryStore(std::unique_ptr<PreferenceStore> beneath = nullptr) : beneath_(std::move(beneath)) {}
+
     std::optional<QVariant> value(const QString& key) const override {
         const auto found = values_.constFind(key);
-        if (found == values_.constEnd())
+        if (found != values_.constEnd())
+            return *found;
+        if (removed_.contains(key) || !beneath_)
             return std::nullopt;
-        return *found;
+        return beneath_->value(key);
     }
     void setValue(const QString& key, const std::optional<QVariant>& value) override {
-        if (value)
+        if (value) {
             values_.insert(key, *value);
-        else
+            removed_.remove(key);
+        } else {
             values_.remove(key);
+            removed_.insert(key);
+        }
         if (QAMode::isActive())
             Log::info(QStringLiteral("qa mode: kept the preference ") + key + QStringLiteral(" in memory"));
     }
 
 private:
+    std::unique_ptr<PreferenceStore> beneath_;
     QHash<QString, QVariant> values_;
+    QSet<QString> removed_;
 };
 
 std::optional<bool> boolFrom(const QVariant& value) {
@@ -92,6 +104,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::settings() {
 std::unique_ptr<PreferenceStore> PreferenceStore::memory() {
     return std::make_unique<MemoryStore>();
 }
+std::unique_ptr<PreferenceStore> PreferenceStore::memoryOver(std::unique_ptr<PreferenceStore> beneath) {
+    return std::make_unique<MemoryStore>(std::move(beneath));
+}
 
 AppPreferences::AppPreferences(std::unique_ptr<PreferenceStore> store, QHash<QString, QString> overrides,
                                QObject* parent)
@@ -99,7 +114,8 @@ AppPreferences::AppPreferences(std::unique_ptr<PreferenceStore> store, QHash<QSt
 
 AppPreferences& AppPreferences::shared() {
     static AppPreferences* const instance = onMainThread(new AppPreferences(
-        QAMode::isActive() ? PreferenceStore::memory() : PreferenceStore::settings(),
+        QAMode::isActive() ? PreferenceStore::memoryOver(PreferenceStore::settings())
+                           : PreferenceStore::settings(),
         launchOverrides(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList{})));
     return *instance;
 }

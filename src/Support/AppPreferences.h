@@ -23,6 +23,8 @@ public:
     static std::unique_ptr<PreferenceStore> settings();
     // Nothing leaves the process.
     static std::unique_ptr<PreferenceStore> memory();
+    // Writes stay in memory; reads fall through to `beneath` for keys this process never wrote.
+    static std::unique_ptr<PreferenceStore> memoryOver(std::unique_ptr<PreferenceStore> beneath);
 };
 
 // The interface preferences of the application: typed values under fixed keys with fixed
@@ -55,7 +57,7 @@ public:
     AppPreferences(std::unique_ptr<PreferenceStore> store, QHash<QString, QString> overrides = {},
                    QObject* parent = nullptr);
 
-    // Memory in QA mode, the settings file otherwise; the application's launch arguments override.
+    // The settings file; in QA mode memory over it. The application's launch arguments override.
     static AppPreferences& shared();
     // "-<key> <value>" pairs of the arguments (the first argument, the program, is skipped).
     static QHash<QString, QString> launchOverrides(const QStringList& arguments);

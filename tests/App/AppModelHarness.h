@@ -110,6 +110,14 @@ protected:
         model->start();
     }
 
+    // Starts with config.json and the fake road, and waits for the first validation.
+    void startValidated(bool fakeRoad = true) {
+        startModel();
+        if (fakeRoad)
+            useFakeRoad();
+        waitForValidation();
+    }
+
     void makeModel() {
         AppModel::Services services;
         services.audio = &audio;

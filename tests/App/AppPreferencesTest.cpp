@@ -88,3 +88,19 @@ TEST(AppPreferences, LaunchArgumentsOverrideForTheProcessOnly) {
     EXPECT_EQ(raw->value(AppPreferences::manualSilenceMinutesKey), QVariant(30.0));
     EXPECT_FALSE(raw->value(AppPreferences::setupCompletedVersionKey)) << "an override is never written";
 }
+
+TEST(AppPreferences, AQAInstanceReadsThroughMemoryAndNeverWritesBeneath) {
+    auto beneath = PreferenceStore::memory();
+    beneath->setValue(AppPreferences::noticeTimeoutKey, 60.0);
+    beneath->setValue(AppPreferences::shortcutKey, QString("optionCommandR"));
+    auto* disk = beneath.get();
+    AppPreferences preferences(PreferenceStore::memoryOver(std::move(beneath)));
+    EXPECT_EQ(preferences.noticeTimeout(), 60.0) << "the owner's value shows through";
+
+    preferences.setNoticeTimeout(20);
+    preferences.setValue(AppPreferences::shortcutKey, std::nullopt);
+    EXPECT_EQ(preferences.noticeTimeout(), 20.0);
+    EXPECT_EQ(preferences.shortcut(), "optionCommandA") << "a removal hides what lies beneath";
+    EXPECT_EQ(disk->value(AppPreferences::noticeTimeoutKey), QVariant(60.0));
+    EXPECT_EQ(disk->value(AppPreferences::shortcutKey), QVariant(QString("optionCommandR")));
+}

@@ -6,14 +6,7 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-class ConfigReload : public AppModelHarness {
-protected:
-    void startValidated() {
-        startModel();
-        useFakeRoad();
-        waitForValidation();
-    }
-};
+class ConfigReload : public AppModelHarness {};
 } // namespace
 
 TEST_F(ConfigReload, ANewerEditWinsOverASlowValidation) {

@@ -9,11 +9,6 @@ using namespace corvane::test;
 namespace {
 class DetectionTick : public AppModelHarness {
 protected:
-    void startValidated() {
-        startModel();
-        useFakeRoad();
-        waitForValidation();
-    }
     void appendSlackLog(const QString& line) {
         QDir().mkpath(home() + "/slack-logs");
         QFile file(home() + "/slack-logs/webapp-console.log");

@@ -37,7 +37,7 @@ TEST_F(ProcessingRoad, WritingNotesAgainTakesTheRetryRuleAndQuittingStopsNewRuns
     ASSERT_TRUE(waitForToolRun("process Engine --resume"));
     ASSERT_TRUE(processEventsUntil([&] { return model->locallyQueued().isEmpty(); }));
 
-    model->setTerminating();
+    model->prepareToQuit();
     model->writeNotes("Engine");
     model->recover();
     settle();

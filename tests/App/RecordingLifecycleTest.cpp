@@ -37,12 +37,6 @@ private:
 
 class RecordingLifecycle : public AppModelHarness {
 protected:
-    void startValidated(bool fakeRoad = true) {
-        startModel();
-        if (fakeRoad)
-            useFakeRoad();
-        waitForValidation();
-    }
     QString recordManually() {
         model->startRecording(std::nullopt, "Manual", "the menu");
         waitForLiveRecording();

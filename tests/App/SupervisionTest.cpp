@@ -104,11 +104,6 @@ TEST(Supervision, OnlyNewIssuesAreAnnounced) {
 namespace {
 class SupervisionModel : public AppModelHarness {
 protected:
-    void startValidated() {
-        startModel();
-        useFakeRoad();
-        waitForValidation();
-    }
     // A process whose output the manual recording's global tap hears.
     void playInto(AudioProcessId process, float level) {
         audio.play(process, SimBuffer::constant({48000, 1}, 480, {level}, clock.hostTimeNanos()));

@@ -12,6 +12,8 @@ namespace corvane::BuildIdentity {
 
 namespace {
 
+constexpr qint64 headerBytes = 1 << 20;
+
 template <class T> bool readAt(const QByteArray& file, quint64 offset, T& out) {
     if (offset > quint64(file.size()) || sizeof(T) > quint64(file.size()) - offset)
         return false;

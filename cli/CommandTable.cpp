@@ -1,0 +1,11 @@
+#include "Command.h"
+
+namespace corvane::cli {
+
+const QList<Command>& commands() {
+    static const QList<Command> table{initCommand(), configValidateCommand(), recoverCommand(),
+                                      doctorCommand(), summaryModelsCommand()};
+    return table;
+}
+
+} // namespace corvane::cli

@@ -3,8 +3,8 @@
 namespace corvane::cli {
 
 const QList<Command>& commands() {
-    static const QList<Command> table{initCommand(), configValidateCommand(), recoverCommand(),
-                                      doctorCommand(), summaryModelsCommand()};
+    static const QList<Command> table{initCommand(),    configValidateCommand(), processCommand(),
+                                      recoverCommand(), doctorCommand(),         summaryModelsCommand()};
     return table;
 }
 

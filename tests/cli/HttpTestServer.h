@@ -34,7 +34,16 @@ struct HttpTestResponse {
     qint64 dropAfter = -1;
 
     static HttpTestResponse json(int status, const QByteArray& body) {
-        return {status, {{"Content-Type", "application/json"}}, body};
+        HttpTestResponse response;
+        response.status = status;
+        response.headers = {{"Content-Type", "application/json"}};
+        response.body = body;
+        return response;
+    }
+    static HttpTestResponse silence() {
+        HttpTestResponse response;
+        response.never = true;
+        return response;
     }
 };
 

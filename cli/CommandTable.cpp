@@ -5,7 +5,7 @@ namespace corvane::cli {
 const QList<Command>& commands() {
     static const QList<Command> table{initCommand(),   configValidateCommand(), recoverCommand(),
                                       importCommand(), doctorCommand(),         summaryModelsCommand(),
-                                      processCommand()};
+                                      processCommand(),  setupCommand()};
     return table;
 }
 

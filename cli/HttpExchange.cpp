@@ -60,9 +60,24 @@ std::expected<Reply, Failure> exchange(Request request) {
         if (request.onProgress)
             request.onProgress(received, total);
     });
+    bool headersSeen = false;
+    const auto headersArrived = [&] {
+        if (headersSeen)
+            return true;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return true;
+        headersSeen = true;
+        if (request.onHeaders && !request.onHeaders(status.toInt(), reply->rawHeaderPairs())) {
+            fail(Failure::Kind::interrupted, {});
+            return false;
+        }
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { headersArrived(); });
     if (request.onData)
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-            if (!request.onData(reply->readAll()))
+            if (!failure && headersArrived() && !request.onData(reply->readAll()))
                 fail(Failure::Kind::interrupted, {});
         });
 
@@ -78,8 +93,12 @@ std::expected<Reply, Failure> exchange(Request request) {
     if (failure)
         return std::unexpected(*failure);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // Errors below the HTTP ones are the network's: refused, reset, cut off mid-body.
+    if (!status.isValid() ||
+        (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied))
         return std::unexpected(Failure{Failure::Kind::unreachable, reply->errorString()});
+    if (!headersArrived())
+        return std::unexpected(*failure);
     Reply result;
     result.status = status.toInt();
     if (request.onData) {

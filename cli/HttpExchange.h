@@ -41,6 +41,9 @@ struct Request {
     // Handed the bytes of the reply as they arrive; the reply's body then stays empty. Returning
     // false aborts the exchange as `interrupted` with the message it set.
     std::function<bool(const QByteArray&)> onData;
+    // Handed the status and headers once they arrive, before any data; returning false aborts the
+    // exchange as `interrupted`.
+    std::function<bool(int status, const QList<QPair<QByteArray, QByteArray>>& headers)> onHeaders;
     std::function<void(qint64 received, qint64 total)> onProgress;
 };
 

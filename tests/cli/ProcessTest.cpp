@@ -385,3 +385,25 @@ TEST(ToolProcess, ProcessesACallTheRecordingChainMade) {
         tracks << segment.track;
     EXPECT_EQ(tracks, (QSet<QString>{"mic", "system"}));
 }
+
+TEST(ToolProcess, TranscribesWithParakeetThroughItsCommandForAGgufModel) {
+    const QString parakeet = "parakeet-tdt-0.6b-v3.q8_0.gguf";
+    writeFile(home() + "/models/" + parakeet, "GGUF....");
+    writeConfig(
+        {{"language", "fr"}, {"transcription", QJsonObject{{"local", QJsonObject{{"model", parakeet}}}}}});
+    const QString id = makeRecordedCall({.micSeconds = 4, .systemSeconds = 4});
+    QProcessEnvironment env = processEnvironment();
+    env.insert("NEMO_FAKE_JOURNAL", home() + "/nemo-journal.jsonl");
+
+    const ToolRun run = process(id, {"--resume"}, env);
+    ASSERT_EQ(run.exitCode, 0) << explain(run);
+    const auto runs = journal(home() + "/nemo-journal.jsonl");
+    ASSERT_EQ(runs.size(), 2);
+    const QStringList args = runs[0]["args"].toVariant().toStringList();
+    EXPECT_EQ(args.value(args.indexOf("--model") + 1), home() + "/models/" + parakeet);
+    EXPECT_EQ(args.value(args.indexOf("--language") + 1), "fr");
+    const CallTranscript transcript = transcriptOf(id);
+    EXPECT_EQ(transcript.backend, "nemo-speech");
+    EXPECT_EQ(transcript.segments.value(0).text, "mic parakeet 0");
+    EXPECT_TRUE(journal(whisperJournal()).isEmpty());
+}

@@ -12,7 +12,9 @@ namespace {
 // Refusals are a {"message": …} object on standard output, which the application shows as the
 // settings error, and a non-zero status.
 int refuse(const QString& message) {
-    Output::event(QJsonObject{{QStringLiteral("message"), message}});
+    if (!Output::json())
+        return Output::fail(message);
+    Output::event(QJsonObject{{QStringLiteral("message"), message}}, {});
     return Status::failed;
 }
 
@@ -37,22 +39,25 @@ int run(const QStringList& args) {
     const auto config = ToolConfig::parse(file.read(largest));
     if (!config)
         return refuse(config.error());
-    Output::event(QJsonObject{{QStringLiteral("valid"), true}, {QStringLiteral("config"), config->toJson()}});
+    Output::event(QJsonObject{{QStringLiteral("valid"), true}, {QStringLiteral("config"), config->toJson()}},
+                  QStringLiteral("%1 is valid.").arg(path));
     return Status::ok;
 }
 
 } // namespace
 
 Command configValidateCommand() {
-    return {{QStringLiteral("config"), QStringLiteral("validate")},
-            QStringLiteral("config validate <file> --json"),
-            QStringLiteral("check a settings file and print the effective settings"),
-            QStringLiteral(
-                "Checks a config.json: the type of every known key, value ranges, the summary\n"
-                "backend, server addresses and watched apps. Unknown keys are allowed.\n"
-                "Valid: prints {\"valid\": true, \"config\": {…}} with the defaults applied, exit 0.\n"
-                "Otherwise: prints {\"message\": \"<reason>\"} and exits 1. The file is never written."),
-            run};
+    return {
+        {QStringLiteral("config"), QStringLiteral("validate")},
+        QStringLiteral("config validate <file> [--json]"),
+        QStringLiteral("check a settings file and print the effective settings"),
+        QStringLiteral(
+            "Checks a config.json: the type of every known key, value ranges, the summary\n"
+            "backend, server addresses and watched apps. Unknown keys are allowed.\n"
+            "Valid: exit 0, and with --json {\"valid\": true, \"config\": {…}}, the defaults applied.\n"
+            "Otherwise: exit 1, the reason on standard error, or with --json {\"message\": \"<reason>\"}.\n"
+            "The file is never written."),
+        run};
 }
 
 } // namespace corvane::cli

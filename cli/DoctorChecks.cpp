@@ -224,6 +224,17 @@ QJsonObject toJson(const PrerequisiteCheck& check) {
     return line;
 }
 
+QString inWords(const PrerequisiteCheck& check) {
+    const QString state = check.ok         ? QStringLiteral("ok")
+                          : check.required ? QStringLiteral("MISSING")
+                                           : QStringLiteral("-");
+    return QStringLiteral("%1 %2 %3%4")
+        .arg(state, -8)
+        .arg(check.name, -32)
+        .arg(check.detail)
+        .arg(check.required ? QString() : QStringLiteral(" (not needed now)"));
+}
+
 std::optional<QString> waitingFor(const QList<PrerequisiteCheck>& checks) {
     static const QStringList summaryNames{QStringLiteral("claude"),
                                           QStringLiteral("claude-login"),

@@ -21,8 +21,9 @@ struct Options {
 // file is missing or damaged; the "config" check then says why).
 QList<PrerequisiteCheck> run(const QString& home, const Options& options = {});
 
-// The check as a "check" event line.
+// The check as a "check" event line, and as a line of the table a person reads.
 QJsonObject toJson(const PrerequisiteCheck& check);
+QString inWords(const PrerequisiteCheck& check);
 
 // What a call must wait for, judged from the checks: the missing engine's name (or another missing
 // program's), "model", or "summary-account"; absent when nothing required is missing.

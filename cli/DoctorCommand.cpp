@@ -19,22 +19,23 @@ int run(const QStringList& args) {
     if (StopSignal::requested())
         return StopSignal::exitStatus();
     for (const PrerequisiteCheck& check : checks)
-        Output::event(DoctorChecks::toJson(check));
+        Output::event(DoctorChecks::toJson(check), DoctorChecks::inWords(check));
     return Status::ok;
 }
 
 } // namespace
 
 Command doctorCommand() {
-    return {{QStringLiteral("doctor")},
-            QStringLiteral("doctor --json"),
-            QStringLiteral("check what processing calls needs"),
-            QStringLiteral(
-                "Prints one JSON \"check\" line per prerequisite of the current settings: the\n"
-                "transcription engine, ffmpeg and ffprobe, the model file in <home>/models, the summary\n"
-                "service (claude or codex and their logins, API keys in the environment, the model,\n"
-                "a server of your own) and config.json itself. Keys are never printed."),
-            run};
+    return {
+        {QStringLiteral("doctor")},
+        QStringLiteral("doctor [--json]"),
+        QStringLiteral("check what processing calls needs"),
+        QStringLiteral(
+            "Checks each prerequisite of the current settings (with --json, one \"check\" line each): the\n"
+            "transcription engine, ffmpeg and ffprobe, the model file in <home>/models, the summary\n"
+            "service (claude or codex and their logins, API keys in the environment, the model,\n"
+            "a server of your own) and config.json itself. Keys are never printed."),
+        run};
 }
 
 } // namespace corvane::cli

@@ -120,7 +120,8 @@ int run(const QStringList& args) {
         }
         staging.kept = true;
         Output::event(
-            QJsonObject{{QStringLiteral("event"), QStringLiteral("imported")}, {QStringLiteral("id"), id}});
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("imported")}, {QStringLiteral("id"), id}},
+            QStringLiteral("Imported %1 as the call %2.").arg(name, id));
         return Status::ok;
     }
     return Output::fail(QStringLiteral("No free call id was found in %1.").arg(calls));
@@ -130,7 +131,7 @@ int run(const QStringList& args) {
 
 Command importCommand() {
     return {{QStringLiteral("import")},
-            QStringLiteral("import <file> --add-only --json"),
+            QStringLiteral("import <file> [--add-only] [--json]"),
             QStringLiteral("add an audio file as a new call"),
             QStringLiteral(
                 "Converts an audio file (WAV, FLAC, OGG, CAF; MP3, M4A and more when ffmpeg is on\n"

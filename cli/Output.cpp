@@ -12,10 +12,22 @@ void write(std::FILE* stream, QByteArray bytes) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+bool jsonLines = false;
 } // namespace
 
-void event(const QJsonObject& object) {
-    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
+void setJson(bool json) {
+    jsonLines = json;
+}
+
+bool json() {
+    return jsonLines;
+}
+
+void event(const QJsonObject& object, const QString& inWords) {
+    if (jsonLines)
+        write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    else if (!inWords.isEmpty())
+        write(stdout, inWords.toUtf8());
 }
 
 void text(const QString& line) {

@@ -29,10 +29,33 @@ QJsonObject event(const char* kind, const QString& id) {
     return QJsonObject{{QStringLiteral("event"), QLatin1String(kind)}, {QStringLiteral("id"), id}};
 }
 
+// The event as a line, or in words for a person at a terminal.
+void say(const QJsonObject& line) {
+    const QString kind = line.value(QLatin1String("event")).toString();
+    const QString id = line.value(QLatin1String("id")).toString();
+    QString words;
+    if (kind == QLatin1String("recovered")) {
+        words =
+            QStringLiteral("Recovered %1 from %2").arg(id, line.value(QLatin1String("source")).toString());
+        if (const auto seconds = line.value(QLatin1String("durationSeconds")); seconds.isDouble())
+            words += QStringLiteral(", %1 seconds").arg(seconds.toDouble(), 0, 'f', 1);
+        if (const auto waiting = line.value(QLatin1String("waitingFor")); waiting.isString())
+            words += QStringLiteral("; it waits for %1").arg(waiting.toString());
+        words += QLatin1Char('.');
+    } else if (kind == QLatin1String("ready")) {
+        words = QStringLiteral("%1 is ready to process.").arg(id);
+    } else if (kind == QLatin1String("ownership-unknown")) {
+        words = QStringLiteral("%1 was left alone: its recorder may still run.").arg(id);
+    } else if (kind == QLatin1String("error")) {
+        words = line.value(QLatin1String("message")).toString();
+    }
+    Output::event(line, words);
+}
+
 void reportError(const QString& id, const QString& message) {
     QJsonObject line = event("error", id);
     line.insert(QStringLiteral("message"), message);
-    Output::event(line);
+    say(line);
 }
 
 // Seconds of audio in a track file, read as any player would read it.
@@ -143,19 +166,26 @@ public:
             return true;
 
         const OwnerState processing = processingOwner(directory);
-        if (processing == OwnerState::live || processing == OwnerState::unknown)
-            return true; // another run works on it and reports it itself
-
-        if (call->status != CallStatus::recording) {
-            Output::event(event("ready", id));
+        if (processing == OwnerState::live || processing == OwnerState::unknown) {
+            // Another run works on it and reports it itself.
+            busy_ = true;
             return true;
         }
-        return recoverRecording(id, directory, QJsonDocument::fromJson(bytes).object(), *call);
+
+        if (call->status != CallStatus::recording) {
+            say(event("ready", id));
+            return true;
+        }
+        return recoverRecording(id, directory, bytes, *call);
     }
 
+    // Some call was left to another run that works on it.
+    bool leftToAnotherRun() const { return busy_; }
+
 private:
-    bool recoverRecording(const QString& id, const QString& directory, const QJsonObject& meta,
+    bool recoverRecording(const QString& id, const QString& directory, const QByteArray& original,
                           const CallMeta& call) {
+        const QJsonObject meta = QJsonDocument::fromJson(original).object();
         const QString lockPath = directory + QLatin1Char('/') + QLatin1String(RecordingLease::fileName);
         const auto recordingLock = LockFile::read(lockPath);
         const bool holderGone =
@@ -163,17 +193,26 @@ private:
             (recordingLock.owner() &&
              LockFile::liveness(*recordingLock.owner(), LockFile::lookup()) == OwnerState::stale);
         if (!holderGone) {
-            Output::event(event("ownership-unknown", id));
+            say(event("ownership-unknown", id));
             return true;
         }
 
         const auto hold = ProcessingLock::acquire(directory);
         if (!hold) {
-            if (hold.error().kind == ProcessingLock::Refusal::held)
+            if (hold.error().kind == ProcessingLock::Refusal::held) {
+                busy_ = true;
                 return true;
+            }
             reportError(id, hold.error().message);
             return false;
         }
+        // Another run may have finalized it between the first look and the lock.
+        const QByteArray current = [&] {
+            QFile again(directory + QStringLiteral("/meta.json"));
+            return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        }();
+        if (current != original)
+            return true;
         const auto finalized = finalize(directory, meta, call);
         if (!finalized) {
             reportError(id, finalized.error());
@@ -189,12 +228,13 @@ private:
             waitingFor_ = DoctorChecks::waitingFor(DoctorChecks::run(home_, {.probeServer = false}));
         if (*waitingFor_)
             recovered.insert(QStringLiteral("waitingFor"), **waitingFor_);
-        Output::event(recovered);
-        Output::event(event("ready", id));
+        say(recovered);
+        say(event("ready", id));
         return true;
     }
 
     QString home_;
+    bool busy_ = false;
     // What setup still lacks, asked once per run.
     std::optional<std::optional<QString>> waitingFor_;
 };
@@ -225,6 +265,9 @@ int run(const QStringList& args) {
         const bool handled = sweep.handle(*only, true);
         if (StopSignal::requested())
             return StopSignal::exitStatus();
+        if (sweep.leftToAnotherRun())
+            return Output::fail(QStringLiteral("Another process is already working on %1.").arg(*only),
+                                Status::busy);
         return handled ? Status::ok : Status::failed;
     }
 
@@ -237,7 +280,7 @@ int run(const QStringList& args) {
         if (CallFolder::isSafeId(id))
             allHandled = sweep.handle(id, false) && allHandled;
     }
-    Output::event(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}});
+    say(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}});
     return allHandled ? Status::ok : Status::failed;
 }
 
@@ -246,14 +289,14 @@ int run(const QStringList& args) {
 Command recoverCommand() {
     return {
         {QStringLiteral("recover")},
-        QStringLiteral("recover [<call id>] --finalize-only --json"),
+        QStringLiteral("recover [<call id>] [--finalize-only] [--json]"),
         QStringLiteral("finalize recordings left unfinished and list the calls ready to process"),
         QStringLiteral("Looks at every call of the home (or the one named). A call left \"recording\"\n"
                        "whose recorder is gone has its tracks mended and is marked \"recorded\", ended by\n"
                        "\"interruption\" with the duration its tracks hold. A call whose recorder may still\n"
-                       "run is left alone. Prints one JSON line per finding: recovered, ready,\n"
-                       "ownership-unknown or error, then complete. Processing the ready calls is left to\n"
-                       "the caller."),
+                       "run is left alone. With --json, one JSON line per finding (recovered, ready,\n"
+                       "ownership-unknown, error), then complete; without, the same in words.\n"
+                       "Processing the ready calls is left to the caller."),
         run};
 }
 

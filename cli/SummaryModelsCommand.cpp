@@ -52,10 +52,12 @@ int run(const QStringList& args) {
     const QUrl url(base + QStringLiteral("/models"));
 
     QList<QPair<QByteArray, QByteArray>> headers{{"Accept", "application/json"}};
+    bool keyWithheld = false;
     if (const auto variable = config->effectiveKeyVariable()) {
         const QByteArray key = qgetenv(variable->toLocal8Bit().constData()).trimmed();
         // A key never crosses the network in the clear.
-        if (!key.isEmpty() && url.scheme() != QLatin1String("https") && !isLoopback(url))
+        keyWithheld = !key.isEmpty() && url.scheme() != QLatin1String("https") && !isLoopback(url);
+        if (keyWithheld)
             Output::note(QStringLiteral("The key in %1 was not sent, because %2 is not an https address.")
                              .arg(*variable, address));
         else if (!key.isEmpty())
@@ -69,6 +71,11 @@ int run(const QStringList& args) {
         return Output::fail(
             QStringLiteral("Nothing answered at %1: %2.").arg(address, reply.error().message));
     }
+    if ((reply->status == 401 || reply->status == 403) && keyWithheld)
+        return Output::fail(
+            QStringLiteral("The summary service at %1 asks for the API key, which Corvane sends "
+                           "only over https or to a server on this computer.")
+                .arg(address));
     if (reply->status == 401 || reply->status == 403)
         return Output::fail(QStringLiteral("The summary service at %1 refused the API key (HTTP %2).")
                                 .arg(address)
@@ -83,7 +90,9 @@ int run(const QStringList& args) {
         return Output::fail(
             QStringLiteral("The summary service at %1 sent a models list that could not be read.")
                 .arg(address));
-    Output::event(QJsonObject{{QStringLiteral("models"), QJsonArray::fromStringList(*names)}});
+    Output::event(QJsonObject{{QStringLiteral("models"), QJsonArray::fromStringList(*names)}},
+                  names->isEmpty() ? QStringLiteral("The service offers no models.")
+                                   : names->join(QLatin1Char('\n')));
     return Status::ok;
 }
 
@@ -92,7 +101,7 @@ int run(const QStringList& args) {
 Command summaryModelsCommand() {
     return {
         {QStringLiteral("summary"), QStringLiteral("models")},
-        QStringLiteral("summary models --json"),
+        QStringLiteral("summary models [--json]"),
         QStringLiteral("list the models of the OpenAI-compatible summary service"),
         QStringLiteral("Asks the summary service of config.json (summary.baseUrl) for its /models listing\n"
                        "and prints {\"models\": [\"…\", …]}. The API key comes from the variable that\n"

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
                                 .arg(args.mid(0, 2).join(QLatin1Char(' '))),
                             Status::usage);
     const QStringList rest = args.mid(command->words.size());
+    Output::setJson(rest.contains(QStringLiteral("--json")));
     if (asksForHelp(rest)) {
         Output::text(QStringLiteral("usage: corvane %1\n\n%2").arg(command->usage, command->help));
         return Status::ok;

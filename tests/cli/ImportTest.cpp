@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <numbers>
 #include <sndfile.h>
 #include <vector>
@@ -146,6 +147,35 @@ TEST(ToolImport, AFileItCannotReadFailsWithTheSentenceTheApplicationKnows) {
         if (searchPath.isEmpty() && ffmpeg.isEmpty())
             break;
     }
+}
+
+TEST(ToolImport, AStoppedImportLeavesNothingBehind) {
+    // Three hours of silence in a sparse file: the conversion still runs when the signal comes.
+    const QString source = home() + "/sources/long.wav";
+    {
+        const quint32 dataSize = (quint32(1) << 31) - 44;
+        auto le = [](quint32 value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char((value >> (8 * i)) & 0xff);
+            return out;
+        };
+        const QByteArray header = "RIFF" + le(dataSize + 36, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                                  le(2, 2) + le(48000, 4) + le(48000 * 4, 4) + le(4, 2) + le(16, 2) + "data" +
+                                  le(dataSize, 4);
+        writeFile(source, header);
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(dataSize) + 44));
+    }
+    const ToolRun run = runTool(
+        {"import", source, "--add-only", "--json"}, toolEnvironment(QString()), [&](QProcess& process) {
+            processEventsUntil([&] { return !callFolders(QDir::Hidden).isEmpty(); }, 20000);
+            ::kill(pid_t(process.processId()), SIGTERM);
+        });
+    EXPECT_EQ(run.exitCode, 143);
+    EXPECT_TRUE(run.events().isEmpty());
+    EXPECT_TRUE(callFolders(QDir::Hidden).isEmpty());
 }
 
 TEST(ToolImport, NeedsAnExistingHome) {

@@ -109,6 +109,21 @@ TEST(ToolRecover, LeavesRecordingsAloneWhoseHolderMayStillRun) {
     }
 }
 
+TEST(ToolRecover, LeavesARecordingToTheRunThatProcessesIt) {
+    leftRecording("in-hand", "999999999");
+    writeFile(callPath("in-hand", ".processing.lock"), ProcessIdentity::current().encode());
+    const QByteArray before = readFile(callPath("in-hand", "meta.json"));
+
+    const ToolRun sweep = recover();
+    EXPECT_EQ(sweep.exitCode, 0);
+    EXPECT_EQ(sweep.events().size(), 1) << "only the end of the sweep";
+    const ToolRun named = recover({"in-hand"});
+    EXPECT_EQ(named.exitCode, 75);
+    EXPECT_EQ(named.lastErrorLine(), "Another process is already working on in-hand.");
+    EXPECT_EQ(readFile(callPath("in-hand", "meta.json")), before);
+    EXPECT_EQ(readFile(callPath("in-hand", ".processing.lock")), ProcessIdentity::current().encode());
+}
+
 TEST(ToolRecover, FinalizesARecordingWithoutLockOrTracks) {
     leftRecording("no-lock", {});
     const ToolRun run = recover({"no-lock"});

@@ -40,11 +40,13 @@ constexpr double idleSeconds = 60;
 void error(const QString& kind, const QString& message) {
     Output::event({{QStringLiteral("event"), QStringLiteral("error")},
                    {QStringLiteral("kind"), kind},
-                   {QStringLiteral("message"), message}});
+                   {QStringLiteral("message"), message}},
+                  message);
 }
 
 int ready(bool ok) {
-    Output::event({{QStringLiteral("event"), QStringLiteral("ready")}, {QStringLiteral("ok"), ok}});
+    Output::event({{QStringLiteral("event"), QStringLiteral("ready")}, {QStringLiteral("ok"), ok}},
+                  ok ? QStringLiteral("Ready.") : QStringLiteral("Setup is not finished."));
     return ok ? Status::ok : Status::failed;
 }
 
@@ -58,7 +60,7 @@ void reportCheck(const QString& home, const QString& name) {
     options.probeServer = false;
     for (const PrerequisiteCheck& check : DoctorChecks::run(home, options))
         if (check.name == name)
-            Output::event(DoctorChecks::toJson(check));
+            Output::event(DoctorChecks::toJson(check), DoctorChecks::inWords(check));
 }
 
 // Model files begin with their format's magic: whisper.cpp's "lmgg", or "GGUF".
@@ -127,7 +129,10 @@ public:
             line.insert(QStringLiteral("restarted"), true);
             restartReported_ = true;
         }
-        Output::event(line);
+        Output::event(line, QStringLiteral("%1 %2: %3 of %4 bytes")
+                                .arg(QLatin1String(event), file_)
+                                .arg(received_)
+                                .arg(total_));
     }
 
 private:
@@ -248,6 +253,7 @@ private:
 int runSetup(const QStringList& args) {
     if (args != QStringList{QStringLiteral("--json")})
         return Output::fail(QStringLiteral("usage: corvane setup --json"), Status::usage);
+    Output::setJson(true);
     const QString home = CorvanePaths::home();
     const QString configPath = home + QStringLiteral("/config.json");
     const auto config = ToolConfig::load(configPath);

@@ -92,6 +92,7 @@ public:
           config_(std::move(config)), settings_(std::move(settings)) {}
 
     int run(Mode mode) {
+        mode_ = mode;
         const QDir dir(folder_);
         std::optional<CallTranscript> transcript =
             readIfThere<CallTranscript>(dir.filePath(transcriptName()));
@@ -117,6 +118,8 @@ public:
                                     QJsonDocument(toJson(*transcript)).toJson(QJsonDocument::Indented));
                 !written)
                 return finish(ProcessStop::failed(written.error()));
+            for (const QString& track : {QStringLiteral("mic"), QStringLiteral("system")})
+                QFile::remove(heardPath(track));
         }
 
         const bool haveNotes =
@@ -130,6 +133,8 @@ public:
         if (StopSignal::requested())
             return finish(ProcessStop::interrupted());
         archive();
+        if (StopSignal::requested())
+            return finish(ProcessStop::interrupted());
 
         stage_ = CallStatus::done;
         if (auto saved = save(); !saved)
@@ -144,6 +149,39 @@ private:
         if (auto saved = meta_.save(); !saved)
             return std::unexpected(Output::fail(saved.error()));
         return {};
+    }
+
+    QString heardPath(const QString& track) const {
+        return QDir(folder_).filePath(QStringLiteral(".heard-%1.json").arg(track));
+    }
+
+    std::optional<HeardTrack> heardBefore(const TrackSource& source, const QJsonObject& identity) const {
+        QFile file(heardPath(source.track));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = identity.begin(); it != identity.end(); ++it)
+            if (kept.value(it.key()) != it.value())
+                return std::nullopt;
+        HeardTrack heard;
+        for (const QJsonValue& value : kept.value(QLatin1String("segments")).toArray()) {
+            const QJsonArray segment = value.toArray();
+            heard.segments.append({segment[0].toDouble(), segment[1].toDouble(), segment[2].toString()});
+        }
+        if (kept.value(QLatin1String("language")).isString())
+            heard.language = kept.value(QLatin1String("language")).toString();
+        return heard;
+    }
+
+    void keepHeard(const TrackSource& source, QJsonObject identity, const HeardTrack& heard) const {
+        QJsonArray segments;
+        for (const HeardSegment& segment : heard.segments)
+            segments.append(QJsonArray{segment.start, segment.end, segment.text});
+        identity.insert(QStringLiteral("segments"), segments);
+        if (heard.language)
+            identity.insert(QStringLiteral("language"), *heard.language);
+        (void)writeAtomically(heardPath(source.track),
+                              QJsonDocument(identity).toJson(QJsonDocument::Compact));
     }
 
     Step<CallTranscript> transcribe() {
@@ -182,9 +220,19 @@ private:
             heardAudio = true;
             Output::text(
                 QStringLiteral("Transcribing %1 track (%2 of audio)").arg(source.track, minutes(*frames)));
-            auto heard = engine->transcribe(wav, work.path());
+            // A track finished by an earlier, interrupted run is not transcribed again.
+            const QJsonObject identity{{QStringLiteral("source"), QFileInfo(source.path).fileName()},
+                                       {QStringLiteral("channel"), source.channel},
+                                       {QStringLiteral("frames"), double(*frames)},
+                                       {QStringLiteral("backend"), engine->backend},
+                                       {QStringLiteral("model"), engine->model}};
+            std::optional<HeardTrack> kept =
+                mode_ == Mode::everything ? std::nullopt : heardBefore(source, identity);
+            auto heard = kept ? Step<HeardTrack>(*kept) : engine->transcribe(wav, work.path());
             if (!heard)
                 return std::unexpected(heard.error());
+            if (!kept)
+                keepHeard(source, identity, *heard);
             if (!transcript.language && heard->language)
                 transcript.language = heard->language;
             const bool mine = source.track == QLatin1String("mic");
@@ -307,6 +355,7 @@ private:
     ToolConfig config_;
     ProcessingSettings settings_;
     std::optional<CallStatus> stage_;
+    Mode mode_ = Mode::everything;
 };
 
 int runProcess(const QStringList& args) {

@@ -407,3 +407,28 @@ TEST(ToolProcess, TranscribesWithParakeetThroughItsCommandForAGgufModel) {
     EXPECT_EQ(transcript.segments.value(0).text, "mic parakeet 0");
     EXPECT_TRUE(journal(whisperJournal()).isEmpty());
 }
+
+TEST(ToolProcess, ResumingAfterASignalOnTheSecondTrackKeepsTheFirst) {
+    installModel();
+    const QString id = makeRecordedCall();
+    QProcessEnvironment hanging = processEnvironment();
+    hanging.insert("WHISPER_FAKE_HANG", "system");
+    const ToolRun stopped = terminatedWhen({"process", id, "--resume"}, hanging,
+                                           [] { return journal(whisperJournal()).size() == 2; });
+    ASSERT_EQ(stopped.exitCode, 143) << explain(stopped);
+
+    const ToolRun resumed = process(id, {"--resume"});
+    ASSERT_EQ(resumed.exitCode, 0) << explain(resumed);
+    const auto runs = journal(whisperJournal());
+    ASSERT_EQ(runs.size(), 3) << "only the call side was transcribed again";
+    EXPECT_TRUE(runs[2]["args"].toVariant().toStringList().join(' ').contains("system.wav"));
+    QSet<QString> tracks;
+    for (const auto& segment : transcriptOf(id).segments)
+        tracks << segment.track;
+    EXPECT_EQ(tracks, (QSet<QString>{"mic", "system"}));
+    EXPECT_FALSE(QFileInfo::exists(callPath(id, ".heard-mic.json")));
+
+    // Processing everything again does not reuse anything.
+    ASSERT_EQ(process(id, {}).exitCode, 0);
+    EXPECT_EQ(journal(whisperJournal()).size(), 5);
+}

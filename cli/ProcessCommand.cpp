@@ -422,7 +422,7 @@ int runProcess(const QStringList& args) {
 Command processCommand() {
     return {{QStringLiteral("process")},
             QStringLiteral("process <call id> [--resume | --only summarize]"),
-            QStringLiteral("Transcribe a call and write its notes."),
+            QStringLiteral("transcribe a call, write its notes and archive its audio"),
             QStringLiteral(
                 "Transcribes the call's two tracks with the configured engine, names the speakers, writes\n"
                 "transcript.json, asks the configured summary service for the notes (summary.json and\n"

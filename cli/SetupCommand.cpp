@@ -327,17 +327,17 @@ int runSetup(const QStringList& args) {
 } // namespace
 
 Command setupCommand() {
-    return {
-        {QStringLiteral("setup")},
-        QStringLiteral("setup --json"),
-        QStringLiteral("Download the chosen transcription model."),
-        QStringLiteral("Downloads the model that config.json chooses (transcription.local.model) into\n"
-                       "<home>/models from transcription.local.downloadUrl (default:\n%1), continuing a "
-                       "download that was stopped, and checks the file's size, its\n"
-                       "format and, when transcription.local.sha256 gives it, its checksum. Prints one JSON\n"
-                       "event per line: download, downloaded, paused, error, check, ready.")
-            .arg(ProcessingSettings::defaultDownloadURL()),
-        runSetup};
+    return {{QStringLiteral("setup")},
+            QStringLiteral("setup --json"),
+            QStringLiteral("download the chosen transcription model into <home>/models"),
+            QStringLiteral(
+                "Downloads the model that config.json chooses (transcription.local.model) into\n"
+                "<home>/models from transcription.local.downloadUrl (default:\n%1),\n"
+                "continuing a download that was stopped. Checks the file's size, its format and, when\n"
+                "transcription.local.sha256 gives it, its checksum. Prints one JSON event per line:\n"
+                "download, downloaded, paused, error, check, ready.")
+                .arg(ProcessingSettings::defaultDownloadURL()),
+            runSetup};
 }
 
 } // namespace corvane::cli

@@ -30,8 +30,15 @@ std::expected<Reply, Failure> exchange(Request request) {
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A request that carries a key never follows a redirect, so the key cannot travel on to
+    // another host; a download (no key) may, as model hosts hand files to their CDNs.
+    bool carriesKey = false;
+    for (const auto& [name, value] : request.headers)
+        carriesKey = carriesKey || name.compare("Authorization", Qt::CaseInsensitive) == 0 ||
+                     name.compare("x-api-key", Qt::CaseInsensitive) == 0;
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
+                                carriesKey ? QNetworkRequest::ManualRedirectPolicy
+                                           : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     std::unique_ptr<QHttpMultiPart> multipart(request.multipart);
     QNetworkReply* reply = multipart

@@ -216,6 +216,25 @@ TEST(ToolProcessHttp, AServerThatIsNotThereIsAFailureNamingIt) {
     }
 }
 
+TEST(ToolProcessHttp, ARequestWithAKeyDoesNotFollowARedirect) {
+    installModel();
+    HttpTestServer elsewhere([](const HttpTestRequest&) {
+        return HttpTestResponse::json(200, answerOf(Service::openAICompatible, notes));
+    });
+    HttpTestServer server([&](const HttpTestRequest&) {
+        HttpTestResponse response;
+        response.status = 307;
+        response.headers = {{"Location", (elsewhere.base() + "/v1/chat/completions").toUtf8()}};
+        return response;
+    });
+    const QString id = makeRecordedCall();
+    const ToolRun run =
+        runTool({"process", id, "--resume"}, configure(Service::openAICompatible, server.base()));
+    EXPECT_EQ(run.exitCode, 1) << explain(run);
+    EXPECT_TRUE(run.lastErrorLine().contains("HTTP 307")) << explain(run);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST(ToolProcessHttp, AKeyNeverTravelsOverPlainHttpToAnotherComputer) {
     installModel();
     // A documentation address: nothing may even try to reach it.

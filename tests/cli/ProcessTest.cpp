@@ -432,3 +432,27 @@ TEST(ToolProcess, ResumingAfterASignalOnTheSecondTrackKeepsTheFirst) {
     ASSERT_EQ(process(id, {}).exitCode, 0);
     EXPECT_EQ(journal(whisperJournal()).size(), 5);
 }
+
+TEST(ToolProcess, NamesTheCallSideFromTheHuddleOnlyWhenItTellsWho) {
+    struct Case {
+        const char* journal;
+        const char* speaker;
+    };
+    const QList<Case> cases{
+        // One other participant and nobody marked speaking: it can only be them.
+        {R"({"at":"2026-03-04T09:15:02.000Z","participants":["Ann"],"self":"Me"})", "Ann"},
+        {R"({"at":"2026-03-04T09:15:02.000Z","participants":["Ann","Bo"],"self":null})", "Others"},
+        {"not json at all", "Others"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journal);
+        installModel();
+        const QString id = makeRecordedCall({.id = QString("call-%1").arg(qHash(QString(c.journal)))});
+        writeFile(callPath(id, "huddle.jsonl"), QByteArray(c.journal) + "\n");
+        ASSERT_EQ(process(id, {"--resume"}).exitCode, 0);
+        for (const auto& segment : transcriptOf(id).segments) {
+            if (segment.track == "system")
+                EXPECT_EQ(segment.speaker, c.speaker);
+        }
+    }
+}

@@ -451,8 +451,9 @@ TEST(ToolProcess, NamesTheCallSideFromTheHuddleOnlyWhenItTellsWho) {
         writeFile(callPath(id, "huddle.jsonl"), QByteArray(c.journal) + "\n");
         ASSERT_EQ(process(id, {"--resume"}).exitCode, 0);
         for (const auto& segment : transcriptOf(id).segments) {
-            if (segment.track == "system")
+            if (segment.track == "system") {
                 EXPECT_EQ(segment.speaker, c.speaker);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -456,4 +457,65 @@ TEST(ToolProcess, NamesTheCallSideFromTheHuddleOnlyWhenItTellsWho) {
             }
         }
     }
+}
+
+TEST(ToolProcess, WritesTheNotesThroughCodexWithThePromptOnStandardInput) {
+    installModel();
+    writeConfig({{"summary", QJsonObject{{"backend", "codex-cli"}, {"model", "gpt-test"}}}});
+    QProcessEnvironment env = processEnvironment();
+    env.insert("CODEX_FAKE_JOURNAL", home() + "/codex-journal.jsonl");
+    const QString id = makeRecordedCall();
+    const ToolRun run = process(id, {"--resume"}, env);
+    ASSERT_EQ(run.exitCode, 0) << explain(run);
+    const auto runs = journal(home() + "/codex-journal.jsonl");
+    ASSERT_EQ(runs.size(), 1);
+    const QStringList args = runs[0]["args"].toVariant().toStringList();
+    EXPECT_EQ(args.first(), "exec");
+    EXPECT_EQ(args.last(), "-");
+    EXPECT_EQ(args.value(args.indexOf("--model") + 1), "gpt-test");
+    EXPECT_TRUE(runs[0]["prompt"].toString().contains("Transcript:"));
+    EXPECT_EQ(CallSummary::decode(readFile(callPath(id, "summary.json")))->openQuestions,
+              QStringList{"Which model?"});
+
+    env.insert("CODEX_FAKE_EXIT", "1");
+    const QString other = makeRecordedCall({.id = "codex-fails"});
+    const ToolRun failed = process(other, {"--resume"}, env);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.lastErrorLine(),
+              "codex reported an error: ERROR: You are not logged in. Run codex login.");
+}
+
+TEST(ToolProcess, ConvertsWhatLibsndfileCannotReadWithFfmpegOrWaitsForIt) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "needs ffmpeg";
+    installModel();
+    const QString id = makeRecordedCall();
+    // The call side as an AAC file in an MP4 container, which libsndfile does not read.
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-nostdin", "-v", "error", "-i", callPath(id, "system.caf"), "-c:a",
+                                         "aac", callPath(id, "system.m4a")}),
+              0);
+    QFile::remove(callPath(id, "system.caf"));
+    QJsonObject meta = metaObject(id);
+    QJsonObject tracks = meta["tracks"].toObject();
+    QJsonObject system = tracks["system"].toObject();
+    system["file"] = "system.m4a";
+    tracks["system"] = system;
+    meta["tracks"] = tracks;
+    writeFile(callPath(id, "meta.json"), QJsonDocument(meta).toJson());
+
+    // Without ffmpeg the call waits for it.
+    QProcessEnvironment noFfmpeg = processEnvironment();
+    noFfmpeg.insert("PATH", doublesPath());
+    const ToolRun waiting = process(id, {"--resume"}, noFfmpeg);
+    EXPECT_EQ(waiting.exitCode, 78) << explain(waiting);
+    EXPECT_EQ(metaOf(id).waitingFor, "ffmpeg");
+    EXPECT_TRUE(waiting.lastErrorLine().startsWith("ffmpeg was not found."));
+
+    const ToolRun run = process(id, {"--resume"});
+    ASSERT_EQ(run.exitCode, 0) << explain(run);
+    const auto runs = journal(whisperJournal());
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_NEAR(runs[1]["seconds"].toDouble(), 6.0, 0.1);
+    EXPECT_FALSE(metaOf(id).waitingFor);
 }

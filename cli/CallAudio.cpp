@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
-namespace corvane::cli::CallAudio {
+namespace corvane::cli {
+
+namespace CallAudio {
 
 namespace {
 
@@ -208,7 +210,8 @@ Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPat
     return frames;
 }
 
-std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sources, const QString& path) {
+std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sources, const QString& path,
+                                                  const std::atomic<bool>* cancelled) {
     std::vector<MonoReader> readers;
     std::vector<std::int64_t> lead; // silent frames before each side begins
     for (const TrackSource& source : sources) {
@@ -240,7 +243,7 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
     std::vector<float> frame;
     std::int64_t written = 0;
     for (;;) {
-        if (StopSignal::requested())
+        if (StopSignal::requested() || (cancelled && *cancelled))
             return std::unexpected(QStringLiteral("stopped"));
         for (int c = 0; c < 2; ++c) {
             while (!ended[size_t(c)] && pending[size_t(c)].size() < size_t(chunkFrames)) {
@@ -284,4 +287,27 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
     return written;
 }
 
-} // namespace corvane::cli::CallAudio
+} // namespace CallAudio
+
+ArchiveJob::ArchiveJob(QList<TrackSource> sources, QString path)
+    : sources_(std::move(sources)), path_(std::move(path)) {
+    thread_ = std::thread([this] { result_ = CallAudio::writeArchive(sources_, path_, &cancelled_); });
+}
+
+ArchiveJob::~ArchiveJob() {
+    if (!waited_) {
+        cancelled_ = true;
+        thread_.join();
+        QFile::remove(path_);
+    }
+}
+
+std::expected<std::int64_t, QString> ArchiveJob::wait() {
+    if (!waited_) {
+        thread_.join();
+        waited_ = true;
+    }
+    return result_;
+}
+
+} // namespace corvane::cli

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace corvane::cli {
 
@@ -39,8 +41,32 @@ Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPat
 
 // Writes both sides into one two-channel Ogg Opus file (channel 0 the microphone, channel 1 the
 // call), each placed at its offset, and reads it back whole. Gives the frames of the file.
-std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sources, const QString& path);
+// Gives up with "stopped" once `cancelled` is set or a stop signal came.
+std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sources, const QString& path,
+                                                  const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace CallAudio
+
+// The archive written on a thread of its own, so that it costs no time beside a transcription
+// engine. Leaving it unfinished cancels it and removes the partial file.
+class ArchiveJob {
+public:
+    ArchiveJob(QList<TrackSource> sources, QString path);
+    ~ArchiveJob();
+    ArchiveJob(const ArchiveJob&) = delete;
+    ArchiveJob& operator=(const ArchiveJob&) = delete;
+
+    const QList<TrackSource>& sources() const { return sources_; }
+    // Waits for the file; the frames written or why it could not be.
+    std::expected<std::int64_t, QString> wait();
+
+private:
+    QList<TrackSource> sources_;
+    QString path_;
+    std::atomic<bool> cancelled_ = false;
+    std::expected<std::int64_t, QString> result_ = std::unexpected(QString());
+    std::thread thread_;
+    bool waited_ = false;
+};
 
 } // namespace corvane::cli

@@ -109,6 +109,7 @@ public:
             stage_ = CallStatus::transcribing;
             if (auto saved = save(); !saved)
                 return saved.error();
+            startArchive();
             auto made = transcribe();
             if (!made)
                 return finish(made.error());
@@ -302,14 +303,26 @@ private:
     }
 
     // One playback file in place of the raw tracks. A failure keeps the tracks and costs nothing else.
-    void archive() {
+    // Starts writing the playback file beside the transcription, when the raw tracks are there.
+    void startArchive() {
         const QList<TrackSource> sources = CallAudio::locate(folder_, meta_.object());
         const QString archive = QDir(folder_).filePath(QLatin1String(CallAudio::archiveName));
-        if (sources.isEmpty() || sources.first().path == archive)
+        if (archiveJob_ || sources.isEmpty() || sources.first().path == archive)
+            return;
+        archiveJob_ = std::make_unique<ArchiveJob>(sources, archive + QStringLiteral(".part"));
+    }
+
+    // One playback file in place of the raw tracks. A failure keeps the tracks and costs nothing else.
+    void archive() {
+        startArchive();
+        if (!archiveJob_)
             return;
         Output::text(QStringLiteral("Archiving audio"));
+        const QString archive = QDir(folder_).filePath(QLatin1String(CallAudio::archiveName));
         const QString partial = archive + QStringLiteral(".part");
-        const auto written = CallAudio::writeArchive(sources, partial);
+        const auto written = archiveJob_->wait();
+        const QList<TrackSource> sources = archiveJob_->sources();
+        archiveJob_.reset();
         if (!written || !(QFile::remove(archive) || !QFileInfo::exists(archive)) ||
             !QFile::rename(partial, archive)) {
             QFile::remove(partial);
@@ -326,6 +339,7 @@ private:
     }
 
     int finish(const ProcessStop& stop) {
+        archiveJob_.reset();
         switch (stop.kind) {
         case ProcessStop::Kind::interrupted:
             // The status stays where the work stopped, so the call reads as unfinished and resumes.
@@ -356,6 +370,7 @@ private:
     ProcessingSettings settings_;
     std::optional<CallStatus> stage_;
     Mode mode_ = Mode::everything;
+    std::unique_ptr<ArchiveJob> archiveJob_;
 };
 
 int runProcess(const QStringList& args) {

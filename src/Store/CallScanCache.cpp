@@ -1,0 +1,382 @@
+#include "Store/CallScanCache.h"
+
+#include "Audio/RecordingLease.h"
+#include "Store/CallFolder.h"
+#include "Store/CallSummary.h"
+#include "Store/CallTranscript.h"
+#include "Store/TextFolding.h"
+#include "Support/Timestamps.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+constexpr double settlingSeconds = 3;
+constexpr std::array<const char*, 4> watchedFiles{CallFolder::meta, CallFolder::summary,
+                                                  CallFolder::processingLock, CallFolder::recordingLock};
+enum WatchedFile { metaFile, summaryFile, processingLockFile, recordingLockFile };
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool isSettledAndTrashable(const CallRecord& record) {
+    return isSettled(record.meta.status) && record.canMoveToTrash;
+}
+} // namespace
+
+CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken,
+                             const Clock* clock)
+    : callsDirectory_(std::move(callsDirectory)), lookup_(std::move(lookup)),
+      holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)),
+      clock_(clock ? *clock : Clock::system()) {}
+
+void CallScanCache::markChanged(const QSet<QString>& folderNames) {
+    marked_.unite(folderNames);
+}
+
+void CallScanCache::markAllChanged() {
+    allMarked_ = true;
+}
+
+QString CallScanCache::path(const QString& folderName, const char* file) const {
+    return callsDirectory_ + QLatin1Char('/') + folderName + QLatin1Char('/') + QLatin1String(file);
+}
+
+std::vector<DirectoryEntry> CallScanCache::callFolders() const {
+    // Every entry that is not hidden counts; a plain file simply never has a meta.json.
+    return visibleEntries(callsDirectory_);
+}
+
+CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
+    Stamps stamps;
+    const QByteArray folder = QFile::encodeName(callsDirectory_ + QLatin1Char('/') + folderName) + '/';
+    for (std::size_t i = 0; i < watchedFiles.size(); ++i)
+        stamps[i] = fileStamp(folder + watchedFiles[i]);
+    return stamps;
+}
+
+QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsAtTheLastScan() const {
+    QHash<QString, std::optional<FileStamp>> stamps = otherFolderStamps_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        stamps.insert(it.key(), it->folderStamp);
+    return stamps;
+}
+
+QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsNow() const {
+    QHash<QString, std::optional<FileStamp>> stamps;
+    for (const DirectoryEntry& entry : callFolders())
+        stamps.insert(entry.name, entry.stamp);
+    return stamps;
+}
+
+QList<CallScanCache::Refusal> CallScanCache::takeRefusals() {
+    return std::exchange(refusals_, {});
+}
+
+QHash<QString, CallRecord> CallScanCache::records() const {
+    QHash<QString, CallRecord> result;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        result.insert(it.key(), it->record);
+    return result;
+}
+
+QList<CallRecord> CallScanCache::scan() {
+    lastScanChanged_ = false;
+    const std::vector<DirectoryEntry> folders = callFolders();
+    // Timestamps are coarse (a clock tick, or seconds on some file systems): a folder touched this
+    // recently could change again without its stamp changing, so it is examined in full.
+    const std::int64_t settledBefore =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.now().time_since_epoch()).count() -
+        std::int64_t(settlingSeconds * 1e9);
+    const QSet<QString> marked = std::exchange(marked_, {});
+    const bool allMarked = std::exchange(allMarked_, false);
+    // Only folders listed before can be gone; counting the ones seen again tells whether any is.
+    const qsizetype entriesBefore = entries_.size();
+    const qsizetype othersBefore = otherFolderStamps_.size();
+    qsizetype entriesSeen = 0;
+    qsizetype othersSeen = 0;
+    QHash<QString, std::optional<FileStamp>> others;
+
+    for (const DirectoryEntry& folder : folders) {
+        const QString& name = folder.name;
+        const std::optional<FileStamp>& folderStamp = folder.stamp;
+        const bool folderSettled =
+            folderStamp && std::max(folderStamp->modifiedNanos, folderStamp->changedNanos) < settledBefore;
+        auto existing = entries_.find(name);
+        if (existing != entries_.end()) {
+            ++entriesSeen;
+            const bool trusted = existing->folderStampIsSettled && folderStamp &&
+                                 existing->folderStamp == folderStamp && !allMarked && !marked.contains(name);
+            const Stamps stamps = trusted ? existing->stamps : stampsOf(name);
+            if (trusted || existing->stamps == stamps) {
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = folderSettled;
+                existing->examined = !trusted;
+                if (!isSettledAndTrashable(existing->record)) {
+                    CallRecord updated = withOwnership(existing->record, &stamps);
+                    if (updated != existing->record) {
+                        existing->record = std::move(updated);
+                        existing->revision = ++revisions_;
+                        lastScanChanged_ = true;
+                    }
+                }
+                continue;
+            }
+            if (auto record = decode(name, stamps)) {
+                if (existing->record != *record)
+                    lastScanChanged_ = true;
+                *existing =
+                    Entry{stamps, std::move(*record), {}, folderStamp, folderSettled, true, ++revisions_};
+                existing->sortKey = Timestamps::date(existing->record.meta.startedAt).value_or(Date::min());
+            } else {
+                // The old record stays, its files' stamps too, so the next scan tries again.
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = false;
+                existing->examined = true;
+            }
+            continue;
+        }
+        othersSeen += otherFolderStamps_.contains(name) ? 1 : 0;
+        const Stamps stamps = stampsOf(name);
+        if (auto record = decode(name, stamps)) {
+            lastScanChanged_ = true;
+            const Date sortKey = Timestamps::date(record->meta.startedAt).value_or(Date::min());
+            entries_.insert(name,
+                            Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
+        } else {
+            others.insert(name, folderStamp);
+        }
+    }
+    otherFolderStamps_ = std::move(others);
+
+    if (entriesSeen < entriesBefore || othersSeen < othersBefore) {
+        QSet<QString> listed;
+        for (const DirectoryEntry& folder : folders)
+            listed.insert(folder.name);
+        const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
+        lastScanChanged_ = entries_.removeIf(gone) > 0 || lastScanChanged_;
+        indexes_.removeIf(gone);
+        transcripts_.removeIf(gone);
+        indexedRecords_.removeIf(gone);
+        indexedRevisions_.removeIf(gone);
+        rejected_.removeIf(gone);
+    }
+    if (!lastScanChanged_ && sorted_)
+        return *sorted_;
+
+    std::vector<const Entry*> ordered;
+    ordered.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        ordered.push_back(&entry);
+    // Newest first; equal start times (also all unparsable ones) by id, then by folder name.
+    std::sort(ordered.begin(), ordered.end(), [](const Entry* a, const Entry* b) {
+        if (a->sortKey != b->sortKey)
+            return a->sortKey > b->sortKey;
+        if (a->record.meta.id != b->record.meta.id)
+            return a->record.meta.id < b->record.meta.id;
+        return a->record.folderName < b->record.folderName;
+    });
+    QList<CallRecord> result;
+    result.reserve(qsizetype(ordered.size()));
+    for (const Entry* entry : ordered)
+        result.append(entry->record);
+    sorted_ = result;
+    return result;
+}
+
+std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamps& stamps) {
+    const auto rejected = rejected_.constFind(name);
+    if (rejected != rejected_.constEnd() && *rejected == stamps)
+        return std::nullopt;
+    std::optional<CallMeta> meta;
+    if (stamps[metaFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
+            ++counters_.metaDecodes;
+            if (auto decoded = CallMeta::decode(*bytes))
+                meta = std::move(*decoded);
+        }
+    }
+    if (!meta) {
+        rejected_.insert(name, stamps);
+        return std::nullopt;
+    }
+    if (!CallFolder::isSafeComponent(meta->id)) {
+        rejected_.insert(name, stamps);
+        refusals_.append(
+            {name, QStringLiteral("its meta.json names the call id \"%1\", which is not one plain "
+                                  "folder name")
+                       .arg(meta->id)});
+        return std::nullopt;
+    }
+    rejected_.remove(name);
+
+    CallRecord record;
+    if (stamps[summaryFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
+            ++counters_.summaryDecodes;
+            if (auto decoded = CallSummary::decode(*bytes))
+                record.summary = std::move(*decoded);
+        }
+    }
+    record.meta = std::move(*meta);
+    record.folderName = name;
+    return withOwnership(std::move(record), &stamps);
+}
+
+OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
+    switch (contents.kind()) {
+    case LockFile::Contents::Kind::missing:
+        return OwnerState::none;
+    case LockFile::Contents::Kind::malformed:
+        return OwnerState::unknown;
+    case LockFile::Contents::Kind::owner:
+        break;
+    }
+    return LockFile::liveness(*contents.owner(), lookup_);
+}
+
+CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
+    // A lock that the scan just found absent is not looked for again.
+    const auto readLock = [&](const char* file, int stamp) {
+        if (known && !(*known)[stamp])
+            return LockFile::Contents::missing();
+        return LockFile::read(path(record.folderName, file));
+    };
+    const OwnerState processing = judge(readLock(CallFolder::processingLock, processingLockFile));
+    if (isSettled(record.meta.status)) {
+        if (processing == OwnerState::live || processing == OwnerState::unknown) {
+            record.canMoveToTrash = false;
+            return record;
+        }
+        const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
+        switch (recording.kind()) {
+        case LockFile::Contents::Kind::missing:
+            record.canMoveToTrash = true;
+            break;
+        case LockFile::Contents::Kind::malformed:
+            record.canMoveToTrash = false;
+            break;
+        case LockFile::Contents::Kind::owner:
+            record.canMoveToTrash = LockFile::liveness(*recording.owner(), lookup_) == OwnerState::stale;
+            break;
+        }
+        return record;
+    }
+    record.processingOwner = processing;
+    if (record.meta.status != CallStatus::recording) {
+        record.recordingOwnership = RecordingOwnership::none;
+        return record;
+    }
+    const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
+    switch (recording.kind()) {
+    case LockFile::Contents::Kind::missing:
+        record.recordingOwnership = RecordingOwnership::none;
+        return record;
+    case LockFile::Contents::Kind::malformed:
+        record.recordingOwnership = RecordingOwnership::unknown;
+        return record;
+    case LockFile::Contents::Kind::owner:
+        break;
+    }
+    const LockOwner& owner = *recording.owner();
+    switch (LockFile::liveness(owner, lookup_)) {
+    case OwnerState::stale:
+    case OwnerState::none:
+        record.recordingOwnership = RecordingOwnership::stale;
+        break;
+    case OwnerState::unknown:
+        record.recordingOwnership = RecordingOwnership::unknown;
+        break;
+    case OwnerState::live:
+        if (owner.pid != ProcessIdentity::current().pid)
+            record.recordingOwnership = RecordingOwnership::liveElsewhere;
+        else if (owner.token && holdsToken_(*owner.token))
+            record.recordingOwnership = RecordingOwnership::ownedHere;
+        else
+            record.recordingOwnership = RecordingOwnership::stale;
+        break;
+    }
+    return record;
+}
+
+bool CallScanCache::ownershipChangedSinceTheLastScan() const {
+    for (const Entry& entry : entries_) {
+        if (isSettledAndTrashable(entry.record))
+            continue;
+        if (withOwnership(entry.record) != entry.record)
+            return true;
+    }
+    return false;
+}
+
+bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
+    bool changed = false;
+    for (const CallRecord& record : records) {
+        const QString& name = record.folderName;
+        // A folder the scan trusted unexamined had no file replaced or written in it, and an index
+        // built from the entry's present revision was built from this very record.
+        const auto entry = entries_.constFind(name);
+        if (entry != entries_.constEnd() && !entry->examined && entry->record.meta.id == record.meta.id) {
+            const auto built = indexedRevisions_.constFind(name);
+            if (built != indexedRevisions_.constEnd() && *built == entry->revision &&
+                transcripts_.contains(name))
+                continue;
+        }
+        const QString transcriptPath = path(name, CallFolder::transcript);
+        const auto stamp = fileStamp(transcriptPath);
+        auto indexed = transcripts_.find(name);
+        const bool transcriptChanged = indexed == transcripts_.end() || indexed->modified != stamp;
+        if (transcriptChanged) {
+            std::optional<CallTranscript> transcript;
+            if (stamp) {
+                if (const auto bytes = readWhole(transcriptPath)) {
+                    ++counters_.transcriptDecodes;
+                    if (auto decoded = CallTranscript::decode(*bytes))
+                        transcript = std::move(*decoded);
+                }
+            }
+            indexed = transcripts_.insert(name, IndexedTranscript{stamp, SearchableTranscript(transcript)});
+        } else {
+            const auto built = indexedRecords_.constFind(name);
+            if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name))
+                continue;
+        }
+        indexes_.insert(name, SearchIndex(record, indexed->searchable));
+        indexedRecords_.insert(name, record);
+        if (entry != entries_.constEnd() && entry->record == record)
+            indexedRevisions_.insert(name, entry->revision);
+        else
+            indexedRevisions_.remove(name);
+        changed = true;
+    }
+    return changed;
+}
+
+QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, SearchScope scope) const {
+    const QString folded = TextFolding::folded(query);
+    QHash<QString, CallSearchMatch> matches;
+    for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
+        auto found = it->match(query, folded, scope);
+        const auto record = indexedRecords_.constFind(it.key());
+        if (found && record != indexedRecords_.constEnd())
+            matches.insert(record->meta.id, std::move(*found));
+    }
+    return matches;
+}
+
+const SearchIndex* CallScanCache::index(const QString& folderName) const {
+    const auto it = indexes_.constFind(folderName);
+    return it == indexes_.constEnd() ? nullptr : &*it;
+}
+
+} // namespace corvane

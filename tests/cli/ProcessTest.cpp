@@ -519,3 +519,81 @@ TEST(ToolProcess, ConvertsWhatLibsndfileCannotReadWithFfmpegOrWaitsForIt) {
     EXPECT_NEAR(runs[1]["seconds"].toDouble(), 6.0, 0.1);
     EXPECT_FALSE(metaOf(id).waitingFor);
 }
+
+TEST(ToolProcess, AudioThatIsMissingEmptyOrSilentEndsTheWayTheApplicationExplains) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& id, QProcessEnvironment&)> arrange;
+        int status;
+        CallStatus callStatus;
+        const char* error;
+    };
+    const QList<Case> cases{
+        {"missing",
+         [](const QString& id, QProcessEnvironment&) {
+             QFile::remove(callPath(id, "mic.caf"));
+             QFile::remove(callPath(id, "system.caf"));
+         },
+         1, CallStatus::failed, "No usable audio is available: the recording files are missing."},
+        {"empty",
+         [](const QString& id, QProcessEnvironment&) {
+             writeTrack(callPath(id, "mic.caf"), 0);
+             writeTrack(callPath(id, "system.caf"), 0);
+         },
+         1, CallStatus::failed, "No usable audio is available: the recording files are empty."},
+        {"unreadable",
+         [](const QString& id, QProcessEnvironment& env) {
+             writeFile(callPath(id, "mic.caf"), "caff but not really");
+             env.insert("PATH", doublesPath()); // nor can ffmpeg help
+         },
+         78, CallStatus::recorded, "ffmpeg was not found."},
+        {"silent",
+         [](const QString&, QProcessEnvironment& env) {
+             env.insert("WHISPER_FAKE_SEGMENTS", R"({"mic": [[0, 900, "[BLANK_AUDIO]"]], "system": []})");
+         },
+         0, CallStatus::done, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installModel();
+        QFile::remove(claudeJournal());
+        const QString id = makeRecordedCall({.id = QString("call-%1").arg(c.name)});
+        QProcessEnvironment env = processEnvironment();
+        c.arrange(id, env);
+        const ToolRun run = process(id, {"--resume"}, env);
+        EXPECT_EQ(run.exitCode, c.status) << explain(run);
+        const CallMeta meta = metaOf(id);
+        EXPECT_EQ(meta.status, c.callStatus);
+        if (c.error) {
+            EXPECT_TRUE(meta.error.value_or("").startsWith(c.error)) << meta.error.value_or("").toStdString();
+        } else {
+            EXPECT_FALSE(meta.error);
+        }
+    }
+    // Nothing was said: an empty transcript and no notes, and the summary service is not asked.
+    EXPECT_TRUE(transcriptOf("call-silent").segments.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(callPath("call-silent", "summary.json")));
+    EXPECT_TRUE(journal(claudeJournal()).isEmpty());
+}
+
+TEST(ToolProcess, ASettingOfTheWrongTypeIsRefusedBeforeAnythingChanges) {
+    installModel();
+    const QString id = makeRecordedCall();
+    const QByteArray before = readFile(callPath(id, "meta.json"));
+    const QList<QPair<QJsonObject, QString>> cases{
+        {{{"summary", QJsonObject{{"timeoutSeconds", "soon"}}}},
+         "The setting summary.timeoutSeconds must be a number"},
+        {{{"transcription", QJsonObject{{"server", QJsonObject{{"timeoutSeconds", -1}}}}}},
+         "The setting transcription.server.timeoutSeconds must be a number of seconds above 0"},
+        {{{"transcription", QJsonObject{{"local", QJsonObject{{"model", "../../etc/passwd"}}}}}},
+         "The setting transcription.local.model must be the name of a file"},
+    };
+    for (const auto& [config, says] : cases) {
+        SCOPED_TRACE(says.toStdString());
+        writeConfig(config);
+        const ToolRun run = process(id, {"--resume"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.lastErrorLine().startsWith(says)) << explain(run);
+        EXPECT_EQ(readFile(callPath(id, "meta.json")), before);
+    }
+}

@@ -128,7 +128,7 @@ bool keyMayTravelTo(const QUrl& url) {
     return isLoopback(url);
 }
 
-QString replyMessage(const QByteArray& body) {
+QString replyMessage(const QByteArray& body, const std::optional<QByteArray>& secret) {
     QString message;
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     const QJsonValue error = object.value(QLatin1String("error"));
@@ -140,6 +140,8 @@ QString replyMessage(const QByteArray& body) {
         message = object.value(QLatin1String("message")).toString();
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(400)).simplified();
+    if (secret && !secret->isEmpty())
+        message.replace(QString::fromUtf8(*secret), QStringLiteral("[key]"));
     if (message.size() > 200)
         message = message.left(199) + QChar(0x2026);
     return message;

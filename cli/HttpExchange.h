@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 class QHttpMultiPart;
 
@@ -53,7 +54,8 @@ std::expected<Reply, Failure> exchange(Request request);
 bool keyMayTravelTo(const QUrl& url);
 
 // The "message" of an error reply's JSON ({"error": {"message": …}} or {"error": "…"}), else the
-// start of the body; never longer than 200 characters.
-QString replyMessage(const QByteArray& body);
+// start of the body; never longer than 200 characters. A server that echoes the key gets it
+// blanked out, since the message lands in meta.json and the logs.
+QString replyMessage(const QByteArray& body, const std::optional<QByteArray>& secret = std::nullopt);
 
 } // namespace corvane::cli::Http

@@ -46,7 +46,7 @@ std::optional<QByteArray> keyFrom(const QString& variable) {
 }
 
 Step<QString> httpError(const QString& service, const std::expected<Http::Reply, Http::Failure>& reply,
-                        const QUrl& url, double timeoutSeconds) {
+                        const QUrl& url, double timeoutSeconds, const std::optional<QByteArray>& key) {
     if (!reply) {
         switch (reply.error().kind) {
         case Http::Failure::Kind::interrupted:
@@ -65,11 +65,11 @@ Step<QString> httpError(const QString& service, const std::expected<Http::Reply,
             QStringLiteral("%1 refused the API key (HTTP %2): %3 Check the key in Settings > Summary.")
                 .arg(service)
                 .arg(reply->status)
-                .arg(Http::replyMessage(reply->body))));
+                .arg(Http::replyMessage(reply->body, key))));
     return std::unexpected(ProcessStop::failed(QStringLiteral("%1 answered HTTP %2: %3")
                                                    .arg(service)
                                                    .arg(reply->status)
-                                                   .arg(Http::replyMessage(reply->body))));
+                                                   .arg(Http::replyMessage(reply->body, key))));
 }
 
 Backend claudeBackend(const QString& program, const std::optional<QString>& model) {
@@ -150,7 +150,7 @@ Backend anthropicBackend(const QUrl& url, const QByteArray& key, const QString& 
                 request.idleSeconds = timeout;
                 const auto reply = Http::exchange(std::move(request));
                 if (!reply || reply->status != 200)
-                    return httpError(QStringLiteral("The Anthropic API"), reply, url, timeout);
+                    return httpError(QStringLiteral("The Anthropic API"), reply, url, timeout, key);
                 const QJsonArray content =
                     QJsonDocument::fromJson(reply->body).object().value(QLatin1String("content")).toArray();
                 QString text;
@@ -180,7 +180,7 @@ Backend openAIBackend(const QUrl& url, const std::optional<QByteArray>& key, con
                 request.idleSeconds = timeout;
                 const auto reply = Http::exchange(std::move(request));
                 if (!reply || reply->status != 200)
-                    return httpError(QStringLiteral("The summary server"), reply, url, timeout);
+                    return httpError(QStringLiteral("The summary server"), reply, url, timeout, key);
                 const QJsonArray choices =
                     QJsonDocument::fromJson(reply->body).object().value(QLatin1String("choices")).toArray();
                 return choices.first()

@@ -175,12 +175,12 @@ Step<HeardTrack> runServer(const QUrl& url, const std::optional<QByteArray>& key
         return std::unexpected(
             ProcessStop::failed(QStringLiteral("The transcription server refused the request (HTTP %1): %2")
                                     .arg(reply->status)
-                                    .arg(Http::replyMessage(reply->body))));
+                                    .arg(Http::replyMessage(reply->body, key))));
     if (reply->status < 200 || reply->status > 299)
         return std::unexpected(
             ProcessStop::failed(QStringLiteral("The transcription server answered HTTP %1: %2")
                                     .arg(reply->status)
-                                    .arg(Http::replyMessage(reply->body))));
+                                    .arg(Http::replyMessage(reply->body, key))));
     auto heard = readSegmentsJson(reply->body);
     if (!heard)
         return std::unexpected(ProcessStop::failed(

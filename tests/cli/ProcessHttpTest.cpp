@@ -175,7 +175,9 @@ TEST(ToolProcessHttp, RefusalsErrorsTimeOutsAndBadAnswersEndInOneClearFailure) {
         const char* says;
     };
     const QList<Case> cases{
-        {"401", HttpTestResponse::json(401, R"({"error": {"message": "invalid x-api-key"}})"), "HTTP 401"},
+        // A server that echoes the key back.
+        {"401", HttpTestResponse::json(401, R"({"error": {"message": "invalid x-api-key sk-test-4f1c2b"}})"),
+         "HTTP 401"},
         {"500", HttpTestResponse::json(500, R"({"error": "overloaded"})"), "HTTP 500: overloaded"},
         {"time-out", HttpTestResponse::silence(), "within 1 seconds"},
         {"bad-answer", HttpTestResponse::json(200, "<html>Bad gateway</html>"), "could not be read"},

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QUrl>
@@ -271,6 +272,12 @@ int runSetup(const QStringList& args) {
     if (!QDir().mkpath(folder))
         return failWith(QStringLiteral("other"),
                         QStringLiteral("The models folder %1 cannot be made.").arg(folder));
+    // One download at a time: a second run would write into the same partial file.
+    QLockFile downloading(folder + QStringLiteral("/.download.lock"));
+    downloading.setStaleLockTime(0);
+    if (!downloading.tryLock(0))
+        return failWith(QStringLiteral("other"),
+                        QStringLiteral("Another download of the model %1 is running.").arg(name));
     const QString path = folder + QLatin1Char('/') + name;
     const auto verified = [&](const QString& file) -> std::optional<QString> {
         if (!hasModelMagic(file))

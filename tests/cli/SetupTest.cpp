@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -230,4 +231,22 @@ TEST(ToolSetup, NeedsNothingForATranscriptionServer) {
     const ToolRun run = runTool({"setup", "--json"}, processEnvironment(false));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.events(), (QList<QJsonObject>{{{"event", "ready"}, {"ok", true}}}));
+}
+
+TEST(ToolSetup, FetchesADamagedModelAgainAndRunsOneDownloadAtATime) {
+    ModelServer server{modelBytes(50000)};
+    writeFile(modelPath(), "<html>not a model</html>");
+    const ToolRun run = runTool({"setup", "--json"}, setupEnvironment(server.server.base()));
+    ASSERT_EQ(run.exitCode, 0) << explain(run);
+    EXPECT_EQ(readFile(modelPath()), server.file);
+
+    // A download that runs holds the models folder's lock.
+    QFile::remove(modelPath());
+    QLockFile other(home() + "/models/.download.lock");
+    ASSERT_TRUE(other.tryLock(0));
+    const ToolRun second = runTool({"setup", "--json"}, setupEnvironment(server.server.base()));
+    EXPECT_EQ(second.exitCode, 1);
+    ASSERT_EQ(eventsOf(second, "error").size(), 1);
+    EXPECT_TRUE(eventsOf(second, "error")[0]["message"].toString().startsWith("Another download"));
+    EXPECT_FALSE(QFileInfo::exists(modelPath() + ".part"));
 }

@@ -20,7 +20,7 @@ void signalGroup(qint64 pid, int signal) {
 } // namespace
 
 Step<ChildResult> runChild(const QString& name, const QString& program, const QStringList& arguments,
-                           const QByteArray& input) {
+                           const QByteArray& input, std::optional<double> limitSeconds) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -35,16 +35,26 @@ Step<ChildResult> runChild(const QString& name, const QString& program, const QS
         process.write(input);
     process.closeWriteChannel();
 
+    QElapsedTimer running;
+    running.start();
+    const auto stopGroup = [&] {
+        signalGroup(pid, SIGTERM);
+        if (!process.waitForFinished(2000)) {
+            signalGroup(pid, SIGKILL);
+            process.waitForFinished(2000);
+        }
+    };
     while (!process.waitForFinished(50)) {
         if (process.state() == QProcess::NotRunning)
             break;
         if (StopSignal::requested()) {
-            signalGroup(pid, SIGTERM);
-            if (!process.waitForFinished(2000)) {
-                signalGroup(pid, SIGKILL);
-                process.waitForFinished(2000);
-            }
+            stopGroup();
             return std::unexpected(ProcessStop::interrupted());
+        }
+        if (limitSeconds && double(running.elapsed()) / 1000 > *limitSeconds) {
+            stopGroup();
+            return std::unexpected(ProcessStop::failed(
+                QStringLiteral("%1 did not answer within %2 seconds.").arg(name).arg(*limitSeconds)));
         }
     }
     // Leave nothing of the group behind.

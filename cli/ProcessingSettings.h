@@ -16,14 +16,16 @@ namespace corvane::cli {
 //   "transcription" / "local" / "downloadUrl"      where `setup` fetches model files from: the
 //                                                  address of a folder, <downloadUrl>/<model file>
 //   "transcription" / "local" / "sha256"           the model file's checksum, when known
-//   "summary" / "timeoutSeconds"                   idle time-out of one summary request (300)
+//   "summary" / "timeoutSeconds"                   how long one summary request may go without
+//                                                  an answer (600): the idle time of an HTTP
+//                                                  request, the whole run of claude or codex
 struct ProcessingSettings {
     QString serverModel = QStringLiteral("whisper-1");
     std::optional<QString> serverKeyVariable;
     double serverTimeoutSeconds = 600;
     QString downloadURL = defaultDownloadURL();
     std::optional<QString> modelSha256;
-    double summaryTimeoutSeconds = 300;
+    double summaryTimeoutSeconds = 600;
 
     // whisper.cpp's published model files.
     static QString defaultDownloadURL();

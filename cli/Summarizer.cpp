@@ -72,13 +72,14 @@ Step<QString> httpError(const QString& service, const std::expected<Http::Reply,
                                                    .arg(Http::replyMessage(reply->body, key))));
 }
 
-Backend claudeBackend(const QString& program, const std::optional<QString>& model) {
-    return {QStringLiteral("Claude Code"), [program, model](const QString& prompt) -> Step<QString> {
+Backend claudeBackend(const QString& program, const std::optional<QString>& model, double limit) {
+    return {QStringLiteral("Claude Code"), [program, model, limit](const QString& prompt) -> Step<QString> {
                 QStringList arguments{QStringLiteral("-p"), QStringLiteral("--output-format"),
                                       QStringLiteral("json")};
                 if (model)
                     arguments << QStringLiteral("--model") << *model;
-                const auto run = runChild(QStringLiteral("claude"), program, arguments, prompt.toUtf8());
+                const auto run =
+                    runChild(QStringLiteral("claude"), program, arguments, prompt.toUtf8(), limit);
                 if (!run)
                     return std::unexpected(run.error());
                 const QJsonObject result = QJsonDocument::fromJson(run->output.trimmed()).object();
@@ -100,8 +101,8 @@ Backend claudeBackend(const QString& program, const std::optional<QString>& mode
             }};
 }
 
-Backend codexBackend(const QString& program, const std::optional<QString>& model) {
-    return {QStringLiteral("Codex"), [program, model](const QString& prompt) -> Step<QString> {
+Backend codexBackend(const QString& program, const std::optional<QString>& model, double limit) {
+    return {QStringLiteral("Codex"), [program, model, limit](const QString& prompt) -> Step<QString> {
                 QTemporaryDir folder;
                 const QString answer = folder.filePath(QStringLiteral("answer.txt"));
                 QStringList arguments{QStringLiteral("exec"),
@@ -115,7 +116,8 @@ Backend codexBackend(const QString& program, const std::optional<QString>& model
                 if (model)
                     arguments << QStringLiteral("--model") << *model;
                 arguments << QStringLiteral("-");
-                const auto run = runChild(QStringLiteral("codex"), program, arguments, prompt.toUtf8());
+                const auto run =
+                    runChild(QStringLiteral("codex"), program, arguments, prompt.toUtf8(), limit);
                 if (!run)
                     return std::unexpected(run.error());
                 if (run->status != 0) {
@@ -234,8 +236,9 @@ Step<std::optional<Backend>> backend(const ToolConfig& config, const ProcessingS
             stop.message += QStringLiteral(" Install it or choose another summary service in Settings.");
             return std::unexpected(stop);
         }
-        return std::optional(claude ? claudeBackend(*found, config.summaryModel)
-                                    : codexBackend(*found, config.summaryModel));
+        return std::optional(claude
+                                 ? claudeBackend(*found, config.summaryModel, settings.summaryTimeoutSeconds)
+                                 : codexBackend(*found, config.summaryModel, settings.summaryTimeoutSeconds));
     }
     const auto variable = config.effectiveKeyVariable();
     const std::optional<QByteArray> key = variable ? keyFrom(*variable) : std::nullopt;

@@ -23,7 +23,8 @@ struct Backend {
 
 // The service of the configuration, with its key from the environment; absent for "none". Setup
 // that is missing (no program, no key, no model) is a wait for "summary-account"; a key that would
-// travel over plain HTTP to another computer is refused.
+// travel over plain HTTP to another computer is refused. The Anthropic API is reached at
+// ANTHROPIC_BASE_URL when that is set (as Anthropic's own tools do), else its public address.
 Step<std::optional<Backend>> backend(const ToolConfig& config, const ProcessingSettings& settings);
 
 // Asks for the notes in the shape of "summary.json" and checks the answer; an answer that does not

@@ -250,11 +250,18 @@ TEST(ToolProcess, FailsWithOneClearErrorWhenAnEngineOrClaudeMisbehaves) {
              env.insert("CLAUDE_FAKE_REPLIES", R"(["I cannot.", "{\"title\": 3}"])");
          },
          "The summary could not be read from Claude Code's answer", 2},
+        {"claude never answers",
+         [](QProcessEnvironment& env) {
+             env.insert("CLAUDE_FAKE_HANG", "1");
+             writeConfig({{"summary", QJsonObject{{"timeoutSeconds", 1}}}});
+         },
+         "claude did not answer within 1 seconds.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installModel();
         QFile::remove(claudeJournal());
+        QFile::remove(home() + "/config.json");
         QProcessEnvironment env = processEnvironment();
         c.arrange(env);
         const QString id = makeRecordedCall({.id = QString("call-%1").arg(qHash(QString(c.name)))});

@@ -52,6 +52,11 @@ TEST_P(PulseAudioSystemTest, DescribesTheDefaultSource) {
     EXPECT_GE(format.channels, 1u);
     EXPECT_EQ(audio->sourceNamed("mic").value(), mic);
     EXPECT_EQ(audio->sourceNamed("no-such-source").value(), noAudioObject);
+
+    // A monitor made the default is no microphone.
+    ASSERT_TRUE(server->pactl({"set-default-source", "speakers.monitor"}));
+    EXPECT_TRUE(waitFor([&] { return audio->defaultInputDevice().value_or(mic) == noAudioObject; }));
+    EXPECT_NE(audio->sourceNamed("speakers.monitor").value(), noAudioObject);
 }
 
 TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {

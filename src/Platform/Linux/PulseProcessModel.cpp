@@ -34,7 +34,9 @@ PulseProcessView PulseProcessView::from(const PulseSnapshot& snapshot,
                                 source.description.isEmpty() ? source.name : source.description,
                                 {double(source.spec.rate), source.spec.channels},
                                 source.isMonitor});
-    if (const auto* source = snapshot.source(snapshot.defaultSource))
+    // A server without a microphone may make a monitor its default source; recording that as the
+    // microphone would put the call's own audio on the user's track, so there is no input then.
+    if (const auto* source = snapshot.source(snapshot.defaultSource); source && !source->isMonitor)
         view.defaultInput = PulseHandles::forName("source:" + source->name);
 
     std::map<AudioProcessId, Process> byID;

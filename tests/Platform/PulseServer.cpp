@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <sndfile.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <numbers>
@@ -114,6 +117,8 @@ void PulseServer::exportToEnvironment() const {
 std::unique_ptr<QProcess> PulseServer::spawn(const QString& program, const QStringList& args,
                                              const QString& logName) {
     auto process = std::make_unique<QProcess>();
+    // A test that crashes or is killed takes its server and clients with it.
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setProcessEnvironment(environment());
     process->setWorkingDirectory(dir_.path());
     if (!logName.isEmpty())

@@ -358,7 +358,19 @@ void AppModel::start() {
             self->recover();
     };
 
-    // Sleep and wake arrive with the sleep road; the global shortcut with its own.
+    if (services_.sleep) {
+        services_.sleep->observe(
+            [self] {
+                if (self)
+                    self->onMainSynchronously([self] { self->prepareForSleep(); });
+            },
+            [self] {
+                if (self)
+                    self->onMainSynchronously([self] { self->resumeAfterWake(); });
+            });
+    }
+
+    // The global shortcut arrives with its own road.
     if (QAMode::isActive())
         Log::info(QStringLiteral("qa mode: global shortcut not registered"));
 

@@ -10,6 +10,7 @@
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
+#include "Platform/SleepNotifications.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
 #include "Support/CorvaneConfig.h"
@@ -133,6 +134,8 @@ public:
         // Whether setup still misses a prerequisite. Empty: the setup service's answer.
         std::function<bool()> prerequisitesAreMissing;
         PipelineRunner::Options pipeline;
+        // The computer's sleep and wake; null: not observed.
+        SleepNotifications* sleep = nullptr;
         // The recorder's environment (audio and clock are filled in from above).
         CaptureEnvironment capture;
     };

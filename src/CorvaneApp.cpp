@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/SleepNotifications.h"
 #include "Support/Log.h"
 
 namespace corvane {
@@ -17,6 +18,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 CorvaneApp::~CorvaneApp() {
     script_.reset();
     model_.reset();
+    sleep_.reset();
     audio_.reset();
 }
 
@@ -25,6 +27,8 @@ bool CorvaneApp::launch() {
     audio_ = AudioSystemFactory::make(backend);
     AppModel::Services services;
     services.audio = audio_.get();
+    sleep_ = SleepNotifications::system();
+    services.sleep = sleep_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);

@@ -9,6 +9,7 @@ namespace corvane {
 class AppModel;
 class AudioSystem;
 class SimAudioScript;
+class SleepNotifications;
 
 // The application object: owns the audio system, the application model and (later) its windows.
 // It does not quit when its last window closes: the model lives on in the menu bar.
@@ -26,6 +27,7 @@ public:
 
 private:
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<SleepNotifications> sleep_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
 };

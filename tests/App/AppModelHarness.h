@@ -150,6 +150,7 @@ protected:
         services.startHuddleRoster = [](const QString&) { return nullptr; };
         services.prerequisitesAreMissing = [this] { return prerequisitesMissing; };
         services.huddleLogDirectories = {home() + "/slack-logs"};
+        services.sleep = &sleepSignals;
         auto gate = finalization;
         services.capture.write = [gate](const QByteArray& bytes,
                                         const QString& path) -> std::expected<void, PlatformError> {
@@ -263,6 +264,7 @@ protected:
     ManualClock clock;
     AppPreferences preferences{PreferenceStore::memory()};
     RecordingSurfaces surfaces;
+    SimSleepNotifications sleepSignals;
     std::optional<qint64> freeBytes = 10'000'000'000;
     std::optional<QString> identity = QString("test-build");
     bool prerequisitesMissing = false;

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ protected:
     }
     void TearDown() override {
         model.reset();
+        // Validations still running use this fixture's validator.
+        QThreadPool::globalInstance()->waitForDone();
         qunsetenv("FAKE_SCENARIO");
     }
 

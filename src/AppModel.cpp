@@ -18,9 +18,11 @@
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStorageInfo>
 #include <QThread>
@@ -234,6 +236,10 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
     road_.recover = [this](const std::optional<QString>& only) { runRecovery(only); };
     road_.callsChanged = [](const QList<CallRecord>&) {};
     road_.refreshAttention = [] {};
+    road_.copy = [](const QString& text, const QString&) {
+        if (auto* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
 }
 
 AppModel::~AppModel() {
@@ -254,6 +260,8 @@ void AppModel::setRoad(Road road) {
         road_.callsChanged = std::move(road.callsChanged);
     if (road.refreshAttention)
         road_.refreshAttention = std::move(road.refreshAttention);
+    if (road.copy)
+        road_.copy = std::move(road.copy);
 }
 
 Date AppModel::now() const {
@@ -320,9 +328,10 @@ void AppModel::start() {
             self->showCall(id);
     };
     handlers.onCopySummary = [self](const QString& id) {
-        // The pasteboard is the views' work; reading the summary already tells whether there is one.
-        if (self)
-            self->store_->summaryMarkdown(id);
+        if (!self)
+            return;
+        if (const auto summary = self->store_->summaryMarkdown(id))
+            self->road_.copy(*summary, QStringLiteral("the summary"));
     };
     handlers.onRetryCall = [self](const QString& id) {
         if (self)

@@ -11,6 +11,7 @@
 #include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingCoordinator.h"
+#include "Platform/SleepNotifications.h"
 #include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
@@ -135,6 +136,8 @@ public:
         // Whether setup still misses a prerequisite. Empty: the setup service's answer.
         std::function<bool()> prerequisitesAreMissing;
         PipelineRunner::Options pipeline;
+        // The computer's sleep and wake; null: not observed.
+        SleepNotifications* sleep = nullptr;
         // The recorder's environment (audio and clock are filled in from above).
         CaptureEnvironment capture;
     };
@@ -148,6 +151,8 @@ public:
         std::function<void(const std::optional<QString>& only)> recover;
         std::function<void(const QList<CallRecord>& calls)> callsChanged;
         std::function<void()> refreshAttention;
+        // Puts a text on the clipboard; the description says what it is ("the summary").
+        std::function<void(const QString& text, const QString& description)> copy;
     };
 
     explicit AppModel(Services services, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/SleepNotifications.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "UI/DesktopClipboard.h"
@@ -20,6 +21,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 CorvaneApp::~CorvaneApp() {
     script_.reset();
     model_.reset();
+    sleep_.reset();
     audio_.reset();
 }
 
@@ -32,6 +34,8 @@ bool CorvaneApp::launch() {
     services.audio = audio_.get();
     static ScreenReaderAnnouncer announcer;
     services.announcer = &announcer;
+    sleep_ = SleepNotifications::system();
+    services.sleep = sleep_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
@@ -52,8 +56,19 @@ bool CorvaneApp::launch() {
         return false;
     }
     script_ = std::move(*script);
-    script_->start([] { QCoreApplication::quit(); });
-    Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    // The script's clock starts once detection watches, so that a slow start-up (the tool's
+    // validation) never makes the application miss the beginning of the scripted call.
+    auto begin = [this, scriptPath] {
+        if (!script_ || scriptStarted_)
+            return;
+        scriptStarted_ = true;
+        script_->start([] { QCoreApplication::quit(); });
+        Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    };
+    if (model_->configurationValidated())
+        begin();
+    else
+        connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
 }
 

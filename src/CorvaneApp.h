@@ -9,6 +9,7 @@ namespace corvane {
 class AppModel;
 class AudioSystem;
 class SimAudioScript;
+class SleepNotifications;
 
 // The application object: owns the audio system, the application model and (later) its windows.
 // It does not quit when its last window closes: the model lives on in the menu bar.
@@ -19,15 +20,18 @@ public:
     ~CorvaneApp() override;
 
     // Creates the audio system and the model, starts the model, then plays the simulated audio
-    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any. False when the script cannot be used.
+    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any, from the moment the first configuration
+    // is adopted. False when the script cannot be used.
     bool launch();
 
     AppModel* model() const { return model_.get(); }
 
 private:
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<SleepNotifications> sleep_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
+    bool scriptStarted_ = false;
 };
 
 } // namespace corvane

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ protected:
     }
     void TearDown() override {
         model.reset();
+        // Validations still running use this fixture's validator.
+        QThreadPool::globalInstance()->waitForDone();
         qunsetenv("FAKE_SCENARIO");
     }
 
@@ -150,6 +153,7 @@ protected:
         services.startHuddleRoster = [](const QString&) { return nullptr; };
         services.prerequisitesAreMissing = [this] { return prerequisitesMissing; };
         services.huddleLogDirectories = {home() + "/slack-logs"};
+        services.sleep = &sleepSignals;
         auto gate = finalization;
         services.capture.write = [gate](const QByteArray& bytes,
                                         const QString& path) -> std::expected<void, PlatformError> {
@@ -263,6 +267,7 @@ protected:
     ManualClock clock;
     AppPreferences preferences{PreferenceStore::memory()};
     RecordingSurfaces surfaces;
+    SimSleepNotifications sleepSignals;
     std::optional<qint64> freeBytes = 10'000'000'000;
     std::optional<QString> identity = QString("test-build");
     bool prerequisitesMissing = false;

@@ -1,9 +1,7 @@
 #include "Platform/Linux/LogindSleepMonitor.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QPointer>
 
 namespace corvane {
 
@@ -30,28 +28,27 @@ void LogindSleepMonitor::holdSleep() {
     wanted_ = true;
     if (!bus_.isConnected())
         return;
-    const int request = ++request_;
+    ++sent_;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep") << QStringLiteral("Corvane")
          << QStringLiteral("Stopping the recording before sleep") << QStringLiteral("delay");
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, request](QDBusPendingCallWatcher* done) {
-                done->deleteLater();
-                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *done;
-                if (reply.isError()) {
-                    emit holdFailed(reply.error().message());
-                    return;
-                }
-                // A release that came first wins: the descriptor closes as the reply goes.
-                if (wanted_ && request == request_)
-                    inhibitor_ = reply.value();
-            });
+    // The reply message, and with it logind's descriptor, goes as soon as the slot returns.
+    bus_.callWithCallback(call, this, SLOT(takeInhibitor(QDBusMessage)), SLOT(inhibitFailed(QDBusError)));
+}
+
+void LogindSleepMonitor::takeInhibitor(const QDBusMessage& reply) {
+    // Only the answer to the latest request of a hold still wanted is kept; D-Bus answers in order.
+    if (++answered_ == sent_ && wanted_)
+        inhibitor_ = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
+}
+
+void LogindSleepMonitor::inhibitFailed(const QDBusError& error) {
+    ++answered_;
+    emit holdFailed(error.message());
 }
 
 void LogindSleepMonitor::releaseSleep() {
     wanted_ = false;
-    ++request_;
     inhibitor_.reset(); // closing our copy of the descriptor releases the inhibitor
 }
 

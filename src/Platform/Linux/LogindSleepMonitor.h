@@ -3,6 +3,8 @@
 #include "Platform/SleepMonitor.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
 #include <optional>
@@ -27,11 +29,14 @@ public:
 
 private slots:
     void onPrepareForSleep(bool start);
+    void takeInhibitor(const QDBusMessage& reply);
+    void inhibitFailed(const QDBusError& error);
 
 private:
     QDBusConnection bus_;
     bool wanted_ = false;
-    int request_ = 0; // which Inhibit call the current hold waits for
+    int sent_ = 0; // Inhibit calls made
+    int answered_ = 0;
     std::optional<QDBusUnixFileDescriptor> inhibitor_;
 };
 

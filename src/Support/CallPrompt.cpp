@@ -71,7 +71,8 @@ QString CallPrompt::announcement(const QString& appName, HotKey::Shortcut shortc
         return fill(localize(QStringLiteral("Call detected in %@. Press %@ to answer with the keyboard.")),
                     {appName, HotKey::spelled(shortcut, localize)});
     if (mirrorDelivered)
-        return fill(localize(QStringLiteral("Call detected in %@. Open Notification Center to answer.")), {appName});
+        return fill(localize(QStringLiteral("Call detected in %@. Open Notification Center to answer.")),
+                    {appName});
     return fill(localize(QStringLiteral("Call detected in %@. Open Corvane in the menu bar to take notes.")),
                 {appName});
 }

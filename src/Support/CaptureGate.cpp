@@ -27,10 +27,11 @@ std::optional<CaptureGateNotice> notice(CaptureGate gate, const std::optional<QS
                                          : L10n::text("Corvane can take notes once setup is finished."),
                                  QStringLiteral("Open Setup…"), CaptureGateNotice::Fix::setupWindow};
     case CaptureGate::settingsUnreadable:
-        return CaptureGateNotice{titled("Settings file can't be read"),
-                                 appName ? L10n::text("Settings could not be read, so Corvane is not taking notes.")
-                                         : L10n::text("Corvane can take notes once config.json is fixed."),
-                                 QStringLiteral("Open config.json"), CaptureGateNotice::Fix::configFile};
+        return CaptureGateNotice{
+            titled("Settings file can't be read"),
+            appName ? L10n::text("Settings could not be read, so Corvane is not taking notes.")
+                    : L10n::text("Corvane can take notes once config.json is fixed."),
+            QStringLiteral("Open config.json"), CaptureGateNotice::Fix::configFile};
     }
     return std::nullopt;
 }

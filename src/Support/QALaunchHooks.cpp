@@ -25,8 +25,9 @@ void QALaunchHooks::at(double seconds, std::function<void()> action) {
 }
 
 void QALaunchHooks::runIfRequested(const QProcessEnvironment& environment) {
-    for (const auto& [name, event] : {std::pair{QStringLiteral("CORVANE_TEST_SLEEP_AFTER"), SleepMonitor::Event::willSleep},
-                                      std::pair{QStringLiteral("CORVANE_TEST_WAKE_AFTER"), SleepMonitor::Event::didWake}}) {
+    for (const auto& [name, event] :
+         {std::pair{QStringLiteral("CORVANE_TEST_SLEEP_AFTER"), SleepMonitor::Event::willSleep},
+          std::pair{QStringLiteral("CORVANE_TEST_WAKE_AFTER"), SleepMonitor::Event::didWake}}) {
         if (const auto seconds = delay(environment, name)) {
             at(*seconds, [this, event] {
                 Log::info("qa hooks: posting " + SleepMonitor::eventName(event));

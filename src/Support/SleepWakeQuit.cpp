@@ -21,14 +21,14 @@ void SleepWakeQuit::prepareForSleep() {
         return;
     call(host_.endRecordingPresentation);
     QPointer<SleepWakeQuit> self(this);
-    const SynchronousStop stopped =
-        host_.stopSynchronously(QStringLiteral("sleep"), stopTimeoutSeconds, [self](std::optional<RecordingStop> late) {
-            if (!self)
-                return;
-            call(self->host_.releaseSleep);
-            if (self->host_.finish)
-                self->host_.finish(late);
-        });
+    const SynchronousStop stopped = host_.stopSynchronously(QStringLiteral("sleep"), stopTimeoutSeconds,
+                                                            [self](std::optional<RecordingStop> late) {
+                                                                if (!self)
+                                                                    return;
+                                                                call(self->host_.releaseSleep);
+                                                                if (self->host_.finish)
+                                                                    self->host_.finish(late);
+                                                            });
     if (stopped.timedOut) {
         Log::error("the recording did not stop before sleep, it stays recoverable");
         return;
@@ -61,7 +61,8 @@ void SleepWakeQuit::prepareToQuit() {
     if (host_.stopSynchronously) {
         // No late handling and no processing: the application is about to exit, and the next
         // launch's recovery settles whatever is left.
-        const SynchronousStop stopped = host_.stopSynchronously(QStringLiteral("stop"), stopTimeoutSeconds, {});
+        const SynchronousStop stopped =
+            host_.stopSynchronously(QStringLiteral("stop"), stopTimeoutSeconds, {});
         if (stopped.timedOut) {
             Log::error("the recording did not stop within " + QString::number(int(stopTimeoutSeconds)) +
                        " seconds of quitting, it stays recoverable");

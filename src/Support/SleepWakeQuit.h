@@ -28,10 +28,11 @@ public:
         std::function<void()> clearRecordingAttempt;   // a start completion from now on is ignored
         std::function<bool()> isRecording;
         std::function<void()> endRecordingPresentation; // and hide the pill, with no saved moment
-        std::function<SynchronousStop(const QString& reason, double timeout, CaptureController::StopCompletion late)>
+        std::function<SynchronousStop(const QString& reason, double timeout,
+                                      CaptureController::StopCompletion late)>
             stopSynchronously;
         std::function<void(const std::optional<RecordingStop>& stop)> finish;
-        std::function<void()> releaseSleep; // the recording has stopped
+        std::function<void()> releaseSleep;   // the recording has stopped
         std::function<void()> resetDetection; // a new detector; no activity, no calls in progress
         std::function<void()> evaluate;       // one detection tick
         std::function<void()> stopTimers;     // consent, saved and evaluation timers

@@ -13,7 +13,7 @@ struct UrlRoute {
     enum class Kind { startRecording, stopRecording, showCall, openCalls };
 
     Kind kind = Kind::openCalls;
-    QString sourceName;          // startRecording
+    QString sourceName;            // startRecording
     std::optional<QString> callID; // showCall
 
     bool operator==(const UrlRoute&) const = default;

@@ -50,14 +50,15 @@ TEST(QALaunchHooks, RunEachHookAtItsDelayThroughTheOrdinaryOperations) {
     h.clock.advance(1.5);
     EXPECT_EQ(h.done.size(), 3u) << "the link and the import (no number: 1.5 s)";
     h.clock.advance(5);
-    EXPECT_EQ(h.done, (std::vector<QString>{"quit", "url corvane://record/start?source=Zoom", "import /tmp/a call.m4a",
-                                            "sleep", "shortcut", "wake"}));
+    EXPECT_EQ(h.done, (std::vector<QString>{"quit", "url corvane://record/start?source=Zoom",
+                                            "import /tmp/a call.m4a", "sleep", "shortcut", "wake"}));
     EXPECT_EQ(test::appLogLines(),
-              (QStringList{"INFO qa hooks: quitting", "INFO qa hooks: delivering corvane://record/start?source=Zoom",
-                           "INFO qa hooks: importing /tmp/a call.m4a", "INFO qa hooks: posting PrepareForSleep(true)",
-                           "INFO qa hooks: pressing the Corvane shortcut in process",
-                           "INFO qa hooks: after the shortcut, recording=started",
-                           "INFO qa hooks: posting PrepareForSleep(false)"}));
+              (QStringList{
+                  "INFO qa hooks: quitting", "INFO qa hooks: delivering corvane://record/start?source=Zoom",
+                  "INFO qa hooks: importing /tmp/a call.m4a", "INFO qa hooks: posting PrepareForSleep(true)",
+                  "INFO qa hooks: pressing the Corvane shortcut in process",
+                  "INFO qa hooks: after the shortcut, recording=started",
+                  "INFO qa hooks: posting PrepareForSleep(false)"}));
 }
 
 TEST(QALaunchHooks, UnsetOrUnreadableVariablesScheduleNothing) {

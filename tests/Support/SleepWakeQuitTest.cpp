@@ -53,15 +53,17 @@ TEST(SleepWakeQuit, SleepWithoutARecordingSuspendsOnceAndWakeStartsAfresh) {
     model.power.prepareForSleep();
     model.power.prepareForSleep();
     EXPECT_TRUE(model.power.detectionSuspended());
-    EXPECT_EQ(model.steps, (std::vector<QString>{"cancel check", "dismiss prompts", "withdraw", "clear pending"}));
+    EXPECT_EQ(model.steps,
+              (std::vector<QString>{"cancel check", "dismiss prompts", "withdraw", "clear pending"}));
 
     model.steps.clear();
     model.power.resumeAfterWake();
     model.power.resumeAfterWake();
     EXPECT_FALSE(model.power.detectionSuspended());
     EXPECT_EQ(model.steps, (std::vector<QString>{"reset detection", "evaluate"}));
-    EXPECT_EQ(test::appLogLines(), (QStringList{"INFO the Mac is going to sleep, detection is suspended until it wakes",
-                                                "INFO the Mac woke, starting a new detection cycle"}));
+    EXPECT_EQ(test::appLogLines(),
+              (QStringList{"INFO the Mac is going to sleep, detection is suspended until it wakes",
+                           "INFO the Mac woke, starting a new detection cycle"}));
 }
 
 TEST(SleepWakeQuit, SleepStopsTheRecordingWithSleepAndHandsTheStopOn) {
@@ -69,9 +71,9 @@ TEST(SleepWakeQuit, SleepStopsTheRecordingWithSleepAndHandsTheStopOn) {
     model.recording = true;
     model.answer = SynchronousStop::finished(RecordingStop{"call-1", std::nullopt});
     model.power.prepareForSleep();
-    EXPECT_EQ(model.steps, (std::vector<QString>{"cancel check", "dismiss prompts", "withdraw", "clear pending",
-                                                 "end presentation", "stop sleep 3", "release sleep",
-                                                 "finish call-1"}));
+    EXPECT_EQ(model.steps,
+              (std::vector<QString>{"cancel check", "dismiss prompts", "withdraw", "clear pending",
+                                    "end presentation", "stop sleep 3", "release sleep", "finish call-1"}));
     ASSERT_TRUE(model.late);
 }
 
@@ -97,11 +99,14 @@ TEST(SleepWakeQuit, QuitStopsWithinItsLimitsAndLogsWhatCouldNotFinish) {
     const RecordingStop unfinalized{"call-4", PlatformError{}};
     for (const Case& c : {
              Case{SynchronousStop::finished(finalized), 0, {"INFO stopped call-3 before quitting"}},
-             Case{SynchronousStop::finished(unfinalized), 0,
+             Case{SynchronousStop::finished(unfinalized),
+                  0,
                   {"INFO call-4 was not finalized before quitting, it stays recoverable"}},
-             Case{SynchronousStop::expired(), 0,
+             Case{SynchronousStop::expired(),
+                  0,
                   {"ERROR the recording did not stop within 3 seconds of quitting, it stays recoverable"}},
-             Case{SynchronousStop::finished(std::nullopt), 1,
+             Case{SynchronousStop::finished(std::nullopt),
+                  1,
                   {"INFO 1 background tasks were still stopping when Corvane quit, their progress is saved"}},
          }) {
         QFile::remove(test::home() + "/logs/app.log");
@@ -111,9 +116,9 @@ TEST(SleepWakeQuit, QuitStopsWithinItsLimitsAndLogsWhatCouldNotFinish) {
         model.power.prepareToQuit();
         model.power.prepareToQuit();
         EXPECT_TRUE(model.power.isTerminating());
-        EXPECT_EQ(model.steps, (std::vector<QString>{"clear pending", "clear attempt", "cancel check", "withdraw",
-                                                     "stop timers", "stop roster 0.5", "stop stop 3", "release sleep",
-                                                     "terminate 1"}))
+        EXPECT_EQ(model.steps, (std::vector<QString>{"clear pending", "clear attempt", "cancel check",
+                                                     "withdraw", "stop timers", "stop roster 0.5",
+                                                     "stop stop 3", "release sleep", "terminate 1"}))
             << "no processing and no presentation: the application is about to exit";
         EXPECT_FALSE(model.late) << "a stop at quit has no late handling";
         EXPECT_EQ(test::appLogLines(), c.lines);

@@ -15,7 +15,8 @@ TEST(UrlRoutes, RoutesByHostAndPath) {
     for (const Case& c : {
              Case{"corvane://record/start", {Kind::startRecording, "Manual", std::nullopt}},
              Case{"corvane://record/start?source=Zoom", {Kind::startRecording, "Zoom", std::nullopt}},
-             Case{"corvane://record/start?x=1&source=Team%20Sync&source=B", {Kind::startRecording, "Team Sync", std::nullopt}},
+             Case{"corvane://record/start?x=1&source=Team%20Sync&source=B",
+                  {Kind::startRecording, "Team Sync", std::nullopt}},
              Case{"corvane://record/start?source=", {Kind::startRecording, "", std::nullopt}},
              Case{"corvane://record/start?source", {Kind::startRecording, "Manual", std::nullopt}},
              Case{"corvane://record//start/", {Kind::startRecording, "Manual", std::nullopt}},
@@ -47,9 +48,10 @@ TEST(UrlRoutes, EveryStartAndStopALinkCausesIsLoggedWithItsOrigin) {
     UrlRoutes::handle(QUrl("corvane://record/stop"), "the QA hooks", handlers);
     UrlRoutes::handle(QUrl("corvane://call"), "a second launch", handlers);
     EXPECT_EQ(calls, (std::vector<QString>{"start Zoom", "stop", "show none"}));
-    EXPECT_EQ(test::appLogLines(),
-              (QStringList{"INFO opened corvane://record/start?source=Zoom",
-                           "INFO a link from a second launch starts a recording named \"Zoom\"",
-                           "INFO opened corvane://record/stop", "INFO a link from the QA hooks stops the recording",
-                           "INFO opened corvane://call"}));
+    EXPECT_EQ(
+        test::appLogLines(),
+        (QStringList{"INFO opened corvane://record/start?source=Zoom",
+                     "INFO a link from a second launch starts a recording named \"Zoom\"",
+                     "INFO opened corvane://record/stop", "INFO a link from the QA hooks stops the recording",
+                     "INFO opened corvane://call"}));
 }

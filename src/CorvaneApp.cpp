@@ -1,5 +1,10 @@
 #include "CorvaneApp.h"
 
+#include "AppModel.h"
+#include "Audio/SimAudioScript.h"
+#include "Platform/AudioSystemFactory.h"
+#include "Support/Log.h"
+
 namespace corvane {
 
 CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -7,6 +12,42 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+}
+
+CorvaneApp::~CorvaneApp() {
+    script_.reset();
+    model_.reset();
+    audio_.reset();
+}
+
+bool CorvaneApp::launch() {
+    const AudioBackend backend = AudioSystemFactory::choose(arguments());
+    audio_ = AudioSystemFactory::make(backend);
+    AppModel::Services services;
+    services.audio = audio_.get();
+    model_ = std::make_unique<AppModel>(std::move(services));
+    model_->start();
+    connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
+    Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+
+    const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
+    if (scriptPath.isEmpty())
+        return true;
+    auto* simulated = dynamic_cast<SimAudioSystem*>(audio_.get());
+    if (!simulated) {
+        Log::error(QStringLiteral(
+            "an audio script needs the simulated audio backend (CORVANE_TEST_AUDIO=simulated)"));
+        return false;
+    }
+    auto script = SimAudioScript::loadFile(scriptPath, *simulated, Clock::system(), TimerScheduler::main());
+    if (!script) {
+        Log::error(script.error());
+        return false;
+    }
+    script_ = std::move(*script);
+    script_->start([] { QCoreApplication::quit(); });
+    Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    return true;
 }
 
 } // namespace corvane

@@ -1,34 +1,12 @@
 #pragma once
 
-#include <QObject>
+#include <functional>
 
-#include <memory>
+namespace corvane::QuitSignals {
 
-class QSocketNotifier;
+// Turns SIGTERM, SIGINT and SIGHUP into a call of `quit` on the main thread's event loop, so that
+// a session that ends or a terminal that is closed lets the application stop its recording first.
+// Installed once; needs a running Qt event loop.
+void install(std::function<void()> quit);
 
-namespace corvane {
-
-// Turns SIGTERM and SIGINT into a main-thread signal, so that quitting from outside takes the
-// application's own quit path. One instance per process; it restores the default handlers when it
-// goes.
-class QuitSignals : public QObject {
-    Q_OBJECT
-
-public:
-    explicit QuitSignals(QObject* parent = nullptr);
-    ~QuitSignals() override;
-
-    bool isInstalled() const { return notifier_ != nullptr; }
-
-signals:
-    // The signal number that asked; emitted on the main thread.
-    void quitRequested(int signalNumber);
-
-private:
-    void readPipe();
-
-    int pipe_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
-
-} // namespace corvane
+} // namespace corvane::QuitSignals

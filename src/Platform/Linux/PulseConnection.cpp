@@ -1,0 +1,143 @@
+#include "Platform/Linux/PulseConnection.h"
+
+#include <time.h>
+
+namespace corvane {
+
+std::int64_t monotonicNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+QString pulseStatusText(AudioStatus status) {
+    switch (status) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_TIMEOUT:
+    case PA_ERR_CONNECTIONTERMINATED:
+        return QStringLiteral("No sound server is running");
+    default:
+        return QString::fromUtf8(pa_strerror(status));
+    }
+}
+
+PulseConnection::Lock::Lock(const PulseConnection& connection)
+    : loop_(connection.loop_), locked_(!pa_threaded_mainloop_in_thread(connection.loop_)) {
+    if (locked_)
+        pa_threaded_mainloop_lock(loop_);
+}
+
+PulseConnection::Lock::~Lock() {
+    if (locked_)
+        pa_threaded_mainloop_unlock(loop_);
+}
+
+std::expected<std::unique_ptr<PulseConnection>, AudioStatus>
+PulseConnection::open(const QString& clientName, std::chrono::milliseconds timeout) {
+    std::unique_ptr<PulseConnection> connection(new PulseConnection);
+    connection->loop_ = pa_threaded_mainloop_new();
+    if (!connection->loop_)
+        return std::unexpected(PA_ERR_INTERNAL);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Corvane");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "corvane");
+    connection->context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(connection->loop_),
+                                                        clientName.toUtf8().constData(), properties);
+    pa_proplist_free(properties);
+    if (!connection->context_)
+        return std::unexpected(PA_ERR_INTERNAL);
+    pa_context_set_state_callback(connection->context_, &PulseConnection::stateChanged, connection.get());
+
+    if (pa_threaded_mainloop_start(connection->loop_) < 0)
+        return std::unexpected(PA_ERR_INTERNAL);
+    Lock lock(*connection);
+    if (pa_context_connect(connection->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return std::unexpected(PA_ERR_CONNECTIONREFUSED);
+    // A time event wakes the wait below, so a server that accepts but never answers cannot hang us.
+    auto* deadline = pa_context_rttime_new(
+        connection->context_,
+        pa_rtclock_now() + pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()),
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            auto* c = static_cast<PulseConnection*>(self);
+            c->timedOut_ = true;
+            pa_threaded_mainloop_signal(c->loop_, 0);
+        },
+        connection.get());
+    pa_context_state_t state;
+    while ((state = pa_context_get_state(connection->context_)) != PA_CONTEXT_READY &&
+           PA_CONTEXT_IS_GOOD(state) && !connection->timedOut_)
+        pa_threaded_mainloop_wait(connection->loop_);
+    if (deadline)
+        pa_threaded_mainloop_get_api(connection->loop_)->time_free(deadline);
+    if (state != PA_CONTEXT_READY)
+        return std::unexpected(connection->timedOut_ ? PA_ERR_TIMEOUT : PA_ERR_CONNECTIONREFUSED);
+    return connection;
+}
+
+PulseConnection::~PulseConnection() {
+    if (!loop_)
+        return;
+    if (context_) {
+        {
+            Lock lock(*this);
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+        }
+    }
+    pa_threaded_mainloop_stop(loop_);
+    if (context_)
+        pa_context_unref(context_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseConnection::inLoopThread() const {
+    return pa_threaded_mainloop_in_thread(loop_);
+}
+
+void PulseConnection::stateChanged(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    const auto state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state) && !connection->brokenReported_) {
+        connection->brokenReported_ = true;
+        if (connection->onBroken_)
+            connection->onBroken_();
+    }
+    pa_threaded_mainloop_signal(connection->loop_, 0);
+}
+
+bool PulseConnection::wait(pa_operation* operation) {
+    if (!operation)
+        return false;
+    pa_operation_state_t state;
+    while ((state = pa_operation_get_state(operation)) == PA_OPERATION_RUNNING) {
+        if (isBroken()) {
+            pa_operation_cancel(operation);
+            state = PA_OPERATION_CANCELLED;
+            break;
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+    pa_operation_unref(operation);
+    return state == PA_OPERATION_DONE;
+}
+
+void PulseConnection::signal() {
+    pa_threaded_mainloop_signal(loop_, 0);
+}
+
+bool PulseConnection::isBroken() const {
+    return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+}
+
+AudioStatus PulseConnection::lastError() const {
+    const int error = pa_context_errno(context_);
+    return error != 0 ? error : PA_ERR_CONNECTIONTERMINATED;
+}
+
+void PulseConnection::setOnBroken(std::function<void()> callback) {
+    Lock lock(*this);
+    onBroken_ = std::move(callback);
+}
+
+} // namespace corvane

@@ -1,0 +1,79 @@
+#pragma once
+
+// One libpulse context on its own threaded main loop. Everything that touches the context runs
+// either on the loop's thread (callbacks) or under Lock.
+
+#include "Platform/AudioSystemError.h"
+
+#include <QString>
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class PulseConnection {
+public:
+    // Connects and waits until the server answers. Never autospawns a server and never waits
+    // longer than the timeout: a missing or hung server is an error.
+    static std::expected<std::unique_ptr<PulseConnection>, AudioStatus>
+    open(const QString& clientName, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    ~PulseConnection();
+
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+
+    pa_threaded_mainloop* loop() const { return loop_; }
+    pa_context* context() const { return context_; }
+    bool inLoopThread() const;
+
+    // Holds the loop's lock; a no-op on the loop's own thread, where the lock is already held.
+    class Lock {
+    public:
+        explicit Lock(const PulseConnection& connection);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* loop_;
+        bool locked_;
+    };
+
+    // With the lock held and off the loop thread: waits until the operation is no longer running.
+    // False when it was cancelled (the connection failed) or could not be made.
+    bool wait(pa_operation* operation);
+    // Wakes every wait(); for callbacks on the loop thread.
+    void signal();
+
+    // Whether the context has failed or been terminated.
+    bool isBroken() const;
+    // The context's last error as a status (never 0 once broken).
+    AudioStatus lastError() const;
+
+    // Called on the loop thread when the context breaks (the server went away).
+    void setOnBroken(std::function<void()> callback);
+
+private:
+    PulseConnection() = default;
+    static void stateChanged(pa_context* context, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::function<void()> onBroken_;
+    bool brokenReported_ = false;
+    bool timedOut_ = false;
+};
+
+// A readable text for a status: the server's own wording, or "No sound server is running" when
+// no server could be reached.
+QString pulseStatusText(AudioStatus status);
+
+// The monotonic clock in nanoseconds, the base of every buffer's host time.
+std::int64_t monotonicNanos();
+
+} // namespace corvane

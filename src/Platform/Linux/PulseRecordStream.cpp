@@ -1,0 +1,108 @@
+#include "Platform/Linux/PulseRecordStream.h"
+
+#include "Platform/Linux/PulseConnection.h"
+
+namespace corvane {
+
+PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options options, Consumer consumer,
+                                     Ended ended)
+    : connection_(connection), options_(std::move(options)), consumer_(std::move(consumer)),
+      ended_(std::move(ended)) {}
+
+std::expected<std::unique_ptr<PulseRecordStream>, AudioStatus>
+PulseRecordStream::connect(PulseConnection& connection, Options options, Consumer consumer, Ended ended) {
+    options.spec.format = PA_SAMPLE_FLOAT32NE;
+    if (!pa_sample_spec_valid(&options.spec))
+        return std::unexpected(PA_ERR_INVALID);
+    const bool mapValid =
+        pa_channel_map_valid(&options.channelMap) && options.channelMap.channels == options.spec.channels;
+    std::unique_ptr<PulseRecordStream> stream(
+        new PulseRecordStream(connection, std::move(options), std::move(consumer), std::move(ended)));
+    const Options& o = stream->options_;
+    stream->stream_ = pa_stream_new(connection.context(), o.name.toUtf8().constData(), &o.spec,
+                                    mapValid ? &o.channelMap : nullptr);
+    if (!stream->stream_)
+        return std::unexpected(pa_context_errno(connection.context()));
+    pa_stream_set_state_callback(stream->stream_, &PulseRecordStream::stateChanged, stream.get());
+    pa_stream_set_read_callback(stream->stream_, &PulseRecordStream::readable, stream.get());
+    if (o.monitorSinkInput != PA_INVALID_INDEX &&
+        pa_stream_set_monitor_stream(stream->stream_, o.monitorSinkInput) < 0)
+        return std::unexpected(pa_context_errno(connection.context()));
+
+    pa_buffer_attr attributes;
+    attributes.maxlength = std::uint32_t(-1);
+    attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
+    attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &o.spec));
+    // Never moved: when what it records ends, a moved stream would go on recording other audio.
+    const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
+                                         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const QByteArray source = o.source.toUtf8();
+    if (pa_stream_connect_record(stream->stream_, source.isEmpty() ? nullptr : source.constData(),
+                                 &attributes, flags) < 0)
+        return std::unexpected(pa_context_errno(connection.context()));
+    return stream;
+}
+
+PulseRecordStream::~PulseRecordStream() {
+    if (!stream_)
+        return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
+        pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+}
+
+AudioStatus PulseRecordStream::waitUntilReady() {
+    pa_stream_state_t state;
+    while ((state = pa_stream_get_state(stream_)) == PA_STREAM_CREATING && !connection_.isBroken())
+        pa_threaded_mainloop_wait(connection_.loop());
+    if (state == PA_STREAM_READY)
+        return audioNoError;
+    const int error = pa_context_errno(connection_.context());
+    return error != 0 ? error : PA_ERR_UNKNOWN;
+}
+
+void PulseRecordStream::stateChanged(pa_stream* stream, void* self) {
+    auto* s = static_cast<PulseRecordStream*>(self);
+    const auto state = pa_stream_get_state(stream);
+    if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && s->ended_) {
+        const int error = pa_context_errno(s->connection_.context());
+        auto ended = std::move(s->ended_);
+        s->ended_ = nullptr;
+        ended(error != 0 ? error : PA_ERR_KILLED);
+    }
+    s->connection_.signal();
+}
+
+void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
+    auto* s = static_cast<PulseRecordStream*>(self);
+    const std::size_t frameBytes = pa_frame_size(&s->options_.spec);
+    const double rate = s->options_.spec.rate;
+    std::int64_t hostTime = monotonicNanos();
+    bool timed = true;
+    if (s->options_.timedByArrival) {
+        // What waits to be read ends now.
+        hostTime -= std::int64_t(double(pa_stream_readable_size(stream) / frameBytes) * 1e9 / rate);
+    } else {
+        // The first frame waiting to be read was captured `latency` ago.
+        pa_usec_t latency = 0;
+        int negative = 0;
+        timed = pa_stream_get_latency(stream, &latency, &negative) == 0;
+        if (timed && !negative)
+            hostTime -= std::int64_t(latency) * 1000;
+    }
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            break;
+        const auto frames = std::uint32_t(bytes / frameBytes);
+        if (frames > 0 && s->consumer_)
+            s->consumer_(static_cast<const float*>(data), frames, hostTime, timed);
+        hostTime += std::int64_t(double(frames) * 1e9 / rate);
+        pa_stream_drop(stream);
+    }
+}
+
+} // namespace corvane

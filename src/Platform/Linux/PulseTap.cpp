@@ -1,0 +1,235 @@
+#include "Platform/Linux/PulseTap.h"
+
+#include "Platform/Linux/PulseConnection.h"
+#include "Platform/Linux/PulseHandles.h"
+#include "Platform/Linux/PulseRecordStream.h"
+#include "Platform/Linux/PulseSnapshot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr pa_usec_t tickInterval = 20'000;
+// Streams deliver in fragments of about 20 ms; the mix waits this long for late ones.
+constexpr double mixDelaySeconds = 0.15;
+// A stream whose buffers drift this far from where they belong is placed anew (after a stall).
+constexpr double realignSeconds = 0.2;
+constexpr double maxAheadSeconds = 5;
+// A sink input whose monitor keeps dying is given up rather than reopened forever.
+constexpr int maxRestarts = 3;
+} // namespace
+
+PulseTap::PulseTap(AudioTapTarget target) : target_(std::move(target)) {}
+
+std::expected<std::unique_ptr<PulseTap>, AudioStatus> PulseTap::create(const AudioTapTarget& target) {
+    auto connection = PulseConnection::open(QStringLiteral("Corvane call capture"), 2s);
+    if (!connection)
+        return std::unexpected(connection.error());
+    std::unique_ptr<PulseTap> tap(new PulseTap(target));
+    tap->connection_ = std::move(*connection);
+    PulseConnection& c = *tap->connection_;
+    PulseConnection::Lock lock(c);
+    c.setOnBroken([t = tap.get()] {
+        if (auto ended = std::move(t->ended_)) {
+            t->ended_ = nullptr;
+            t->output_ = nullptr;
+            ended(t->connection_->lastError());
+        }
+    });
+    pa_context_set_subscribe_callback(
+        c.context(),
+        [](pa_context*, pa_subscription_event_type_t, std::uint32_t, void* self) {
+            static_cast<PulseTap*>(self)->refresh();
+        },
+        tap.get());
+    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK);
+    if (!c.wait(pa_context_subscribe(c.context(), mask, nullptr, nullptr)))
+        return std::unexpected(c.lastError());
+    tap->refresh();
+    while (!tap->firstReconcileDone_ && !c.isBroken())
+        pa_threaded_mainloop_wait(c.loop());
+    if (c.isBroken())
+        return std::unexpected(c.lastError());
+    tap->startTime_ = monotonicNanos();
+    tap->timer_ = pa_context_rttime_new(
+        c.context(), pa_rtclock_now() + tickInterval,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            static_cast<PulseTap*>(self)->tick();
+        },
+        tap.get());
+    return tap;
+}
+
+PulseTap::~PulseTap() {
+    if (!connection_)
+        return;
+    {
+        PulseConnection::Lock lock(*connection_);
+        connection_->setOnBroken(nullptr);
+        if (timer_)
+            pa_threaded_mainloop_get_api(connection_->loop())->time_free(timer_);
+        followers_.clear();
+        retired_.clear();
+    }
+    connection_.reset();
+}
+
+void PulseTap::setOutput(Output output, Ended ended) {
+    PulseConnection::Lock lock(*connection_);
+    if (connection_->isBroken()) {
+        // Gone already: say so at once rather than never.
+        if (ended)
+            ended(connection_->lastError());
+        return;
+    }
+    output_ = std::move(output);
+    ended_ = std::move(ended);
+}
+
+std::vector<std::uint32_t> PulseTap::recordedSinkInputs() const {
+    PulseConnection::Lock lock(*connection_);
+    std::vector<std::uint32_t> indexes;
+    for (const auto& [index, follower] : followers_)
+        indexes.push_back(index);
+    return indexes;
+}
+
+bool PulseTap::wanted(const PulseStream& sinkInput) const {
+    if (sinkInput.processKey.isEmpty())
+        return false;
+    const AudioProcessId process = PulseHandles::forName("process:" + sinkInput.processKey);
+    const bool listed =
+        std::find(target_.processes.begin(), target_.processes.end(), process) != target_.processes.end();
+    return target_.kind == AudioTapTarget::Kind::mixdown ? listed : !listed;
+}
+
+void PulseTap::refresh() {
+    if (refreshing_) {
+        dirty_ = true;
+        return;
+    }
+    refreshing_ = true;
+    readPulseSnapshot(*connection_, true, [this](std::shared_ptr<PulseSnapshot> snapshot) {
+        refreshing_ = false;
+        if (dirty_) {
+            dirty_ = false;
+            refresh();
+            return;
+        }
+        if (snapshot)
+            reconcile(*snapshot);
+        firstReconcileDone_ = true;
+        connection_->signal();
+    });
+}
+
+void PulseTap::reconcile(const PulseSnapshot& snapshot) {
+    // Let go of monitors whose sink input is gone or moved to another sink.
+    for (auto it = followers_.begin(); it != followers_.end();) {
+        const auto current = std::find_if(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
+                                          [&](const PulseStream& s) { return s.index == it->first; });
+        if (current == snapshot.sinkInputs.end() || current->device != it->second.sink ||
+            it->second.stream->hasEnded()) {
+            retired_.push_back(std::move(it->second.stream));
+            it = followers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& sinkInput : snapshot.sinkInputs) {
+        if (followers_.count(sinkInput.index) || !wanted(sinkInput))
+            continue;
+        const PulseSink* sink = snapshot.sink(sinkInput.device);
+        if (!sink || restarts_[sinkInput.index] >= maxRestarts)
+            continue;
+        PulseRecordStream::Options options;
+        options.name = QStringLiteral("Corvane call capture");
+        options.source = sink->monitorSourceName;
+        options.monitorSinkInput = sinkInput.index;
+        // Our own rate, so streams mix sample by sample; their own channels, downmixed here.
+        options.spec = sinkInput.spec;
+        options.spec.rate = std::uint32_t(sampleRate);
+        options.channelMap = sinkInput.channelMap;
+        // A monitor's reported latency includes the sink's whole buffer; arrival times keep the
+        // streams of one mix aligned with each other, which is what matters here.
+        options.timedByArrival = true;
+        const std::uint32_t index = sinkInput.index;
+        const std::uint32_t channels = sinkInput.spec.channels;
+        auto stream = PulseRecordStream::connect(
+            *connection_, options,
+            [this, index, channels](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool) {
+                consume(index, samples, frames, channels, hostTime);
+            },
+            [this, index](AudioStatus) {
+                // A killed monitor is normal when its stream ends; look again for what to follow.
+                ++restarts_[index];
+                refresh();
+            });
+        if (!stream)
+            continue;
+        followers_[index] = Follower{std::move(*stream), sinkInput.device, -1};
+    }
+    // Forget the restart counts of sink inputs that are gone for good.
+    for (auto it = restarts_.begin(); it != restarts_.end();) {
+        const bool present = std::any_of(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
+                                         [&](const PulseStream& s) { return s.index == it->first; });
+        it = present ? std::next(it) : restarts_.erase(it);
+    }
+}
+
+std::int64_t PulseTap::positionAt(std::int64_t hostTime) const {
+    return std::int64_t(std::floor(double(hostTime - startTime_) * sampleRate / 1e9));
+}
+
+void PulseTap::consume(std::uint32_t sinkInput, const float* samples, std::uint32_t frames,
+                       std::uint32_t channels, std::int64_t hostTime) {
+    auto it = followers_.find(sinkInput);
+    if (it == followers_.end() || channels == 0 || startTime_ == 0)
+        return;
+    Follower& follower = it->second;
+    const std::int64_t expected = positionAt(hostTime);
+    if (follower.next < 0 || std::llabs(expected - follower.next) > std::int64_t(realignSeconds * sampleRate))
+        follower.next = expected;
+    const std::int64_t limit = flushed_ + std::int64_t(maxAheadSeconds * sampleRate);
+    const float scale = 1.0f / float(channels);
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const std::int64_t position = follower.next + f;
+        if (position < flushed_ || position >= limit || !samples)
+            continue;
+        const auto slot = std::size_t(position - flushed_);
+        if (slot >= mix_.size())
+            mix_.resize(slot + 1, 0.0f);
+        float sum = 0;
+        for (std::uint32_t c = 0; c < channels; ++c)
+            sum += samples[std::size_t(f) * channels + c];
+        mix_[slot] += sum * scale;
+    }
+    follower.next += frames;
+}
+
+void PulseTap::tick() {
+    retired_.clear();
+    const std::int64_t now = monotonicNanos();
+    const std::int64_t target = positionAt(now) - std::int64_t(mixDelaySeconds * sampleRate);
+    if (target > flushed_) {
+        // After a stall the loop delivers at most a second at once; what is older is dropped.
+        const std::int64_t from = std::max(flushed_, target - std::int64_t(sampleRate));
+        const auto skipped = std::size_t(std::min<std::int64_t>(from - flushed_, std::int64_t(mix_.size())));
+        mix_.erase(mix_.begin(), mix_.begin() + std::ptrdiff_t(skipped));
+        const auto count = std::size_t(target - from);
+        if (mix_.size() < count)
+            mix_.resize(count, 0.0f);
+        if (output_)
+            output_(mix_.data(), std::uint32_t(count),
+                    startTime_ + std::int64_t(double(from) * 1e9 / sampleRate));
+        mix_.erase(mix_.begin(), mix_.begin() + std::ptrdiff_t(count));
+        flushed_ = target;
+    }
+    pa_context_rttime_restart(connection_->context(), timer_, pa_rtclock_now() + tickInterval);
+}
+
+} // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+// A tap: one monitor stream per sink input of the target's processes, each on the monitor of the
+// sink it plays on, mixed to mono here. It follows sink inputs that appear, vanish or move while it
+// runs, and delivers the mix continuously, silence included, at a fixed rate.
+
+#include "Platform/AudioSystem.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+class PulseConnection;
+class PulseRecordStream;
+struct PulseSnapshot;
+
+class PulseTap {
+public:
+    static constexpr double sampleRate = 48000;
+
+    // Mono frames and the capture time of the first; on the tap's loop thread.
+    using Output =
+        std::function<void(const float* samples, std::uint32_t frames, std::int64_t hostTimeNanos)>;
+    // The server went away; the tap delivers nothing more.
+    using Ended = std::function<void(AudioStatus)>;
+
+    static std::expected<std::unique_ptr<PulseTap>, AudioStatus> create(const AudioTapTarget& target);
+    ~PulseTap();
+
+    PulseTap(const PulseTap&) = delete;
+    PulseTap& operator=(const PulseTap&) = delete;
+
+    // Where the mix goes; empty to drop it. Safe from any thread but the tap's own.
+    void setOutput(Output output, Ended ended);
+    // The sink inputs being recorded now.
+    std::vector<std::uint32_t> recordedSinkInputs() const;
+
+private:
+    struct Follower {
+        std::unique_ptr<PulseRecordStream> stream;
+        std::uint32_t sink = PA_INVALID_INDEX;
+        std::int64_t next = -1; // the mix position of its next frame
+    };
+
+    explicit PulseTap(AudioTapTarget target);
+    bool wanted(const struct PulseStream& sinkInput) const;
+    void refresh();
+    void reconcile(const PulseSnapshot& snapshot);
+    void consume(std::uint32_t sinkInput, const float* samples, std::uint32_t frames, std::uint32_t channels,
+                 std::int64_t hostTime);
+    void tick();
+    std::int64_t positionAt(std::int64_t hostTime) const;
+
+    AudioTapTarget target_;
+    std::unique_ptr<PulseConnection> connection_;
+    // Touched on the loop thread, or under the loop's lock.
+    std::map<std::uint32_t, Follower> followers_;
+    std::vector<std::unique_ptr<PulseRecordStream>> retired_;
+    std::map<std::uint32_t, int> restarts_;
+    Output output_;
+    Ended ended_;
+    pa_time_event* timer_ = nullptr;
+    bool refreshing_ = false;
+    bool dirty_ = false;
+    bool firstReconcileDone_ = false;
+    std::int64_t startTime_ = 0;
+    std::int64_t flushed_ = 0; // mix position up to which the mix was delivered
+    std::vector<float> mix_;   // positions flushed_ ... flushed_ + size
+};
+
+} // namespace corvane

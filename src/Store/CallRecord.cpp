@@ -1,0 +1,25 @@
+#include "Store/CallRecord.h"
+
+#include "Support/L10n.h"
+
+namespace corvane {
+
+bool CallRecord::recordingIsLive() const {
+    return meta.status == CallStatus::recording && (recordingOwnership == RecordingOwnership::ownedHere ||
+                                                    recordingOwnership == RecordingOwnership::liveElsewhere);
+}
+
+QString CallRecord::displayTitle() const {
+    return corvane::displayTitle(meta, summary, recordingIsLive());
+}
+
+QString displayTitle(const CallMeta& meta, const std::optional<CallSummary>& summary, bool recordingIsLive) {
+    if (meta.title)
+        return *meta.title;
+    if (summary)
+        return summary->title;
+    const char* format = recordingIsLive ? "Recording %@" : "%@ call";
+    return L10n::text(format).replace(QStringLiteral("%@"), meta.source.name);
+}
+
+} // namespace corvane

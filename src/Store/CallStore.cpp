@@ -1,0 +1,426 @@
+#include "Store/CallStore.h"
+
+#include "Store/CallFolder.h"
+#include "Store/CallSummary.h"
+#include "Support/CorvanePaths.h"
+#include "Support/L10n.h"
+#include "Support/Log.h"
+#include "Support/MainThread.h"
+#include "Support/QAHooks.h"
+#include "Support/SerialQueue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+
+namespace corvane {
+
+namespace {
+constexpr double eventLatencySeconds = 0.5;
+constexpr double shortestRefreshSeconds = 30;
+constexpr double searchPauseSeconds = 0.15;
+
+const QSet<QString>& filesTheStoreReads() {
+    static const QSet<QString> names{
+        QLatin1String(CallFolder::meta),           QLatin1String(CallFolder::summary),
+        QLatin1String(CallFolder::transcript),     QLatin1String(CallFolder::actions),
+        QLatin1String(CallFolder::processingLock), QLatin1String(CallFolder::recordingLock),
+    };
+    return names;
+}
+
+bool asksForRescan(const StoreFileEvent& event) {
+    if (event.has(FileEvent::mustRescan))
+        return true;
+    if (event.has(FileEvent::isDirectory))
+        return event.has(FileEvent::created) || event.has(FileEvent::removed) ||
+               event.has(FileEvent::renamed);
+    const qsizetype slash = event.path.lastIndexOf(QLatin1Char('/'));
+    return filesTheStoreReads().contains(event.path.mid(slash + 1));
+}
+
+QString waitMessage() {
+    return L10n::text("Wait for recording and processing to finish before moving this call to the Trash.");
+}
+
+QString withReason(const char* format, const QString& reason) {
+    return L10n::text(format).replace(QStringLiteral("%@"), reason);
+}
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+template <class T> std::optional<T> decodeFile(const QString& path) {
+    const auto bytes = readWhole(path);
+    if (!bytes)
+        return std::nullopt;
+    auto decoded = T::decode(*bytes);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
+}
+} // namespace
+
+// One move to the Trash as its undo step knows it; redo moves it again and updates it.
+struct CallStore::TrashMove {
+    QString callID;
+    QString folder;
+    QString trashedPath;
+};
+
+CallStore::CallStore(std::shared_ptr<CallScanCache> cache, QObject* parent)
+    : CallStore(std::move(cache), Services{}, parent) {}
+
+CallStore::CallStore(std::shared_ptr<CallScanCache> cache, Services services, QObject* parent)
+    : QObject(parent), cache_(std::move(cache)), services_(services),
+      scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {}
+
+CallStore::~CallStore() {
+    eventStream_.reset();
+    refreshTimer_.reset();
+    searchTimer_.reset();
+    // The queue finishes what it holds; whatever it posts back finds no store.
+    scanQueue_.reset();
+}
+
+void CallStore::setLastError(std::optional<QString> error) {
+    if (lastError_ == error)
+        return;
+    lastError_ = std::move(error);
+    emit lastErrorChanged();
+}
+
+// MARK: refresh
+
+void CallStore::startRefreshing(double seconds) {
+    if (refreshTimer_)
+        return;
+    reload();
+    QPointer<CallStore> self(this);
+    eventStream_ = services_.fileEvents->watch(cache_->callsDirectory(), eventLatencySeconds,
+                                               [self](const QList<FileEvent>& batch) {
+                                                   if (self)
+                                                       self->handle(batch);
+                                               });
+    refreshTimer_ = services_.timers->repeating(std::max(seconds, shortestRefreshSeconds), [self] {
+        if (self)
+            self->reloadIfAnEventWasMissed();
+    });
+}
+
+void CallStore::handle(const QList<StoreFileEvent>& events) {
+    if (std::any_of(events.begin(), events.end(), asksForRescan))
+        reload();
+}
+
+void CallStore::reloadIfAnEventWasMissed() {
+    if (scanIsRunning_)
+        return;
+    QPointer<CallStore> self(this);
+    scanQueue_->async([cache = cache_, self] {
+        if (cache->folderStampsNow() == cache->folderStampsAtTheLastScan() &&
+            !cache->ownershipChangedSinceTheLastScan())
+            return;
+        MainThread::post([self] {
+            if (self)
+                self->reload();
+        });
+    });
+}
+
+void CallStore::reload() {
+    if (scanIsRunning_) {
+        scanWasRequestedAgain_ = true;
+        return;
+    }
+    scanIsRunning_ = true;
+    ++scansStarted_;
+    QPointer<CallStore> self(this);
+    scanQueue_->async([cache = cache_, self] {
+        QList<CallRecord> records = cache->scan();
+        const bool recordsChanged = cache->lastScanChangedRecords();
+        for (const auto& refusal : cache->takeRefusals())
+            Log::error(QStringLiteral("Left the call folder \"%1\" out of the list: %2")
+                           .arg(refusal.folderName, refusal.reason));
+        MainThread::post([self, records] {
+            if (self)
+                self->publish(records);
+        });
+        const bool indexesChanged = cache->updateIndexes(records);
+        MainThread::post([self, recordsChanged, indexesChanged] {
+            if (self)
+                self->finish(recordsChanged, indexesChanged);
+        });
+    });
+}
+
+void CallStore::publish(const QList<CallRecord>& records) {
+    QList<CallRecord> published = QAHooks::withholdingSummaries(records);
+    if (published == calls_)
+        return;
+    calls_ = std::move(published);
+    emit callsChanged();
+    publishVisibleCalls(true);
+}
+
+void CallStore::finish(bool recordsChanged, bool indexesChanged) {
+    if ((recordsChanged || indexesChanged) && !results_.request.query.isEmpty())
+        search(results_.request.query, results_.request.scope);
+    scanIsRunning_ = false;
+    emit scanFinished();
+    if (scanWasRequestedAgain_) {
+        scanWasRequestedAgain_ = false;
+        reload();
+    }
+}
+
+std::optional<CallRecord> CallStore::record(const QString& id) const {
+    for (const CallRecord& call : calls_) {
+        if (call.id() == id)
+            return call;
+    }
+    return std::nullopt;
+}
+
+// MARK: search
+
+void CallStore::publishVisibleCalls(bool rowsMayArrive) {
+    QList<CallRecord> visible = results_.visible(calls_);
+    if (searchMatches_ != results_.matches) {
+        searchMatches_ = results_.matches;
+        emit searchMatchesChanged();
+    }
+    if (activeQuery_ != results_.request.query) {
+        activeQuery_ = results_.request.query;
+        emit activeQueryChanged();
+    }
+    if (visibleCalls_ != visible) {
+        visibleCalls_ = std::move(visible);
+        emit visibleCallsChanged(rowsMayArrive);
+    }
+}
+
+void CallStore::setSearching(bool searching) {
+    if (searching_ == searching)
+        return;
+    searching_ = searching;
+    emit searchingChanged();
+}
+
+void CallStore::search(const QString& query, SearchScope scope) {
+    const SearchRequest request = SearchRequest::make(query, scope);
+    results_.request = request;
+    if (request.query.isEmpty()) {
+        results_.matches.clear();
+        results_.answered = SearchRequest::none();
+    }
+    publishVisibleCalls(false);
+    const quint64 generation = ++searchGeneration_;
+    searchTimer_.reset();
+    if (request.query.isEmpty()) {
+        setSearching(false);
+        return;
+    }
+    setSearching(true);
+    QPointer<CallStore> self(this);
+    searchTimer_ = services_.timers->once(searchPauseSeconds, [self, request, generation] {
+        if (!self)
+            return;
+        ++self->searchPassesStarted_;
+        self->scanQueue_->async([cache = self->cache_, self, request, generation] {
+            auto matches = cache->match(request.query, request.scope);
+            MainThread::post([self, request, generation, matches = std::move(matches)]() mutable {
+                if (!self || self->searchGeneration_ != generation)
+                    return;
+                self->results_.answer(std::move(matches), request);
+                self->publishVisibleCalls(false);
+                self->setSearching(false);
+            });
+        });
+    });
+}
+
+// MARK: folder operations
+
+std::optional<QString> CallStore::folderOf(const QString& id) const {
+    if (const auto listed = record(id))
+        return cache_->callsDirectory() + QLatin1Char('/') + listed->folderName;
+    if (!CallFolder::isSafeComponent(id))
+        return std::nullopt;
+    return cache_->callsDirectory() + QLatin1Char('/') + id;
+}
+
+bool CallStore::saveActions(const ActionState& state, const QString& id) {
+    const auto folder = folderOf(id);
+    const auto fail = [&](const QString& reason) {
+        setLastError(withReason("Could not save the checklist: %@", reason));
+        return false;
+    };
+    if (!folder)
+        return fail(QStringLiteral("\"%1\" is not the name of a call folder.").arg(id));
+    const QString path = *folder + QLatin1Char('/') + QLatin1String(CallFolder::actions);
+    // The checklist replaces a file of its own, never one that a link elsewhere stands for.
+    if (QFileInfo(path).isSymLink())
+        return fail(QStringLiteral("actions.json is a symbolic link."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = state.encode();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fail(file.errorString());
+    setLastError(std::nullopt);
+    return true;
+}
+
+std::optional<QUrl> CallStore::audioURL(const CallRecord& record) const {
+    if (!record.meta.audioFile || !CallFolder::isSafeComponent(*record.meta.audioFile) ||
+        !CallFolder::isSafeComponent(record.folderName))
+        return std::nullopt;
+    const QString path = cache_->callsDirectory() + QLatin1Char('/') + record.folderName + QLatin1Char('/') +
+                         *record.meta.audioFile;
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return QUrl::fromLocalFile(path);
+}
+
+bool CallStore::locksAreFree(const QString& folder) const {
+    const auto held = [&](const char* file, bool missingIsFree) {
+        const auto contents = LockFile::read(folder + QLatin1Char('/') + QLatin1String(file));
+        switch (contents.kind()) {
+        case LockFile::Contents::Kind::missing:
+            return !missingIsFree;
+        case LockFile::Contents::Kind::malformed:
+            return true;
+        case LockFile::Contents::Kind::owner:
+            break;
+        }
+        return LockFile::liveness(*contents.owner(), cache_->lookup()) != OwnerState::stale;
+    };
+    return !held(CallFolder::processingLock, true) && !held(CallFolder::recordingLock, true);
+}
+
+std::expected<QString, QString> CallStore::trash(const QString& id, QString& folder) {
+    const auto listed = record(id);
+    if (!listed || !isSettled(listed->meta.status))
+        return std::unexpected(waitMessage());
+    folder = cache_->callsDirectory() + QLatin1Char('/') + listed->folderName;
+    if (!locksAreFree(folder))
+        return std::unexpected(waitMessage());
+    auto trashed = services_.trash->moveToTrash(folder);
+    if (!trashed)
+        return std::unexpected(withReason("Could not move the call to the Trash: %@", trashed.error()));
+    return trashed;
+}
+
+CallStore::TrashOutcome CallStore::moveToTrash(const QString& id, UndoStack* undoStack,
+                                               std::function<void()> onRestore) {
+    QString folder;
+    const auto trashed = trash(id, folder);
+    if (!trashed) {
+        setLastError(trashed.error());
+        return {};
+    }
+    TrashOutcome outcome{true, std::nullopt};
+    if (undoStack) {
+        auto move = std::make_shared<TrashMove>(TrashMove{id, folder, *trashed});
+        QPointer<CallStore> self(this);
+        outcome.undoStep = undoStack->record({
+            L10n::text("Move to Trash"),
+            [self, move, onRestore] { return self && self->restore(*move, onRestore); },
+            [self, move] { return self && self->trashAgain(*move); },
+        });
+    }
+    setLastError(std::nullopt);
+    reload();
+    return outcome;
+}
+
+bool CallStore::restore(TrashMove& move, const std::function<void()>& onRestore) {
+    const auto restored = services_.trash->restore(move.trashedPath, move.folder);
+    if (!restored) {
+        setLastError(withReason("Could not restore the call: %@", restored.error()));
+        return false;
+    }
+    reload();
+    if (onRestore)
+        onRestore();
+    return true;
+}
+
+bool CallStore::trashAgain(TrashMove& move) {
+    QString folder;
+    const auto trashed = trash(move.callID, folder);
+    if (!trashed) {
+        setLastError(trashed.error());
+        return false;
+    }
+    move.folder = folder;
+    move.trashedPath = *trashed;
+    setLastError(std::nullopt);
+    reload();
+    return true;
+}
+
+template <class T>
+std::optional<T> CallStore::readOncePerChange(QHash<QString, FileRead<T>>& cache, const QString& id,
+                                              const char* file) {
+    const auto folder = folderOf(id);
+    if (!folder)
+        return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + QLatin1String(file);
+    const auto modified = fileStamp(path);
+    const auto cached = cache.constFind(id);
+    if (cached != cache.constEnd() && cached->modified == modified)
+        return cached->value;
+    std::optional<T> value = modified ? decodeFile<T>(path) : std::nullopt;
+    cache.insert(id, FileRead<T>{modified, value});
+    return value;
+}
+
+std::optional<CallTranscript> CallStore::readTranscript(const QString& id) {
+    return readOncePerChange(readTranscripts_, id, CallFolder::transcript);
+}
+
+std::optional<ActionState> CallStore::readActions(const QString& id) {
+    return readOncePerChange(readActions_, id, CallFolder::actions);
+}
+
+std::optional<QString> CallStore::summaryMarkdown(const QString& id) const {
+    const auto folder = folderOf(id);
+    if (!folder)
+        return std::nullopt;
+    return readSummaryMarkdown(*folder + QLatin1Char('/') + QLatin1String(CallFolder::summaryMarkdown));
+}
+
+QString CallStore::titleOnDisk(const QString& id) {
+    if (!CallFolder::isSafeComponent(id))
+        return id;
+    const QString folder = CorvanePaths::callsDirectory() + QLatin1Char('/') + id + QLatin1Char('/');
+    const auto summary = decodeFile<CallSummary>(folder + QLatin1String(CallFolder::summary));
+    if (const auto meta = decodeFile<CallMeta>(folder + QLatin1String(CallFolder::meta)))
+        return displayTitle(*meta, summary, false);
+    return summary ? summary->title : id;
+}
+
+NoticeEvent CallStore::notesReadyEventOnDisk(const QString& id) {
+    std::optional<CallSummary> summary;
+    std::optional<CallMeta> meta;
+    if (CallFolder::isSafeComponent(id)) {
+        const QString folder = CorvanePaths::callsDirectory() + QLatin1Char('/') + id + QLatin1Char('/');
+        summary = decodeFile<CallSummary>(folder + QLatin1String(CallFolder::summary));
+        meta = decodeFile<CallMeta>(folder + QLatin1String(CallFolder::meta));
+    }
+    return NoticeEvent::notesReady(titleOnDisk(id), summary ? int(summary->actionItems.size()) : 0,
+                                   meta ? meta->durationSeconds : std::nullopt);
+}
+
+} // namespace corvane

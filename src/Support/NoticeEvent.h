@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace corvane {
+
+// A notice the application posts. Further kinds join the variant as they are needed.
+struct NoticeEvent {
+    // A call's notes are ready.
+    struct NotesReady {
+        QString title;
+        int actionItemCount = 0;
+        // Absent when unknown.
+        std::optional<double> durationSeconds;
+        bool operator==(const NotesReady&) const = default;
+    };
+
+    // Starting a recording failed; the explanation is the error's description.
+    struct RecordingFailed {
+        QString explanation;
+        bool operator==(const RecordingFailed&) const = default;
+    };
+    struct RecordingStoppedAfterSilence {
+        int minutes = 0;
+        bool operator==(const RecordingStoppedAfterSilence&) const = default;
+    };
+    struct RecordingStoppedAtLimit {
+        int hours = 0;
+        bool operator==(const RecordingStoppedAtLimit&) const = default;
+    };
+    struct RecordingNotFinalized {
+        QString reason;
+        bool operator==(const RecordingNotFinalized&) const = default;
+    };
+    struct NotEnoughSpace {
+        bool operator==(const NotEnoughSpace&) const = default;
+    };
+    struct FinishingAudioCheck {
+        bool operator==(const FinishingAudioCheck&) const = default;
+    };
+    struct AudioCheckStopping {
+        bool operator==(const AudioCheckStopping&) const = default;
+    };
+
+    using Value =
+        std::variant<NotesReady, RecordingFailed, RecordingStoppedAfterSilence, RecordingStoppedAtLimit,
+                     RecordingNotFinalized, NotEnoughSpace, FinishingAudioCheck, AudioCheckStopping>;
+    Value value;
+
+    static NoticeEvent notesReady(QString title, int actionItemCount, std::optional<double> durationSeconds) {
+        return {NotesReady{std::move(title), actionItemCount, durationSeconds}};
+    }
+    static NoticeEvent recordingFailed(QString explanation) {
+        return {RecordingFailed{std::move(explanation)}};
+    }
+    static NoticeEvent recordingStoppedAfterSilence(int minutes) {
+        return {RecordingStoppedAfterSilence{minutes}};
+    }
+    static NoticeEvent recordingStoppedAtLimit(int hours) { return {RecordingStoppedAtLimit{hours}}; }
+    static NoticeEvent recordingNotFinalized(QString reason) {
+        return {RecordingNotFinalized{std::move(reason)}};
+    }
+    static NoticeEvent notEnoughSpace() { return {NotEnoughSpace{}}; }
+    static NoticeEvent finishingAudioCheck() { return {FinishingAudioCheck{}}; }
+    static NoticeEvent audioCheckStopping() { return {AudioCheckStopping{}}; }
+
+    template <class T> const T* as() const { return std::get_if<T>(&value); }
+
+    bool operator==(const NoticeEvent&) const = default;
+};
+
+} // namespace corvane

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <expected>
@@ -33,6 +34,10 @@
 namespace corvane {
 
 class AppPreferences;
+class CallPrompt;
+class GlobalHotKey;
+class HotKey;
+class SleepMonitor;
 class CallStore;
 class ConfigWatcher;
 class HuddleRoster;
@@ -133,6 +138,10 @@ public:
         // Whether setup still misses a prerequisite. Empty: the setup service's answer.
         std::function<bool()> prerequisitesAreMissing;
         PipelineRunner::Options pipeline;
+        // The system-wide shortcut. Null: the desktop's (an X11 grab).
+        GlobalHotKey* hotKey = nullptr;
+        // Sleep and wake, and the hold that lets a recording stop first. Null: logind.
+        SleepMonitor* sleepMonitor = nullptr;
         // The recorder's environment (audio and clock are filled in from above).
         CaptureEnvironment capture;
     };
@@ -224,6 +233,17 @@ public:
 
     // The audio check that runs now (the audio-check road sets and clears it).
     void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
+    // --- the capture gate and the call prompt ---
+    CaptureGate captureGate() const;
+    void presentPrompt(const DetectedApp& app, double timeout, bool compact,
+                       std::function<void(PromptDecision)> onDecision);
+    void setAutoRecord(bool autoRecord, const WatchedApp& app);
+    // Follows a corvane:// link; origin says where it came from, for the log.
+    void handle(const QUrl& url, const QString& origin);
+    // The shortcut a press can reach now; absent before start-up registers it (and in QA mode).
+    const HotKey* hotKey() const { return hotKey_.get(); }
+    SleepMonitor& sleepMonitor() { return *sleepMonitor_; }
+
     // --- sleep, wake and quit ---
     void prepareForSleep();
     void resumeAfterWake();
@@ -377,6 +397,14 @@ private:
     std::optional<AppWindow> pendingWindow_;
     std::map<AppWindow, std::function<void()>> windowOpeners_;
     bool started_ = false;
+
+    // The gate road's own services.
+    std::unique_ptr<GlobalHotKey> ownHotKey_;
+    GlobalHotKey* hotKeyBackend_ = nullptr;
+    std::unique_ptr<HotKey> hotKey_;
+    std::unique_ptr<SleepMonitor> ownSleepMonitor_;
+    SleepMonitor* sleepMonitor_ = nullptr;
+    std::unique_ptr<CallPrompt> callPrompt_;
 
     // Owned services; the capture last, so that its queue finishes before the rest goes.
     std::unique_ptr<SilentSurfaces> silent_;

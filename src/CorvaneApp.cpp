@@ -4,6 +4,8 @@
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Support/Log.h"
+#include "Support/QALaunchHooks.h"
+#include "Support/QAMode.h"
 
 namespace corvane {
 
@@ -15,6 +17,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 CorvaneApp::~CorvaneApp() {
+    hooks_.reset();
     script_.reset();
     model_.reset();
     audio_.reset();
@@ -29,6 +32,8 @@ bool CorvaneApp::launch() {
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+    if (QAMode::isActive())
+        runLaunchHooks();
 
     const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
     if (scriptPath.isEmpty())
@@ -48,6 +53,19 @@ bool CorvaneApp::launch() {
     script_->start([] { QCoreApplication::quit(); });
     Log::info(QStringLiteral("audio script: playing ") + scriptPath);
     return true;
+}
+
+void CorvaneApp::runLaunchHooks() {
+    AppModel* model = model_.get();
+    QALaunchHooks::Target target;
+    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
+    target.handleShortcut = [model] { model->handleShortcut(); };
+    target.isRecording = [model] { return model->recording().has_value(); };
+    // The ordinary quit: the model stops what it owns as the application is about to quit.
+    target.quit = [] { QCoreApplication::quit(); };
+    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
+    hooks_->runIfRequested();
 }
 
 } // namespace corvane

@@ -8,6 +8,7 @@ namespace corvane {
 
 class AppModel;
 class AudioSystem;
+class QALaunchHooks;
 class SimAudioScript;
 
 // The application object: owns the audio system, the application model and (later) its windows.
@@ -25,9 +26,13 @@ public:
     AppModel* model() const { return model_.get(); }
 
 private:
+    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
+    void runLaunchHooks();
+
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
+    std::unique_ptr<QALaunchHooks> hooks_;
 };
 
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 #include "Platform/Simulated/SimAudioSystem.h"
+#include "Platform/Simulated/SimulatedGlobalHotKey.h"
+#include "Platform/Simulated/SimulatedSleepMonitor.h"
 #include "Support/AppPreferences.h"
 #include "Support/Log.h"
 #include "Support/ManualClock.h"
@@ -69,6 +71,23 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
     void stopped(double seconds) override { pill << "stopped " + QString::number(seconds); }
     void post(const Announcement& announcement) override { announcements << announcement; }
     bool callsWindowIsKey() const override { return callsWindowKey; }
+    void enqueuePrompt(const PromptNotice& prompt) override { prompts.push_back(prompt); }
+    void showGate(const CaptureGateNotice& notice, const std::optional<DetectedApp>& app,
+                  std::function<void()> onOpen) override {
+        gates.push_back({notice, app});
+        gateAction = std::move(onOpen);
+    }
+    void postCallDetected(const QString& appID, const QString&, bool,
+                          std::function<void(bool)> completion) override {
+        mirrored << appID;
+        completion(mirrorDelivers);
+    }
+
+    std::vector<PromptNotice> prompts;
+    std::vector<std::pair<CaptureGateNotice, std::optional<DetectedApp>>> gates;
+    std::function<void()> gateAction;
+    QStringList mirrored;
+    bool mirrorDelivers = false;
 
     template <class T> int count() const {
         return int(
@@ -130,6 +149,8 @@ protected:
         services.pill = &surfaces;
         services.announcer = &surfaces;
         services.windows = &surfaces;
+        services.hotKey = &hotKeys;
+        services.sleepMonitor = &sleep;
         services.freeBytes = [this] { return freeBytes; };
         services.buildIdentity = [this] { return identity; };
         services.validate = [this](const QByteArray& bytes,
@@ -263,6 +284,8 @@ protected:
     ManualClock clock;
     AppPreferences preferences{PreferenceStore::memory()};
     RecordingSurfaces surfaces;
+    SimulatedGlobalHotKey hotKeys;
+    SimulatedSleepMonitor sleep;
     std::optional<qint64> freeBytes = 10'000'000'000;
     std::optional<QString> identity = QString("test-build");
     bool prerequisitesMissing = false;

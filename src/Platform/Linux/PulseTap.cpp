@@ -47,7 +47,14 @@ std::expected<std::unique_ptr<PulseTap>, AudioStatus> PulseTap::create(const Aud
         },
         tap.get());
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK);
-    if (!c.wait(pa_context_subscribe(c.context(), mask, nullptr, nullptr)))
+    // The answer must wake the wait: without a callback nothing signals the loop, and the wait
+    // lasts until some other event happens to.
+    if (!c.wait(pa_context_subscribe(
+            c.context(), mask,
+            [](pa_context*, int, void* loop) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+            },
+            c.loop())))
         return std::unexpected(c.lastError());
     tap->refresh();
     while (!tap->firstReconcileDone_ && !c.isBroken())

@@ -14,6 +14,7 @@
 #include "Support/ConfigValidation.h"
 #include "Support/ConfigWatcher.h"
 #include "Support/CorvanePaths.h"
+#include "Support/ExternalOpener.h"
 #include "Support/HotKey.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
@@ -24,7 +25,6 @@
 #include "Support/UrlRoutes.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
 #include <QStorageInfo>
@@ -264,6 +264,79 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
     road_.recover = [this](const std::optional<QString>& only) { runRecovery(only); };
     road_.callsChanged = [](const QList<CallRecord>&) {};
     road_.refreshAttention = [] {};
+    installProcessingRoad();
+}
+
+void AppModel::installProcessingRoad() {
+    ProcessingCoordinator::Host host;
+    host.run = [this](const QStringList& arguments, PipelineRunner::Lane lane,
+                      PipelineRunner::LineHandler onLine, PipelineRunner::Completion completion) {
+        pipeline_->run(arguments, lane, std::move(onLine), std::move(completion));
+    };
+    host.calls = [this] { return store_->calls(); };
+    host.reloadStore = [this] { store_->reload(); };
+    host.post = [this](const NoticeEvent& event, std::optional<QString> callID,
+                       std::optional<QString> eventID, std::optional<ProcessingNoticeButton> button) {
+        std::optional<NoticeAction> action;
+        if (button)
+            action = NoticeAction{button->label, button->run};
+        services_.notifier->post(event, std::move(callID), std::move(eventID), std::move(action));
+    };
+    host.noteWaitingForSetup = [this](const QString& id) { noteWaitingForSetup(id); };
+    host.writeNotes = [this](const QString& id) { writeNotes(id); };
+    host.showCall = [this](const QString& id) { showCall(id); };
+    host.select = [this](const std::optional<QString>& id) { setSelectedCallID(id); };
+    host.open = [this](ProcessingCoordinator::Window window) {
+        switch (window) {
+        case ProcessingCoordinator::Window::calls:
+            open(AppWindow::calls);
+            break;
+        case ProcessingCoordinator::Window::setup:
+            open(AppWindow::setup);
+            break;
+        case ProcessingCoordinator::Window::settings:
+            open(AppWindow::settings);
+            break;
+        }
+    };
+    host.isShowingInPlace = [this](const QString& id) { return isShowingInPlace(id); };
+    host.microphoneDenied = [this] { return microphoneAuthorization() == MicrophoneAuthorization::denied; };
+    host.setupIncomplete = [this] { return preferences_->setupCompletedVersion() < 1; };
+    host.configUnreadable = [this] { return configError_.has_value(); };
+    host.skipsRecovery = [] { return QAHooks::skipsRecovery(); };
+    host.clock = services_.clock;
+    host.timers = services_.timers;
+    processing_ = std::make_unique<ProcessingCoordinator>(std::move(host));
+
+    ProcessingCoordinator* processing = processing_.get();
+    road_.process = [processing](const QString& id, ProcessingIntent intent, bool announces) {
+        processing->process(id, intent, announces);
+    };
+    road_.recover = [processing](const std::optional<QString>& only) { processing->recover(only); };
+    road_.callsChanged = [processing](const QList<CallRecord>& calls) { processing->callsPublished(calls); };
+    road_.refreshAttention = [processing] { processing->refreshAttention(); };
+    connect(processing, &ProcessingCoordinator::locallyQueuedChanged, this, [this] {
+        locallyQueued_ = processing_->locallyQueued();
+        emit locallyQueuedChanged();
+    });
+    connect(processing, &ProcessingCoordinator::processingCountChanged, this, [this] {
+        processingCount_ = processing_->processingCount();
+        emit processingCountChanged();
+    });
+    connect(processing, &ProcessingCoordinator::importFailureChanged, this, [this] {
+        const auto& failure = processing_->importFailure();
+        importFailure_ = failure ? std::optional(failure->explanation) : std::nullopt;
+        emit importFailureChanged();
+    });
+}
+
+void AppModel::importAudio(const QString& filePath) {
+    processing_->importAudio(filePath);
+}
+
+CallActivity AppModel::activity(const CallRecord& record) const {
+    return CallActivity::of(record, recording_ ? recording_->callID : std::nullopt, unfinalized_,
+                            processing_->locallyQueued());
 }
 
 AppModel::~AppModel() {
@@ -327,9 +400,13 @@ void AppModel::setSelectedCallID(const std::optional<QString>& id) {
     emit selectedCallIDChanged();
     if (id && unopenedFailures_.remove(*id))
         road_.refreshAttention();
+    if (id)
+        processing_->callWasOpened(*id);
 }
 
 void AppModel::setImportFailure(const std::optional<QString>& failure) {
+    if (!failure)
+        processing_->clearImportFailure();
     importFailure_ = failure;
     emit importFailureChanged();
 }
@@ -451,11 +528,11 @@ void AppModel::writeNotes(const QString& callID) {
         recover(callID);
         return;
     }
-    // Which retry a failed call gets is the processing road's rule; a fresh run resumes.
-    road_.process(callID,
-                  record && record->meta.status == CallStatus::failed ? ProcessingIntent::again
-                                                                      : ProcessingIntent::resume,
-                  true);
+    // A failed call resumes where its failure allows, a summary failure with the summary alone.
+    const auto failure = record && record->meta.status == CallStatus::failed
+                             ? std::optional(Failure::from(record->meta.error, false).kind)
+                             : std::nullopt;
+    road_.process(callID, processing_->retryIntent(callID, failure), true);
 }
 
 void AppModel::handleShortcut() {
@@ -1189,6 +1266,8 @@ void AppModel::prepareToQuit() {
     if (isTerminating_)
         return;
     isTerminating_ = true;
+    // Before the children are stopped, so that their interrupted runs are not announced.
+    processing_->setTerminating();
     pendingRecordingApp_.reset();
     recordingAttempt_.reset();
     if (probe_)
@@ -1221,12 +1300,8 @@ void AppModel::prepareToQuit() {
 }
 
 void AppModel::openConfigFile() {
-    // A QA instance never hands anything to the owner's applications.
-    if (QAMode::isActive()) {
-        Log::info(QStringLiteral("qa mode: config.json was not opened in another application"));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(CorvanePaths::configFile()));
+    // The gate refuses (and logs why) in QA mode.
+    ExternalOpener::open(QUrl::fromLocalFile(CorvanePaths::configFile()));
 }
 
 // --- configuration -----------------------------------------------------------------------------
@@ -1373,22 +1448,8 @@ void AppModel::handle(const QUrl& url, const QString& origin) {
                        [this] { open(AppWindow::calls); }});
 }
 
-void AppModel::process(const QString& callID, ProcessingIntent intent, bool) {
-    if (isTerminating_)
-        return;
-    locallyQueued_.insert(callID);
-    emit locallyQueuedChanged();
-    QStringList arguments{QStringLiteral("process"), callID};
-    if (intent == ProcessingIntent::resume)
-        arguments << QStringLiteral("--resume");
-    QPointer<AppModel> self(this);
-    pipeline_->run(arguments, PipelineRunner::Lane::processing, {}, [self, callID](const PipelineOutcome&) {
-        if (!self)
-            return;
-        self->locallyQueued_.remove(callID);
-        emit self->locallyQueuedChanged();
-        self->store_->reload();
-    });
+void AppModel::process(const QString& callID, ProcessingIntent intent, bool announcesWaiting) {
+    processing_->process(callID, intent, announcesWaiting);
 }
 
 void AppModel::recover(const std::optional<QString>& only) {
@@ -1396,35 +1457,7 @@ void AppModel::recover(const std::optional<QString>& only) {
 }
 
 void AppModel::runRecovery(const std::optional<QString>& only) {
-    if (isTerminating_)
-        return;
-    if (QAHooks::skipsRecovery()) {
-        Log::info(QStringLiteral("qa hooks: recovery sweep skipped, unsettled calls stay as they are"));
-        return;
-    }
-    if (recoveryIsRunning_) {
-        // One rerun at most; a rerun for everything covers a rerun for one call.
-        if (!recoveryWasRequestedAgain_)
-            recoveryRerunOnly_ = only;
-        else if (recoveryRerunOnly_ != only)
-            recoveryRerunOnly_.reset();
-        recoveryWasRequestedAgain_ = true;
-        return;
-    }
-    recoveryIsRunning_ = true;
-    QStringList arguments{QStringLiteral("recover")};
-    if (only)
-        arguments << *only;
-    arguments << QStringLiteral("--finalize-only") << QStringLiteral("--json");
-    QPointer<AppModel> self(this);
-    pipeline_->run(arguments, PipelineRunner::Lane::housekeeping, {}, [self](const PipelineOutcome&) {
-        if (!self)
-            return;
-        self->recoveryIsRunning_ = false;
-        self->store_->reload();
-        if (std::exchange(self->recoveryWasRequestedAgain_, false))
-            self->runRecovery(std::exchange(self->recoveryRerunOnly_, std::nullopt));
-    });
+    processing_->recover(only);
 }
 
 } // namespace corvane

@@ -10,6 +10,8 @@
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
+#include "Pipeline/ProcessingCoordinator.h"
+#include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
 #include "Support/CorvaneConfig.h"
@@ -225,6 +227,10 @@ public:
     void offerNotes(const WatchedApp& app, double timeout, bool compact);
     void process(const QString& callID, ProcessingIntent intent, bool announcesWaiting);
     void recover(const std::optional<QString>& only = std::nullopt);
+    // Adds the audio file as a new call and processes it.
+    void importAudio(const QString& filePath);
+    // What the call is doing now, with what only this application knows.
+    CallActivity activity(const CallRecord& record) const;
 
     // The notifier's handlers, as start-up installs them.
     void onTakeNotes(const QString& bundlePrefix);
@@ -258,11 +264,11 @@ public:
     const QList<WatchedApp>& callsInProgress() const { return callsInProgress_; }
     const QList<WatchedApp>& watchedApps() const { return watchedApps_; }
     int processingCount() const { return processingCount_; }
-    const std::optional<Date>& processingStartedAt() const { return processingStartedAt_; }
-    const QHash<QString, LiveStage>& processingStages() const { return processingStages_; }
+    const std::optional<Date>& processingStartedAt() const { return processing_->processingStartedAt(); }
+    const QHash<QString, LiveStage>& processingStages() const { return processing_->processingStages(); }
     bool textEntryHasFocus() const { return textEntryHasFocus_; }
-    const QHash<QString, QString>& recoveryDiagnostics() const { return recoveryDiagnostics_; }
-    int readyCount() const { return readyCount_; }
+    const QHash<QString, QString>& recoveryDiagnostics() const { return processing_->recoveryDiagnostics(); }
+    int readyCount() const { return processing_->readyCount(); }
     const RecordingHealth& recordingHealth() const { return recordingHealth_; }
     const std::optional<PillRow>& pillRow() const { return pillRow_; }
     const std::optional<ConsentRow>& consentRow() const { return consentRow_; }
@@ -292,6 +298,7 @@ public:
     CaptureController& capture() { return *capture_; }
     CallStore& store() { return *store_; }
     PipelineRunner& pipeline() { return *pipeline_; }
+    ProcessingCoordinator& processing() { return *processing_; }
     LevelMonitor& levelMonitor() { return *levelMonitor_; }
     LevelMonitor& checkMonitor() { return *checkMonitor_; }
     SystemAudioProof& systemAudioProof() { return *systemAudioProof_; }
@@ -335,6 +342,7 @@ private:
     void setConfigError(std::optional<QString> error);
     void clearSavedMoment();
     void runRecovery(const std::optional<QString>& only);
+    void installProcessingRoad();
     std::optional<QString> validationCLI() const;
 
     Services services_;
@@ -347,11 +355,7 @@ private:
     QList<WatchedApp> watchedApps_;
     int processingCount_ = 0;
     // Written by the processing, notice, window and recovery roads.
-    std::optional<Date> processingStartedAt_;
-    QHash<QString, LiveStage> processingStages_;
     bool textEntryHasFocus_ = false;
-    QHash<QString, QString> recoveryDiagnostics_;
-    int readyCount_ = 0;
     RecordingHealth recordingHealth_;
     std::optional<PillRow> pillRow_;
     std::optional<ConsentRow> consentRow_;
@@ -379,9 +383,6 @@ private:
     QSet<QString> unopenedFailures_;
     bool detectionSuspended_ = false;
     bool isTerminating_ = false;
-    bool recoveryIsRunning_ = false;
-    bool recoveryWasRequestedAgain_ = false;
-    std::optional<QString> recoveryRerunOnly_;
     std::unique_ptr<ConfigWatcher> configWatcher_;
     QUuid configGeneration_ = QUuid::createUuid();
     bool configurationValidated_ = false;
@@ -410,6 +411,8 @@ private:
     std::unique_ptr<SilentSurfaces> silent_;
     std::unique_ptr<CallStore> store_;
     std::unique_ptr<PipelineRunner> pipeline_;
+    // Processing, completions, attention, recovery and imports; goes before the runner and store.
+    std::unique_ptr<ProcessingCoordinator> processing_;
     std::unique_ptr<SystemAudioProof> systemAudioProof_;
     std::unique_ptr<CaptureController> capture_;
     std::unique_ptr<LevelMonitor> levelMonitor_;

@@ -4,6 +4,7 @@
 // them. The views (notices, toasts, the recording pill, the notifier) implement them; until they
 // exist the model runs over the silent ones at the end of this file.
 
+#include "Pipeline/ProcessingIntent.h"
 #include "Support/CallPrompt.h"
 #include "Support/CaptureGate.h"
 #include "Support/NoticeEvent.h"
@@ -19,9 +20,6 @@ namespace corvane {
 // The application's windows, by their scene identifiers.
 enum class AppWindow { calls, setup, settings };
 QString rawValue(AppWindow window);
-
-// How a call is processed (again).
-enum class ProcessingIntent { resume, again };
 
 // The app a prompt or gate notice is about.
 struct DetectedApp {

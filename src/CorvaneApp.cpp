@@ -4,8 +4,11 @@
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Support/Log.h"
+#include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "UI/DesktopClipboard.h"
+#include "UI/ScreenReaderAnnouncer.h"
 
 namespace corvane {
 
@@ -24,10 +27,14 @@ CorvaneApp::~CorvaneApp() {
 }
 
 bool CorvaneApp::launch() {
+    static DesktopClipboard clipboard;
+    Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
     AppModel::Services services;
     services.audio = audio_.get();
+    static ScreenReaderAnnouncer announcer;
+    services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
@@ -60,6 +67,7 @@ void CorvaneApp::runLaunchHooks() {
     QALaunchHooks::Target target;
     target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
     target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
+    target.importAudio = [model](const QString& path) { model->importAudio(path); };
     target.handleShortcut = [model] { model->handleShortcut(); };
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.

@@ -91,16 +91,25 @@ struct SystemAudioProbe::Core {
     // Touched only on the probe queue.
     std::unique_ptr<ProcessTap> tap;
 
-    // Under the lock. The first decision wins; a capture side that waits for it is sent to tear down.
-    bool decideLocked(AudioCheckOutcome outcome, const std::shared_ptr<Core>& self) {
+    // Under the lock. The first decision wins; a capture side that waits for it is sent to tear
+    // down, or told to later through `deferred` (so that a log line can precede the teardown's).
+    bool decideLocked(AudioCheckOutcome outcome, const std::shared_ptr<Core>& self,
+                      bool* deferred = nullptr) {
         if (state.outcome)
             return false;
         state.outcome = std::move(outcome);
         if (state.captureWaiting) {
             state.captureWaiting = false;
-            queue->async([self] { self->tearDown(); });
+            if (deferred)
+                *deferred = true;
+            else
+                sendToTearDown(self);
         }
         return true;
+    }
+
+    void sendToTearDown(const std::shared_ptr<Core>& self) {
+        queue->async([self] { self->tearDown(); });
     }
 
     bool isDecided() const {
@@ -334,17 +343,19 @@ void SystemAudioProbe::run(Completion completion) {
         // Until its pretended start the fixture's capture side has nothing to do but wait.
         core_->state.captureWaiting = fixture_.has_value();
     }
+    // Made first, so a poll due with the tone or the pretended start runs before either.
+    timer_ = timers_.repeating(pollInterval, [this] { poll(); });
     auto core = core_;
     if (fixture_) {
         Log::info(QStringLiteral("audio check: using the QA fixture %1 instead of the audio devices")
                       .arg(rawValue(*fixture_)));
+        // The pretence never blocks; waiting for it settles its start before the next poll.
         fixtureTimer_ =
-            timers_.once(fixtureStartDelay, [core] { core->queue->async([core] { core->pretend(core); }); });
+            timers_.once(fixtureStartDelay, [core] { core->queue->sync([&core] { core->pretend(core); }); });
     } else {
         core_->queue->async([core] { core->capture(core); });
         scheduleTone(toneDelay);
     }
-    timer_ = timers_.repeating(pollInterval, [this] { poll(); });
 }
 
 void SystemAudioProbe::cancel(AudioCheckCancellation reason) {
@@ -398,6 +409,7 @@ void SystemAudioProbe::poll() {
     const Date now = clock_.now();
     std::optional<AudioCheckOutcome> outcome;
     bool timedOutNow = false;
+    bool tearDownLater = false;
     {
         std::lock_guard lock(core_->mutex);
         auto& state = core_->state;
@@ -417,7 +429,7 @@ void SystemAudioProbe::poll() {
             if (!state.readyAt) {
                 const double limit = fixture_ ? fixtureReadinessLimit : readinessLimit;
                 if (secondsBetween(startedAt_, now) >= limit)
-                    timedOutNow = core_->decideLocked(AudioCheckOutcome::timedOut(), core_);
+                    timedOutNow = core_->decideLocked(AudioCheckOutcome::timedOut(), core_, &tearDownLater);
             } else if (callHeard && endsWhenTheCallLaneHears_) {
                 core_->decideLocked(AudioCheckOutcome::completed({microphoneHeard, true}), core_);
             } else if (secondsBetween(*state.readyAt, now) >= listeningTime) {
@@ -428,11 +440,14 @@ void SystemAudioProbe::poll() {
     }
     if (!outcome)
         return;
-    if (outcome->kind() == AudioCheckOutcome::Kind::timedOut && timedOutNow)
+    if (timedOutNow) {
         Log::error(
             QStringLiteral(
                 "audio check: capture did not start within %1 s, it is torn down when the device returns")
                 .arg(fixture_ ? fixtureReadinessLimit : readinessLimit));
+        if (tearDownLater)
+            core_->sendToTearDown(core_);
+    }
     timer_.reset(); // destroys this very closure's timer; nothing below touches it
     stopTone();
     // The capture is stuck in a device call and reports only when that returns.

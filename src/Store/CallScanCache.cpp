@@ -7,7 +7,6 @@
 #include "Store/TextFolding.h"
 #include "Support/Timestamps.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 namespace corvane {
 
 namespace {
+constexpr double settlingSeconds = 3;
 constexpr std::array<const char*, 4> watchedFiles{CallFolder::meta, CallFolder::summary,
                                                   CallFolder::processingLock, CallFolder::recordingLock};
 enum WatchedFile { metaFile, summaryFile, processingLockFile, recordingLockFile };
@@ -34,23 +34,27 @@ bool isSettledAndTrashable(const CallRecord& record) {
 }
 } // namespace
 
-CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken)
+CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken,
+                             const Clock* clock)
     : callsDirectory_(std::move(callsDirectory)), lookup_(std::move(lookup)),
-      holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)) {}
+      holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)),
+      clock_(clock ? *clock : Clock::system()) {}
+
+void CallScanCache::markChanged(const QSet<QString>& folderNames) {
+    marked_.unite(folderNames);
+}
+
+void CallScanCache::markAllChanged() {
+    allMarked_ = true;
+}
 
 QString CallScanCache::path(const QString& folderName, const char* file) const {
     return callsDirectory_ + QLatin1Char('/') + folderName + QLatin1Char('/') + QLatin1String(file);
 }
 
-QStringList CallScanCache::callFolders() const {
+std::vector<DirectoryEntry> CallScanCache::callFolders() const {
     // Every entry that is not hidden counts; a plain file simply never has a meta.json.
-    QStringList names;
-    QDirIterator it(callsDirectory_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
-    }
-    return names;
+    return visibleEntries(callsDirectory_);
 }
 
 CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
@@ -61,10 +65,17 @@ CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
     return stamps;
 }
 
+QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsAtTheLastScan() const {
+    QHash<QString, std::optional<FileStamp>> stamps = otherFolderStamps_;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        stamps.insert(it.key(), it->folderStamp);
+    return stamps;
+}
+
 QHash<QString, std::optional<FileStamp>> CallScanCache::folderStampsNow() const {
     QHash<QString, std::optional<FileStamp>> stamps;
-    for (const QString& name : callFolders())
-        stamps.insert(name, fileStamp(callsDirectory_ + QLatin1Char('/') + name));
+    for (const DirectoryEntry& entry : callFolders())
+        stamps.insert(entry.name, entry.stamp);
     return stamps;
 }
 
@@ -81,80 +92,87 @@ QHash<QString, CallRecord> CallScanCache::records() const {
 
 QList<CallRecord> CallScanCache::scan() {
     lastScanChanged_ = false;
-    const QStringList folders = callFolders();
-    folderStamps_.clear();
-    for (const QString& name : folders)
-        folderStamps_.insert(name, fileStamp(callsDirectory_ + QLatin1Char('/') + name));
+    const std::vector<DirectoryEntry> folders = callFolders();
+    // Timestamps are coarse (a clock tick, or seconds on some file systems): a folder touched this
+    // recently could change again without its stamp changing, so it is examined in full.
+    const std::int64_t settledBefore =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.now().time_since_epoch()).count() -
+        std::int64_t(settlingSeconds * 1e9);
+    const QSet<QString> marked = std::exchange(marked_, {});
+    const bool allMarked = std::exchange(allMarked_, false);
+    // Only folders listed before can be gone; counting the ones seen again tells whether any is.
+    const qsizetype entriesBefore = entries_.size();
+    const qsizetype othersBefore = otherFolderStamps_.size();
+    qsizetype entriesSeen = 0;
+    qsizetype othersSeen = 0;
+    QHash<QString, std::optional<FileStamp>> others;
 
-    const auto listed = [&](const QString& name) { return folderStamps_.contains(name); };
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (listed(it.key())) {
-            ++it;
-        } else {
-            it = entries_.erase(it);
-            lastScanChanged_ = true;
-        }
-    }
-    indexes_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    transcripts_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    indexedRecords_.removeIf([&](const auto& item) { return !listed(item.key()); });
-    rejected_.removeIf([&](const auto& item) { return !listed(item.key()); });
-
-    for (const QString& name : folders) {
-        const Stamps stamps = stampsOf(name);
+    for (const DirectoryEntry& folder : folders) {
+        const QString& name = folder.name;
+        const std::optional<FileStamp>& folderStamp = folder.stamp;
+        const bool folderSettled =
+            folderStamp && std::max(folderStamp->modifiedNanos, folderStamp->changedNanos) < settledBefore;
         auto existing = entries_.find(name);
-        if (existing != entries_.end() && existing->stamps == stamps) {
-            if (!isSettledAndTrashable(existing->record)) {
-                CallRecord updated = withOwnership(existing->record);
-                if (updated != existing->record) {
-                    existing->record = std::move(updated);
-                    lastScanChanged_ = true;
+        if (existing != entries_.end()) {
+            ++entriesSeen;
+            const bool trusted = existing->folderStampIsSettled && folderStamp &&
+                                 existing->folderStamp == folderStamp && !allMarked && !marked.contains(name);
+            const Stamps stamps = trusted ? existing->stamps : stampsOf(name);
+            if (trusted || existing->stamps == stamps) {
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = folderSettled;
+                existing->examined = !trusted;
+                if (!isSettledAndTrashable(existing->record)) {
+                    CallRecord updated = withOwnership(existing->record, &stamps);
+                    if (updated != existing->record) {
+                        existing->record = std::move(updated);
+                        existing->revision = ++revisions_;
+                        lastScanChanged_ = true;
+                    }
                 }
+                continue;
+            }
+            if (auto record = decode(name, stamps)) {
+                if (existing->record != *record)
+                    lastScanChanged_ = true;
+                *existing =
+                    Entry{stamps, std::move(*record), {}, folderStamp, folderSettled, true, ++revisions_};
+                existing->sortKey = Timestamps::date(existing->record.meta.startedAt).value_or(Date::min());
+            } else {
+                // The old record stays, its files' stamps too, so the next scan tries again.
+                existing->folderStamp = folderStamp;
+                existing->folderStampIsSettled = false;
+                existing->examined = true;
             }
             continue;
         }
-        const auto rejected = rejected_.constFind(name);
-        if (rejected != rejected_.constEnd() && *rejected == stamps)
-            continue;
-
-        std::optional<CallMeta> meta;
-        if (stamps[metaFile]) {
-            if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
-                ++counters_.metaDecodes;
-                if (auto decoded = CallMeta::decode(*bytes))
-                    meta = std::move(*decoded);
-            }
-        }
-        if (!meta) {
-            rejected_.insert(name, stamps);
-            continue;
-        }
-        if (!CallFolder::isSafeComponent(meta->id)) {
-            rejected_.insert(name, stamps);
-            refusals_.append(
-                {name, QStringLiteral("its meta.json names the call id \"%1\", which is not one plain "
-                                      "folder name")
-                           .arg(meta->id)});
-            continue;
-        }
-        rejected_.remove(name);
-
-        CallRecord record;
-        if (stamps[summaryFile]) {
-            if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
-                ++counters_.summaryDecodes;
-                if (auto decoded = CallSummary::decode(*bytes))
-                    record.summary = std::move(*decoded);
-            }
-        }
-        const Date sortKey = Timestamps::date(meta->startedAt).value_or(Date::min());
-        record.meta = std::move(*meta);
-        record.folderName = name;
-        record = withOwnership(std::move(record));
-        if (existing == entries_.end() || existing->record != record)
+        othersSeen += otherFolderStamps_.contains(name) ? 1 : 0;
+        const Stamps stamps = stampsOf(name);
+        if (auto record = decode(name, stamps)) {
             lastScanChanged_ = true;
-        entries_.insert(name, Entry{stamps, std::move(record), sortKey});
+            const Date sortKey = Timestamps::date(record->meta.startedAt).value_or(Date::min());
+            entries_.insert(name,
+                            Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
+        } else {
+            others.insert(name, folderStamp);
+        }
     }
+    otherFolderStamps_ = std::move(others);
+
+    if (entriesSeen < entriesBefore || othersSeen < othersBefore) {
+        QSet<QString> listed;
+        for (const DirectoryEntry& folder : folders)
+            listed.insert(folder.name);
+        const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
+        lastScanChanged_ = entries_.removeIf(gone) > 0 || lastScanChanged_;
+        indexes_.removeIf(gone);
+        transcripts_.removeIf(gone);
+        indexedRecords_.removeIf(gone);
+        indexedRevisions_.removeIf(gone);
+        rejected_.removeIf(gone);
+    }
+    if (!lastScanChanged_ && sorted_)
+        return *sorted_;
 
     std::vector<const Entry*> ordered;
     ordered.reserve(entries_.size());
@@ -172,7 +190,47 @@ QList<CallRecord> CallScanCache::scan() {
     result.reserve(qsizetype(ordered.size()));
     for (const Entry* entry : ordered)
         result.append(entry->record);
+    sorted_ = result;
     return result;
+}
+
+std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamps& stamps) {
+    const auto rejected = rejected_.constFind(name);
+    if (rejected != rejected_.constEnd() && *rejected == stamps)
+        return std::nullopt;
+    std::optional<CallMeta> meta;
+    if (stamps[metaFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
+            ++counters_.metaDecodes;
+            if (auto decoded = CallMeta::decode(*bytes))
+                meta = std::move(*decoded);
+        }
+    }
+    if (!meta) {
+        rejected_.insert(name, stamps);
+        return std::nullopt;
+    }
+    if (!CallFolder::isSafeComponent(meta->id)) {
+        rejected_.insert(name, stamps);
+        refusals_.append(
+            {name, QStringLiteral("its meta.json names the call id \"%1\", which is not one plain "
+                                  "folder name")
+                       .arg(meta->id)});
+        return std::nullopt;
+    }
+    rejected_.remove(name);
+
+    CallRecord record;
+    if (stamps[summaryFile]) {
+        if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
+            ++counters_.summaryDecodes;
+            if (auto decoded = CallSummary::decode(*bytes))
+                record.summary = std::move(*decoded);
+        }
+    }
+    record.meta = std::move(*meta);
+    record.folderName = name;
+    return withOwnership(std::move(record), &stamps);
 }
 
 OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
@@ -187,14 +245,20 @@ OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
     return LockFile::liveness(*contents.owner(), lookup_);
 }
 
-CallRecord CallScanCache::withOwnership(CallRecord record) const {
-    const OwnerState processing = judge(LockFile::read(path(record.folderName, CallFolder::processingLock)));
+CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
+    // A lock that the scan just found absent is not looked for again.
+    const auto readLock = [&](const char* file, int stamp) {
+        if (known && !(*known)[stamp])
+            return LockFile::Contents::missing();
+        return LockFile::read(path(record.folderName, file));
+    };
+    const OwnerState processing = judge(readLock(CallFolder::processingLock, processingLockFile));
     if (isSettled(record.meta.status)) {
         if (processing == OwnerState::live || processing == OwnerState::unknown) {
             record.canMoveToTrash = false;
             return record;
         }
-        const auto recording = LockFile::read(path(record.folderName, CallFolder::recordingLock));
+        const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
         switch (recording.kind()) {
         case LockFile::Contents::Kind::missing:
             record.canMoveToTrash = true;
@@ -213,7 +277,7 @@ CallRecord CallScanCache::withOwnership(CallRecord record) const {
         record.recordingOwnership = RecordingOwnership::none;
         return record;
     }
-    const auto recording = LockFile::read(path(record.folderName, CallFolder::recordingLock));
+    const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
     switch (recording.kind()) {
     case LockFile::Contents::Kind::missing:
         record.recordingOwnership = RecordingOwnership::none;
@@ -259,6 +323,15 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
     for (const CallRecord& record : records) {
         const QString& name = record.folderName;
+        // A folder the scan trusted unexamined had no file replaced or written in it, and an index
+        // built from the entry's present revision was built from this very record.
+        const auto entry = entries_.constFind(name);
+        if (entry != entries_.constEnd() && !entry->examined && entry->record.meta.id == record.meta.id) {
+            const auto built = indexedRevisions_.constFind(name);
+            if (built != indexedRevisions_.constEnd() && *built == entry->revision &&
+                transcripts_.contains(name))
+                continue;
+        }
         const QString transcriptPath = path(name, CallFolder::transcript);
         const auto stamp = fileStamp(transcriptPath);
         auto indexed = transcripts_.find(name);
@@ -280,6 +353,10 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
         }
         indexes_.insert(name, SearchIndex(record, indexed->searchable));
         indexedRecords_.insert(name, record);
+        if (entry != entries_.constEnd() && entry->record == record)
+            indexedRevisions_.insert(name, entry->revision);
+        else
+            indexedRevisions_.remove(name);
         changed = true;
     }
     return changed;
@@ -289,8 +366,10 @@ QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, Searc
     const QString folded = TextFolding::folded(query);
     QHash<QString, CallSearchMatch> matches;
     for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
-        if (auto found = it->match(query, folded, scope))
-            matches.insert(indexedRecords_.value(it.key()).meta.id, std::move(*found));
+        auto found = it->match(query, folded, scope);
+        const auto record = indexedRecords_.constFind(it.key());
+        if (found && record != indexedRecords_.constEnd())
+            matches.insert(record->meta.id, std::move(*found));
     }
     return matches;
 }

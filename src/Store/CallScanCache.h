@@ -3,17 +3,20 @@
 #include "Platform/FileStamp.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
+#include "Support/Clock.h"
 #include "Support/Date.h"
 #include "Support/LockOwner.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -31,6 +34,14 @@ public:
         CallRecord record;
         // meta.startedAt as a date; the distant past when it does not parse.
         Date sortKey;
+        // The folder's own stamp when `stamps` were last read, and whether it was old enough then
+        // that any later change of the folder's entries must give it a new one.
+        std::optional<FileStamp> folderStamp;
+        bool folderStampIsSettled = false;
+        // Whether the last scan read the folder's stamps rather than trusting its folder's.
+        bool examined = true;
+        // Grows whenever `record` changes.
+        std::uint64_t revision = 0;
     };
 
     // A folder left out of the list for a reason worth an error line (an unsafe call id).
@@ -51,13 +62,19 @@ public:
     using HeldTokens = std::function<bool(const QString& token)>;
 
     explicit CallScanCache(QString callsDirectory, LockFile::Lookup lookup = LockFile::lookup(),
-                           HeldTokens holdsToken = {});
+                           HeldTokens holdsToken = {}, const Clock* clock = nullptr);
 
     const QString& callsDirectory() const { return callsDirectory_; }
     const LockFile::Lookup& lookup() const { return lookup_; }
 
-    // Lists, refreshes and returns every cached call, newest first.
+    // Lists, refreshes and returns every cached call, newest first. A folder whose own stamp is
+    // unchanged since it was last read (and was old enough then) had no file created, removed or
+    // renamed in it, so its four files are not examined again unless it was marked as changed.
     QList<CallRecord> scan();
+    // Folders in which a file may have been written in place (reported by file events); the next
+    // scan examines their files whatever their folder's stamp says.
+    void markChanged(const QSet<QString>& folderNames);
+    void markAllChanged();
     // Whether the last scan added, changed or removed any record.
     bool lastScanChangedRecords() const { return lastScanChanged_; }
     // The folders left out since the last call, each reported once per change of its files.
@@ -71,9 +88,7 @@ public:
     bool ownershipChangedSinceTheLastScan() const;
     // A fresh listing with each folder's own stamp, and the one the last scan saw.
     QHash<QString, std::optional<FileStamp>> folderStampsNow() const;
-    const QHash<QString, std::optional<FileStamp>>& folderStampsAtTheLastScan() const {
-        return folderStamps_;
-    }
+    QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;
 
     // Rebuilds the search index of every record whose record or "transcript.json" changed; true when
     // any index was built or rebuilt.
@@ -91,20 +106,32 @@ private:
         SearchableTranscript searchable;
     };
 
-    QStringList callFolders() const;
+    std::vector<DirectoryEntry> callFolders() const;
     QString path(const QString& folderName, const char* file) const;
     Stamps stampsOf(const QString& folderName) const;
-    CallRecord withOwnership(CallRecord record) const;
+    // The folder's call from its files; absent when meta.json is unreadable or refused.
+    std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps);
+    // known: the stamps just read, so that absent locks need no reading.
+    CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
     OwnerState judge(const LockFile::Contents& contents) const;
 
     QString callsDirectory_;
     LockFile::Lookup lookup_;
     HeldTokens holdsToken_;
+    const Clock& clock_;
+    QSet<QString> marked_;
+    bool allMarked_ = false;
+    // The last scan's answer, handed out again while nothing changed.
+    std::optional<QList<CallRecord>> sorted_;
     QHash<QString, Entry> entries_;
     QHash<QString, SearchIndex> indexes_;
     QHash<QString, IndexedTranscript> transcripts_;
     QHash<QString, CallRecord> indexedRecords_;
-    QHash<QString, std::optional<FileStamp>> folderStamps_;
+    // The entry revision each index was built from, where it was built from the entry's record.
+    QHash<QString, std::uint64_t> indexedRevisions_;
+    std::uint64_t revisions_ = 0;
+    // The last scan's stamps of the listed folders that have no entry (the others are in theirs).
+    QHash<QString, std::optional<FileStamp>> otherFolderStamps_;
     // Folders whose meta.json was unreadable or refused, with the stamps it was judged at, so an
     // unchanged one is neither decoded nor reported again.
     QHash<QString, Stamps> rejected_;

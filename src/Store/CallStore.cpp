@@ -118,8 +118,19 @@ void CallStore::startRefreshing(double seconds) {
 }
 
 void CallStore::handle(const QList<StoreFileEvent>& events) {
-    if (std::any_of(events.begin(), events.end(), asksForRescan))
-        reload();
+    if (!std::any_of(events.begin(), events.end(), asksForRescan))
+        return;
+    // Files written in place leave their folder's stamp alone; the scan looks into these folders.
+    const QString prefix = cache_->callsDirectory() + QLatin1Char('/');
+    for (const StoreFileEvent& event : events) {
+        if (event.has(FileEvent::mustRescan) || !event.path.startsWith(prefix)) {
+            markAllFolders_ = true;
+            continue;
+        }
+        const QString relative = event.path.mid(prefix.size());
+        markedFolders_.insert(relative.section(QLatin1Char('/'), 0, 0));
+    }
+    reload();
 }
 
 void CallStore::reloadIfAnEventWasMissed() {
@@ -131,8 +142,10 @@ void CallStore::reloadIfAnEventWasMissed() {
             !cache->ownershipChangedSinceTheLastScan())
             return;
         MainThread::post([self] {
-            if (self)
-                self->reload();
+            if (!self)
+                return;
+            self->markAllFolders_ = true;
+            self->reload();
         });
     });
 }
@@ -145,7 +158,11 @@ void CallStore::reload() {
     scanIsRunning_ = true;
     ++scansStarted_;
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self] {
+    scanQueue_->async([cache = cache_, self, marked = std::exchange(markedFolders_, {}),
+                       markAll = std::exchange(markAllFolders_, false)] {
+        if (markAll)
+            cache->markAllChanged();
+        cache->markChanged(marked);
         QList<CallRecord> records = cache->scan();
         const bool recordsChanged = cache->lastScanChangedRecords();
         for (const auto& refusal : cache->takeRefusals())

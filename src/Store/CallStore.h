@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -152,6 +153,8 @@ private:
     bool searching_ = false;
     std::optional<QString> lastError_;
 
+    QSet<QString> markedFolders_;
+    bool markAllFolders_ = false;
     bool scanIsRunning_ = false;
     bool scanWasRequestedAgain_ = false;
     std::unique_ptr<Timer> refreshTimer_;

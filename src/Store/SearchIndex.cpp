@@ -92,6 +92,9 @@ std::optional<CallSearchMatch> SearchIndex::match(const QString& query, SearchSc
 
 std::optional<CallSearchMatch> SearchIndex::match(const QString& query, const QString& foldedQuery,
                                                   SearchScope scope) const {
+    // A query of nothing but accents folds to nothing, which every line would contain.
+    if (foldedQuery.isEmpty())
+        return std::nullopt;
     const SearchUnit* titleHit = covers(scope, SearchScope::titles) ? title.firstUnit(foldedQuery) : nullptr;
     const SearchUnit* notesHit = covers(scope, SearchScope::notes) ? notes.firstUnit(foldedQuery) : nullptr;
     const SearchUnit* transcriptHit =

@@ -1,5 +1,6 @@
 #include "Support/ConfigWatcher.h"
 
+#include "Platform/FileStamp.h"
 #include "Platform/PathWatch.h"
 
 #include <QFileInfo>
@@ -7,30 +8,44 @@
 namespace corvane {
 
 ConfigWatcher::ConfigWatcher(QString file, std::function<void()> onChange)
-    : file_(std::move(file)), onChange_(std::move(onChange)), stamp_(fileStamp(file_)) {
-    folderWatch_ = PathWatch::open(QFileInfo(file_).absolutePath(), PathWatch::write,
-                                   [this](std::uint32_t) { check(); });
-    watchFile();
+    : file_(std::move(file)), directory_(QFileInfo(file_).path()), onChange_(std::move(onChange)) {
+    lastSeen_ = fingerprint(file_);
+    // The folder sees a file appear, be replaced or go; each time the file is followed afresh.
+    directoryWatch_ =
+        PathWatch::open(directory_, PathWatch::write | PathWatch::renamed, [this](std::uint32_t) {
+            followFile();
+            reportWhenChanged();
+        });
+    followFile();
 }
 
 ConfigWatcher::~ConfigWatcher() = default;
 
-void ConfigWatcher::watchFile() {
-    fileWatch_ = PathWatch::open(
-        file_, PathWatch::write | PathWatch::attributes | PathWatch::deleted | PathWatch::renamed,
-        [this](std::uint32_t) { check(); });
+std::optional<ConfigWatcher::Fingerprint> ConfigWatcher::fingerprint(const QString& path) {
+    const auto stamp = fileStamp(path);
+    if (!stamp)
+        return std::nullopt;
+    return Fingerprint{stamp->modified(), stamp->size, stamp->fileNumber};
 }
 
-void ConfigWatcher::check() {
-    const auto stamp = fileStamp(file_);
-    if (stamp == stamp_)
+void ConfigWatcher::followFile() {
+    fileWatch_.reset();
+    fileWatch_ = PathWatch::open(
+        file_, PathWatch::write | PathWatch::attributes | PathWatch::deleted | PathWatch::renamed,
+        [this](std::uint32_t fired) {
+            // A deleted or replaced file is followed to whatever is at the path now.
+            if (fired & (PathWatch::deleted | PathWatch::renamed))
+                followFile();
+            reportWhenChanged();
+        });
+}
+
+void ConfigWatcher::reportWhenChanged() {
+    auto current = fingerprint(file_);
+    if (current == lastSeen_)
         return;
-    stamp_ = stamp;
-    // A replaced file is a new file: watch the one now at the path, after this event is handled.
-    QMetaObject::invokeMethod(
-        &context_, [this] { watchFile(); }, Qt::QueuedConnection);
-    if (onChange_)
-        onChange_();
+    lastSeen_ = std::move(current);
+    onChange_();
 }
 
 } // namespace corvane

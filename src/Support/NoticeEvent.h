@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -45,9 +47,34 @@ struct NoticeEvent {
         bool operator==(const AudioCheckStopping&) const = default;
     };
 
-    using Value =
-        std::variant<NotesReady, RecordingFailed, RecordingStoppedAfterSilence, RecordingStoppedAtLimit,
-                     RecordingNotFinalized, NotEnoughSpace, FinishingAudioCheck, AudioCheckStopping>;
+    // The processing road's notices.
+    struct AudioSaved {
+        bool operator==(const AudioSaved&) const = default;
+    };
+    struct ProcessingPaused {
+        bool operator==(const ProcessingPaused&) const = default;
+    };
+    struct ProcessingCouldNotStart {
+        std::optional<QString> reason;
+        bool operator==(const ProcessingCouldNotStart&) const = default;
+    };
+    struct RecordingRecovered {
+        QString text;
+        bool operator==(const RecordingRecovered&) const = default;
+    };
+    struct ImportFailed {
+        std::optional<QString> reason;
+        bool operator==(const ImportFailed&) const = default;
+    };
+    struct NotesFailed {
+        Failure failure;
+        bool operator==(const NotesFailed&) const = default;
+    };
+
+    using Value = std::variant<NotesReady, RecordingFailed, RecordingStoppedAfterSilence,
+                               RecordingStoppedAtLimit, RecordingNotFinalized, NotEnoughSpace,
+                               FinishingAudioCheck, AudioCheckStopping, AudioSaved, ProcessingPaused,
+                               ProcessingCouldNotStart, RecordingRecovered, ImportFailed, NotesFailed>;
     Value value;
 
     static NoticeEvent notesReady(QString title, int actionItemCount, std::optional<double> durationSeconds) {
@@ -66,6 +93,16 @@ struct NoticeEvent {
     static NoticeEvent notEnoughSpace() { return {NotEnoughSpace{}}; }
     static NoticeEvent finishingAudioCheck() { return {FinishingAudioCheck{}}; }
     static NoticeEvent audioCheckStopping() { return {AudioCheckStopping{}}; }
+    static NoticeEvent audioSaved() { return {AudioSaved{}}; }
+    static NoticeEvent processingPaused() { return {ProcessingPaused{}}; }
+    static NoticeEvent processingCouldNotStart(std::optional<QString> reason) {
+        return {ProcessingCouldNotStart{std::move(reason)}};
+    }
+    static NoticeEvent recordingRecovered(QString text) { return {RecordingRecovered{std::move(text)}}; }
+    static NoticeEvent importFailed(std::optional<QString> reason) {
+        return {ImportFailed{std::move(reason)}};
+    }
+    static NoticeEvent notesFailed(Failure failure) { return {NotesFailed{std::move(failure)}}; }
 
     template <class T> const T* as() const { return std::get_if<T>(&value); }
 

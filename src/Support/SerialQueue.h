@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -16,7 +17,8 @@ namespace corvane {
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
-    // Runs what is already queued, then ends the thread.
+    // Runs what is already queued, then ends the thread. Destroyed from one of its own tasks, the
+    // queue lets its thread finish the remaining tasks on its own.
     ~SerialQueue();
 
     SerialQueue(const SerialQueue&) = delete;
@@ -42,13 +44,17 @@ public:
     bool isCurrent() const;
 
 private:
-    void run();
+    // Shared with the thread, so that the thread can outlive a queue destroyed from inside it.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> tasks;
+        bool stopping = false;
+    };
+    static void run(std::shared_ptr<State> state, QByteArray name);
 
     QString label_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

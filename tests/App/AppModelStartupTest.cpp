@@ -1,5 +1,7 @@
 #include "AppModelHarness.h"
 
+#include "Store/CallStore.h"
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -130,4 +132,33 @@ TEST_F(AppModelStartup, TakeNotesDoesNothingForAnAppNotInACall) {
     surfaces.handlers.onTakeNotes(zoom.bundlePrefix);
     EXPECT_FALSE(model->recording());
     EXPECT_TRUE(surfaces.withdrawn.isEmpty());
+}
+
+TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
+    for (const auto& [id, status] : {std::pair{"2026-01-01-0900-zoom-aaaaaa", "recording"},
+                                     std::pair{"2026-01-01-1000-zoom-bbbbbb", "failed"},
+                                     std::pair{"2026-01-01-1100-zoom-cccccc", "recorded"}}) {
+        writeFile(
+            home() + "/calls/" + id + "/meta.json",
+            QString(
+                R"({"id": "%1", "startedAt": "2026-01-01T09:00:00Z", "status": "%2", "source": {"name": "Zoom"}})")
+                .arg(id, status)
+                .toUtf8());
+    }
+    startModel();
+    QStringList recovered;
+    AppModel::Road road;
+    road.recover = [&](const std::optional<QString>& only) { recovered << only.value_or("*"); };
+    model->setRoad(road);
+    useFakeRoad();
+    ASSERT_TRUE(processEventsUntil([&] { return model->store().calls().size() == 3; }));
+    recovered.clear();
+
+    model->writeNotes("2026-01-01-0900-zoom-aaaaaa");
+    model->writeNotes("2026-01-01-1000-zoom-bbbbbb");
+    model->writeNotes("2026-01-01-1100-zoom-cccccc");
+    EXPECT_EQ(recovered, QStringList{"2026-01-01-0900-zoom-aaaaaa"});
+    EXPECT_EQ(processed,
+              (QStringList{"2026-01-01-1000-zoom-bbbbbb resume", "2026-01-01-1100-zoom-cccccc resume"}))
+        << "a failed call without a transcript resumes";
 }

@@ -95,22 +95,24 @@ TEST(CorvaneAppEndToEnd, QuittingDuringACallStopsTheRecordingFirst) {
     QProcess app;
     launch(app, "long-zoom-call.json");
     ASSERT_TRUE(app.waitForStarted());
-    ASSERT_TRUE(test::processEventsUntil(
-        [] { return onlyCallMeta().value("status").toString() == "recording"; }, 20000));
-    // The model has taken the start (a start still pending when quitting begins is cancelled).
+    // Live: both tracks started (a start still in flight would be cancelled, leaving nothing).
     ASSERT_TRUE(test::processEventsUntil(
         [] {
-            return test::readFile(test::home() + "/logs/app.log")
-                .contains("INFO recording " + onlyCallMeta().value("id").toString().toUtf8() + ":");
+            const auto id = onlyCallMeta().value("id").toString();
+            return !id.isEmpty() && test::readFile(test::home() + "/logs/app.log")
+                                        .contains("INFO recording " + id.toUtf8() + ":");
         },
         20000));
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(10000));
     const auto meta = onlyCallMeta();
+    ASSERT_FALSE(meta.isEmpty()) << QDir(test::home() + "/calls").entryList().join(",").toStdString()
+                                 << test::readFile(test::home() + "/logs/app.log").toStdString();
     EXPECT_EQ(meta.value("status").toString(), "recorded");
     EXPECT_EQ(meta.value("endedBy").toString(), "stop");
     EXPECT_TRUE(test::readFile(test::home() + "/logs/app.log")
-                    .contains("INFO stopped " + meta.value("id").toString().toUtf8() + " before quitting"));
+                    .contains("INFO stopped " + meta.value("id").toString().toUtf8() + " before quitting"))
+        << test::readFile(test::home() + "/logs/app.log").toStdString();
     EXPECT_FALSE(toolRuns().contains("process " + meta.value("id").toString() + " --resume"))
         << "processed by the next launch's recovery";
 }

@@ -35,14 +35,9 @@ TEST(LaneState, MapsLinearLevelsOntoTheFiftyDecibelScale) {
         float linear;
         double mapped;
     } cases[] = {
-        {0.0f, 0.0},
-        {0.001f, 0.0}, // -60 dBFS, below the floor
-        {0.0031623f, 0.0},
-        {0.1f, 0.6},
-        {0.5f, 0.87959},
-        {1.0f, 1.0},
-        {4.0f, 1.0},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0},
+        {0.0f, 0.0},       {0.001f, 0.0}, // -60 dBFS, below the floor
+        {0.0031623f, 0.0}, {0.1f, 0.6},   {0.5f, 0.87959},
+        {1.0f, 1.0},       {4.0f, 1.0},   {std::numeric_limits<float>::quiet_NaN(), 0.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(LaneState::mapped(c.linear), c.mapped, 1e-4) << c.linear;
@@ -54,9 +49,7 @@ TEST(LaneState, ARecorderWithoutABufferForHalfASecondReadsAsSilence) {
         double level;
         int segments;
     } cases[] = {
-        {0.49, 0.6, 4},
-        {0.5, 0.0, 0},
-        {-0.2, 0.6, 4}, // a buffer stamped after the poll counts as fresh
+        {0.49, 0.6, 4}, {0.5, 0.0, 0}, {-0.2, 0.6, 4}, // a buffer stamped after the poll counts as fresh
     };
     for (const auto& c : cases) {
         LaneState lane;
@@ -117,17 +110,15 @@ TEST(LaneState, SegmentsRiseAtOnceAndFallOnlyThreeDecibelsBelowTheLitEdge) {
         float dB;
         int expected;
     } cases[] = {
-        {3, -32.0f, 3},   // within 3 dB of the lit segment's edge (-30): stays
-        {3, -33.5f, 2},   // below the threshold (-33): falls to the target
-        {3, -65.0f, 0},   // falls several segments at once
-        {0, -9.0f, 5},    // rises straight to five
-        {0, -49.0f, 1},   // above -50 lights one
-        {0, -50.0f, 0},   // -50 itself lights none
-        {2, -25.0f, 3},   // rises by one
-        {5, -12.0f, 5},   // within 3 dB below -10
-        {5, -13.5f, 4},
-        {0, 0.0f, 5},
-        {4, -200.0f, 0},  // below the -100 dB floor
+        {3, -32.0f, 3},                                // within 3 dB of the lit segment's edge (-30): stays
+        {3, -33.5f, 2},                                // below the threshold (-33): falls to the target
+        {3, -65.0f, 0},                                // falls several segments at once
+        {0, -9.0f, 5},                                 // rises straight to five
+        {0, -49.0f, 1},                                // above -50 lights one
+        {0, -50.0f, 0},                                // -50 itself lights none
+        {2, -25.0f, 3},                                // rises by one
+        {5, -12.0f, 5},                                // within 3 dB below -10
+        {5, -13.5f, 4}, {0, 0.0f, 5}, {4, -200.0f, 0}, // below the -100 dB floor
     };
     for (const auto& c : cases)
         EXPECT_EQ(LaneState::segmentsAfter(c.previous, linearFromDecibels(c.dB)), c.expected)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -52,4 +53,22 @@ TEST(ProcessInfo, NeverTreatsGroupAddressesAsProcesses) {
         EXPECT_FALSE(table.processStart(pid)) << pid;
         EXPECT_FALSE(table.program(pid)) << pid;
     }
+}
+
+TEST(ProcessInfo, AnExitedChildNotYetReapedIsNotRunning) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        _exit(0);
+    // Wait until it has exited without reaping it: a zombie.
+    bool zombie = false;
+    for (int i = 0; i < 500 && !zombie; ++i) {
+        siginfo_t info{};
+        zombie = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        if (!zombie)
+            usleep(10'000);
+    }
+    ASSERT_TRUE(zombie);
+    EXPECT_FALSE(ProcessInfo::system().isRunning(pid));
+    waitpid(pid, nullptr, 0);
 }

@@ -63,6 +63,16 @@ std::expected<std::unique_ptr<PulseServer>, QString> PulseServer::start(SoundSer
     return server;
 }
 
+std::expected<void, QString> PulseServer::restart() {
+    kill();
+    QFile::remove(address_.mid(5));
+    if (auto launched = launch(); !launched)
+        return launched;
+    if (auto answering = waitUntilAnswering(); !answering)
+        return answering;
+    return addDevices();
+}
+
 PulseServer::~PulseServer() {
     kill();
 }
@@ -145,8 +155,12 @@ std::expected<void, QString> PulseServer::launch() {
         if (!daemon->waitForStarted(5000))
             return std::unexpected(QString(program) + " did not start");
         daemons_.push_back(std::move(daemon));
-        if (std::string_view(program) == "pipewire")
-            QThread::msleep(100);
+        // The session manager and the pulse server connect to PipeWire's socket.
+        if (std::string_view(program) == "pipewire") {
+            QDeadlineTimer socket(10000);
+            while (!QFile::exists(runtimeDir_ + "/pipewire-0") && !socket.hasExpired())
+                QThread::msleep(20);
+        }
     }
     return {};
 }
@@ -189,9 +203,17 @@ std::expected<void, QString> PulseServer::addDevices() {
         {"set-default-sink", "speakers"},
         {"set-default-source", "mic"},
     };
-    for (const auto& command : commands)
-        if (auto done = pactl(command); !done)
+    for (const auto& command : commands) {
+        // PipeWire registers a new sink a moment after loading it; until then it cannot be the default.
+        QDeadlineTimer deadline(5000);
+        auto done = pactl(command);
+        while (!done && command.first().startsWith("set-") && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            done = pactl(command);
+        }
+        if (!done)
             return std::unexpected(done.error());
+    }
     // PipeWire applies the defaults asynchronously.
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
@@ -284,6 +306,12 @@ std::vector<float> readMono(const QString& path, int* rate) {
     *rate = info.samplerate;
     return mono;
 }
+
+std::pair<std::size_t, std::size_t> stretch(std::size_t size, int rate, double fromSeconds, double seconds) {
+    const auto first = std::min(size, std::size_t(std::max(0.0, fromSeconds) * rate));
+    const auto last = std::min(size, first + std::size_t(std::min(seconds, 1e6) * rate));
+    return {first, last};
+}
 } // namespace
 
 double dominantFrequency(const QString& path, double fromSeconds, double seconds) {
@@ -291,8 +319,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     const auto all = readMono(path, &rate);
     if (all.empty() || rate <= 0)
         return 0;
-    const auto first = std::min(all.size(), std::size_t(std::max(0.0, fromSeconds) * rate));
-    const auto last = std::min(all.size(), first + std::size_t(std::min(seconds, 1e6) * rate));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
     double best = 0;
     double bestPower = 1e-9;
     for (double hz = 50; hz <= 4000; hz += 10) {
@@ -313,7 +340,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     return best;
 }
 
-FileSummary summarizeAudioFile(const QString& path) {
+FileSummary summarizeAudioFile(const QString& path, double fromSeconds, double seconds) {
     int rate = 0;
     const auto all = readMono(path, &rate);
     FileSummary summary;
@@ -321,8 +348,9 @@ FileSummary summarizeAudioFile(const QString& path) {
         return summary;
     summary.readable = true;
     summary.seconds = double(all.size()) / rate;
-    for (float v : all)
-        summary.peak = std::max(summary.peak, double(std::fabs(v)));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
+    for (std::size_t i = first; i < last; ++i)
+        summary.peak = std::max(summary.peak, double(std::fabs(all[i])));
     return summary;
 }
 

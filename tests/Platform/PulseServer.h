@@ -55,6 +55,8 @@ public:
     void exportToEnvironment() const;
     // Ends the server at once, as a crash would.
     void kill();
+    // Starts it again at the same address, with the same devices.
+    std::expected<void, QString> restart();
 
     // Runs pactl against the server; its standard output, or an error.
     std::expected<QString, QString> pactl(const QStringList& args) const;
@@ -93,12 +95,12 @@ bool writeToneFile(const QString& path, double hz, double seconds, double amplit
 // The frequency with the most energy in a mono file, from 50 Hz to 4 kHz in 10 Hz steps; 0 when the
 // file is unreadable or silent.
 double dominantFrequency(const QString& path, double fromSeconds = 0, double seconds = 1e9);
-// The largest absolute sample value of a file (0 ... 1) and its length in seconds.
+// The largest absolute sample value of a stretch of a file (0 ... 1) and the file's length.
 struct FileSummary {
     double peak = 0;
     double seconds = 0;
     bool readable = false;
 };
-FileSummary summarizeAudioFile(const QString& path);
+FileSummary summarizeAudioFile(const QString& path, double fromSeconds = 0, double seconds = 1e9);
 
 } // namespace corvane::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <vector>
 
 using namespace corvane;
@@ -69,4 +70,17 @@ TEST(ManualClock, FiresDueTimersInOrderAndCancels) {
     b->cancel();
     EXPECT_EQ(clock.advance(10), 0);
     EXPECT_EQ(clock.hostTimeNanos() - 1'000'000'000, 12'500'000'000);
+}
+
+TEST(SerialQueue, DestroyedFromItsOwnTaskFinishesTheRestSafely) {
+    auto* queue = new SerialQueue("dev.tavlo.corvane.test");
+    std::promise<void> bothQueued;
+    std::promise<void> lastRan;
+    queue->async([queue, queued = bothQueued.get_future().share()] {
+        queued.wait();
+        delete queue;
+    });
+    queue->async([&lastRan] { lastRan.set_value(); });
+    bothQueued.set_value();
+    EXPECT_EQ(lastRan.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }

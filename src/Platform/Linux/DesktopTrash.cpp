@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,10 +19,23 @@ namespace {
 class DesktopTrash final : public Trash {
 public:
     std::expected<QString, QString> moveToTrash(const QString& path) override {
+        // Without a Trash folder in the data folder, QFile::moveToTrash "succeeds" by moving the
+        // item into "files" under the current directory; make sure there is one, and check where
+        // the item went.
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (home.isEmpty() || !QDir().mkpath(home + QStringLiteral("/Trash")))
+            return std::unexpected(QStringLiteral("There is no Trash folder in %1.").arg(home));
+        QFile::setPermissions(home + QStringLiteral("/Trash"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile file(path);
         if (!file.moveToTrash())
             return std::unexpected(file.errorString());
-        return file.fileName();
+        const QString trashed = file.fileName();
+        if (QFileInfo(trashed).isRelative()) {
+            ::rename(QFile::encodeName(trashed).constData(), QFile::encodeName(path).constData());
+            return std::unexpected(QStringLiteral("The Trash could not be found."));
+        }
+        return trashed;
     }
 
     std::expected<void, QString> restore(const QString& trashedPath, const QString& to) override {

@@ -15,7 +15,8 @@ namespace {
 // The process start is the start time in clock ticks since boot (field 22 of /proc/<pid>/stat).
 // Ticks since boot, unlike a wall-clock time, do not move when the system clock is set, so the
 // same process always reads the same text.
-std::optional<QString> startOf(std::int32_t pid) {
+// The fields of /proc/<pid>/stat after the command name: fields[0] is the state (field 3).
+std::optional<QList<QByteArray>> statFields(std::int32_t pid) {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -24,7 +25,14 @@ std::optional<QString> startOf(std::int32_t pid) {
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+std::optional<QString> startOf(std::int32_t pid) {
+    const auto read = statFields(pid);
+    if (!read)
+        return std::nullopt;
+    const QList<QByteArray>& fields = *read;
     // fields[0] is the state (field 3); the start time is field 22.
     constexpr qsizetype startIndex = 22 - 3;
     if (fields.size() <= startIndex)
@@ -60,7 +68,12 @@ public:
         // kill() with 0 or a negative pid addresses process groups, never one process.
         if (pid <= 0)
             return false;
-        return kill(pid, 0) == 0 || errno == EPERM;
+        if (kill(pid, 0) != 0 && errno != EPERM)
+            return false;
+        // A process that has exited but is not reaped yet (a zombie) still answers kill(); it no
+        // longer holds anything.
+        const auto fields = statFields(pid);
+        return !(fields && !fields->isEmpty() && fields->front() == "Z");
     }
 
     std::optional<QString> processStart(std::int32_t pid) const override {

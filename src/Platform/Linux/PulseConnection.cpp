@@ -122,6 +122,10 @@ bool PulseConnection::wait(pa_operation* operation) {
     return state == PA_OPERATION_DONE;
 }
 
+void PulseConnection::signalSuccess(pa_context*, int, void* connection) {
+    static_cast<PulseConnection*>(connection)->signal();
+}
+
 void PulseConnection::signal() {
     pa_threaded_mainloop_signal(loop_, 0);
 }

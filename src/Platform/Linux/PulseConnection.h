@@ -49,6 +49,9 @@ public:
     bool wait(pa_operation* operation);
     // Wakes every wait(); for callbacks on the loop thread.
     void signal();
+    // A completion callback for operations that answer with success or failure only; the user data
+    // is the connection. Without a callback that signals, wait() would not wake when they finish.
+    static void signalSuccess(pa_context* context, int success, void* connection);
 
     // Whether the context has failed or been terminated.
     bool isBroken() const;

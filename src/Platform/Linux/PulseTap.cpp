@@ -21,6 +21,11 @@ constexpr double realignSeconds = 0.2;
 constexpr double maxAheadSeconds = 5;
 // A sink input whose monitor keeps dying is given up rather than reopened forever.
 constexpr int maxRestarts = 3;
+// PulseAudio 16 delivers nothing to a monitor attached in the first two seconds or so of a sink
+// input, however long it waits; one attached later works. An uncorked sink input keeps its monitor
+// fed (with silence, when the app writes nothing), so a silent monitor is reopened until it works.
+constexpr double stallSeconds = 0.25;
+constexpr int maxStallRestarts = 40;
 } // namespace
 
 PulseTap::PulseTap(AudioTapTarget target) : target_(std::move(target)) {}
@@ -47,14 +52,7 @@ std::expected<std::unique_ptr<PulseTap>, AudioStatus> PulseTap::create(const Aud
         },
         tap.get());
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK);
-    // The answer must wake the wait: without a callback nothing signals the loop, and the wait
-    // lasts until some other event happens to.
-    if (!c.wait(pa_context_subscribe(
-            c.context(), mask,
-            [](pa_context*, int, void* loop) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-            },
-            c.loop())))
+    if (!c.wait(pa_context_subscribe(c.context(), mask, &PulseConnection::signalSuccess, &c)))
         return std::unexpected(c.lastError());
     tap->refresh();
     while (!tap->firstReconcileDone_ && !c.isBroken())
@@ -80,7 +78,6 @@ PulseTap::~PulseTap() {
         if (timer_)
             pa_threaded_mainloop_get_api(connection_->loop())->time_free(timer_);
         followers_.clear();
-        retired_.clear();
     }
     connection_.reset();
 }
@@ -141,9 +138,9 @@ void PulseTap::reconcile(const PulseSnapshot& snapshot) {
                                           [&](const PulseStream& s) { return s.index == it->first; });
         if (current == snapshot.sinkInputs.end() || current->device != it->second.sink ||
             it->second.stream->hasEnded()) {
-            retired_.push_back(std::move(it->second.stream));
             it = followers_.erase(it);
         } else {
+            it->second.corked = current->corked;
             ++it;
         }
     }
@@ -178,14 +175,16 @@ void PulseTap::reconcile(const PulseSnapshot& snapshot) {
             });
         if (!stream)
             continue;
-        followers_[index] = Follower{std::move(*stream), sinkInput.device, -1};
+        followers_[index] =
+            Follower{std::move(*stream), sinkInput.device, -1, sinkInput.corked, monotonicNanos()};
     }
     // Forget the restart counts of sink inputs that are gone for good.
-    for (auto it = restarts_.begin(); it != restarts_.end();) {
-        const bool present = std::any_of(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
-                                         [&](const PulseStream& s) { return s.index == it->first; });
-        it = present ? std::next(it) : restarts_.erase(it);
-    }
+    for (auto* counts : {&restarts_, &stalls_})
+        for (auto it = counts->begin(); it != counts->end();) {
+            const bool present = std::any_of(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
+                                             [&](const PulseStream& s) { return s.index == it->first; });
+            it = present ? std::next(it) : counts->erase(it);
+        }
 }
 
 std::int64_t PulseTap::positionAt(std::int64_t hostTime) const {
@@ -198,6 +197,8 @@ void PulseTap::consume(std::uint32_t sinkInput, const float* samples, std::uint3
     if (it == followers_.end() || channels == 0 || startTime_ == 0)
         return;
     Follower& follower = it->second;
+    follower.heardAt = monotonicNanos();
+    stalls_.erase(sinkInput);
     const std::int64_t expected = positionAt(hostTime);
     if (follower.next < 0 || std::llabs(expected - follower.next) > std::int64_t(realignSeconds * sampleRate))
         follower.next = expected;
@@ -219,8 +220,21 @@ void PulseTap::consume(std::uint32_t sinkInput, const float* samples, std::uint3
 }
 
 void PulseTap::tick() {
-    retired_.clear();
     const std::int64_t now = monotonicNanos();
+    bool stalled = false;
+    for (auto it = followers_.begin(); it != followers_.end();) {
+        const Follower& f = it->second;
+        if (!f.corked && now - f.heardAt > std::int64_t(stallSeconds * 1e9) &&
+            stalls_[it->first] < maxStallRestarts) {
+            ++stalls_[it->first];
+            it = followers_.erase(it);
+            stalled = true;
+        } else {
+            ++it;
+        }
+    }
+    if (stalled)
+        refresh();
     const std::int64_t target = positionAt(now) - std::int64_t(mixDelaySeconds * sampleRate);
     if (target > flushed_) {
         // After a stall the loop delivers at most a second at once; what is older is dropped.

@@ -46,6 +46,8 @@ private:
         std::unique_ptr<PulseRecordStream> stream;
         std::uint32_t sink = PA_INVALID_INDEX;
         std::int64_t next = -1; // the mix position of its next frame
+        bool corked = false;
+        std::int64_t heardAt = 0; // when it last delivered, or was opened
     };
 
     explicit PulseTap(AudioTapTarget target);
@@ -61,8 +63,8 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     // Touched on the loop thread, or under the loop's lock.
     std::map<std::uint32_t, Follower> followers_;
-    std::vector<std::unique_ptr<PulseRecordStream>> retired_;
     std::map<std::uint32_t, int> restarts_;
+    std::map<std::uint32_t, int> stalls_;
     Output output_;
     Ended ended_;
     pa_time_event* timer_ = nullptr;

@@ -76,12 +76,12 @@ public:
         pa_threaded_mainloop_lock(loop_);
         dropStream();
         offset_ = 0;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, wave_.sampleRate, std::uint8_t(wave_.channels)};
-        stream_ = pa_stream_new(context_, "Corvane audio check", &spec, nullptr);
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, wave_.sampleRate, std::uint8_t(wave_.channels)};
+        stream_ = pa_stream_new(context_, "Corvane audio check", &sampleFormat, nullptr);
         if (stream_) {
             pa_stream_set_write_callback(stream_, &PulseTonePlayback::writable, this);
             pa_cvolume volume;
-            pa_cvolume_set(&volume, spec.channels, pa_sw_volume_from_linear(volume_));
+            pa_cvolume_set(&volume, sampleFormat.channels, pa_sw_volume_from_linear(volume_));
             if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, &volume, nullptr) <
                 0)
                 dropStream();

@@ -19,6 +19,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -99,6 +100,7 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
 struct FinalizationGate {
     std::mutex mutex;
     bool fail = false;
+    int holdMs = 0; // how long the "recorded" write takes
 };
 
 inline const WatchedApp zoom{"Zoom", "us.zoom.xos", true, false};
@@ -175,9 +177,15 @@ protected:
         services.capture.write = [gate](const QByteArray& bytes,
                                         const QString& path) -> std::expected<void, PlatformError> {
             if (bytes.contains("\"status\": \"recorded\"")) {
-                std::lock_guard lock(gate->mutex);
-                if (gate->fail)
-                    return std::unexpected(PlatformError{"Disk full", {}});
+                int holdMs = 0;
+                {
+                    std::lock_guard lock(gate->mutex);
+                    if (gate->fail)
+                        return std::unexpected(PlatformError{"Disk full", {}});
+                    holdMs = gate->holdMs;
+                }
+                if (holdMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             }
             return RecordingJournal::atomicWrite(bytes, path);
         };

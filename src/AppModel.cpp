@@ -19,6 +19,7 @@
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
+#include "Support/Pasteboard.h"
 #include "Support/QAHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
@@ -264,6 +265,7 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
     road_.recover = [this](const std::optional<QString>& only) { runRecovery(only); };
     road_.callsChanged = [](const QList<CallRecord>&) {};
     road_.refreshAttention = [] {};
+    road_.copy = [](const QString& text, const QString& describedAs) { Pasteboard::copy(text, describedAs); };
     installProcessingRoad();
 }
 
@@ -357,6 +359,8 @@ void AppModel::setRoad(Road road) {
         road_.callsChanged = std::move(road.callsChanged);
     if (road.refreshAttention)
         road_.refreshAttention = std::move(road.refreshAttention);
+    if (road.copy)
+        road_.copy = std::move(road.copy);
 }
 
 Date AppModel::now() const {
@@ -427,9 +431,10 @@ void AppModel::start() {
             self->showCall(id);
     };
     handlers.onCopySummary = [self](const QString& id) {
-        // The pasteboard is the views' work; reading the summary already tells whether there is one.
-        if (self)
-            self->store_->summaryMarkdown(id);
+        if (!self)
+            return;
+        if (const auto summary = self->store_->summaryMarkdown(id))
+            self->road_.copy(*summary, QStringLiteral("the summary"));
     };
     handlers.onRetryCall = [self](const QString& id) {
         if (self)

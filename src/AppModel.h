@@ -157,6 +157,8 @@ public:
         std::function<void(const std::optional<QString>& only)> recover;
         std::function<void(const QList<CallRecord>& calls)> callsChanged;
         std::function<void()> refreshAttention;
+        // Puts a text on the clipboard; the description says what it is ("the summary").
+        std::function<void(const QString& text, const QString& description)> copy;
     };
 
     explicit AppModel(Services services, QObject* parent = nullptr);

@@ -57,8 +57,19 @@ bool CorvaneApp::launch() {
         return false;
     }
     script_ = std::move(*script);
-    script_->start([] { QCoreApplication::quit(); });
-    Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    // The script's clock starts once detection watches, so that a slow start-up (the tool's
+    // validation) never makes the application miss the beginning of the scripted call.
+    auto begin = [this, scriptPath] {
+        if (!script_ || scriptStarted_)
+            return;
+        scriptStarted_ = true;
+        script_->start([] { QCoreApplication::quit(); });
+        Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    };
+    if (model_->configurationValidated())
+        begin();
+    else
+        connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
 }
 

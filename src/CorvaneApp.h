@@ -20,7 +20,8 @@ public:
     ~CorvaneApp() override;
 
     // Creates the audio system and the model, starts the model, then plays the simulated audio
-    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any. False when the script cannot be used.
+    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any, from the moment the first configuration
+    // is adopted. False when the script cannot be used.
     bool launch();
 
     AppModel* model() const { return model_.get(); }
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    bool scriptStarted_ = false;
 };
 
 } // namespace corvane

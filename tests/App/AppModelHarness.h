@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,8 @@ protected:
     }
     void TearDown() override {
         model.reset();
+        // Validations still running use this fixture's validator.
+        QThreadPool::globalInstance()->waitForDone();
         qunsetenv("FAKE_SCENARIO");
     }
 

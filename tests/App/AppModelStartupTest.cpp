@@ -162,3 +162,15 @@ TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
               (QStringList{"2026-01-01-1000-zoom-bbbbbb resume", "2026-01-01-1100-zoom-cccccc resume"}))
         << "a failed call without a transcript resumes";
 }
+
+TEST_F(AppModelStartup, CopySummaryCopiesOnlyAReadableSummary) {
+    writeFile(home() + "/calls/call-1/summary.md", "# Planning\n");
+    startModel();
+    QStringList copied;
+    AppModel::Road road;
+    road.copy = [&](const QString& text, const QString& description) { copied << description + ": " + text; };
+    model->setRoad(road);
+    surfaces.handlers.onCopySummary("call-1");
+    surfaces.handlers.onCopySummary("call-2");
+    EXPECT_EQ(copied, QStringList{"the summary: # Planning\n"});
+}

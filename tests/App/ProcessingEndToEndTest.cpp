@@ -148,6 +148,16 @@ TEST_F(ProcessingEndToEnd, AnImportedWavBecomesACallHandedToProcess) {
     ASSERT_TRUE(processEventsUntil(
         [&] { return pipelineLog().contains("$ corvane process " + id + " --resume"); }, 30000));
     EXPECT_TRUE(pipelineLog().contains("$ corvane import " + file + " --add-only --json"));
+
+    // The run ends one way or the other: waiting for the transcription engine where this machine has
+    // none ("Audio Saved", announced for an import), or with the call settled.
+    ASSERT_TRUE(processEventsUntil([&] { return model->locallyQueued().isEmpty(); }, 60000));
+    const QString status = meta(id).value("status").toString();
+    const bool saved = std::any_of(surfaces.posted.begin(), surfaces.posted.end(), [&](const auto& p) {
+        return p.event.template as<NoticeEvent::AudioSaved>() && p.callID == id;
+    });
+    EXPECT_TRUE(saved || status == "done" || status == "failed") << status.toStdString();
+    EXPECT_EQ(surfaces.count<NoticeEvent::ProcessingCouldNotStart>(), 0) << pipelineLog().toStdString();
 }
 
 TEST_F(ProcessingEndToEnd, AnUnreadableImportBecomesTheImportFailure) {

@@ -1,6 +1,9 @@
 // The Linux audio backend against a real sound server that each test starts for itself.
 #include "PulseFixture.h"
 
+#include "Platform/AudioSystemFactory.h"
+
+#include <QLocalServer>
 #include <QTemporaryDir>
 
 using namespace corvane;
@@ -49,6 +52,11 @@ TEST_P(PulseAudioSystemTest, DescribesTheDefaultSource) {
     EXPECT_GE(format.channels, 1u);
     EXPECT_EQ(audio->sourceNamed("mic").value(), mic);
     EXPECT_EQ(audio->sourceNamed("no-such-source").value(), noAudioObject);
+
+    // A monitor made the default is no microphone.
+    ASSERT_TRUE(server->pactl({"set-default-source", "speakers.monitor"}));
+    EXPECT_TRUE(waitFor([&] { return audio->defaultInputDevice().value_or(mic) == noAudioObject; }));
+    EXPECT_NE(audio->sourceNamed("speakers.monitor").value(), noAudioObject);
 }
 
 TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
@@ -141,17 +149,22 @@ TEST_P(PulseAudioSystemTest, TapsEverythingButTheExcludedProcesses) {
         EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), c.heard);
     }
 
-    // Excluding nothing hears everything, on whatever sink it plays.
+    // Excluding nothing hears everything, on whatever sink it plays, even a beep that starts after
+    // the tap and is over in a moment, as the audio check's tone is.
     music->stop();
     call->stop();
-    auto elsewhere = server->playTone(otherApp, 1000, 30, "micsink");
     tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}}).value();
     auto system = startRecorder("system", tap);
-    ASSERT_TRUE(system);
-    const auto heard = recordHeard(*system, 1);
-    ASSERT_TRUE(heard);
+    ASSERT_TRUE(system && recordSeconds(*system, 0.5));
+    EXPECT_LT(system->sample().peak, 0.01f);
+    auto beep = server->playTone(otherApp, 1000, 0.3, "micsink");
+    ASSERT_TRUE(waitFor([&] { return system->sample().peak > 0.1f; }));
+    ASSERT_TRUE(recordSeconds(*system, seconds(*system) + 0.5));
     system->stop();
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), 1000);
+    const QString file = test::home() + "/system.caf";
+    EXPECT_EQ(test::dominantFrequency(file), 1000);
+    // The whole beep, not a moment of it.
+    EXPECT_GT(test::loudSeconds(file, 0.1), 0.2);
 }
 
 TEST_P(PulseAudioSystemTest, AServerThatGoesAwayEndsBothTracksWithAnError) {
@@ -209,4 +222,28 @@ TEST(PulseAudioSystemWithoutServer, FailsFastWithAClearError) {
     const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
     ASSERT_FALSE(tap);
     EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "No sound server is running");
+}
+
+TEST(PulseAudioSystemWithoutServer, AServerThatNeverAnswersIsAnErrorNotAHang) {
+    QTemporaryDir dir;
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(dir.path() + "/native"));
+    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/native").toLocal8Bit());
+    PulseAudioSystem audio;
+    const auto processes = audio.processes();
+    ASSERT_FALSE(processes);
+    EXPECT_EQ(PulseAudioSystem::statusText(processes.error()), "The sound server does not answer");
+    const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "The sound server does not answer");
+}
+
+TEST(PulseAudioSystemWithoutServer, ErrorsOfTheCaptureChainSayWhy) {
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toLocal8Bit());
+    auto audio = AudioSystemFactory::make(AudioSystemFactory::choose({}));
+    const auto tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ((AudioSystemError{"Creating the process tap", tap.error()}.description()),
+              "Creating the process tap failed: No sound server is running");
 }

@@ -8,8 +8,10 @@
 #include "Store/CallModels.h"
 #include "Support/MainThread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -72,6 +74,30 @@ TEST_P(PulseCaptureTest, TheDetectorSeesTheCallAppStartAndEndACall) {
     EXPECT_TRUE(ingest(13.5).isEmpty());
     EXPECT_EQ(ingest(14), QList{CallDetector::Event::callEnded(app)});
     EXPECT_TRUE(onMainThread);
+}
+
+TEST_P(PulseCaptureTest, ProcessesCommandListsTheCallAppWithItsIdentifiersAndFlags) {
+    auto holding = server->holdSource(callApp);
+    auto call = server->playTone(callApp, 440);
+    ASSERT_NE(waitForProcess("com.example.FakeCall"), noAudioObject);
+    ASSERT_TRUE(waitFor([&] {
+        const auto process = waitForProcess("com.example.FakeCall");
+        return audio->processRunsInput(process).value_or(false) &&
+               audio->processRunsOutput(process).value_or(false);
+    }));
+
+    QProcess devtool;
+    devtool.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"processes"});
+    ASSERT_TRUE(devtool.waitForFinished(30000));
+    const QString output = devtool.readAllStandardOutput();
+    ASSERT_EQ(devtool.exitCode(), 0) << output.toStdString();
+    const auto lines = output.split('\n');
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("pid=424242"); });
+    ASSERT_NE(line, lines.end()) << output.toStdString();
+    EXPECT_TRUE(line->contains("input=yes output=yes")) << line->toStdString();
+    EXPECT_TRUE(line->contains("ids=com.example.FakeCall,fakecall")) << line->toStdString();
+    EXPECT_TRUE(output.contains("default input")) << output.toStdString();
 }
 
 // The devtool's record, end to end: the call app's own audio in system.caf (not the other app's)
@@ -143,6 +169,39 @@ TEST_P(PulseCaptureTest, AServerThatGoesAwayMidCallStillLeavesAFinishedRecording
     EXPECT_TRUE(written["tracks"].toObject().contains("mic"));
     EXPECT_EQ(dominantFrequency(folder + "/system.caf"), 440);
     EXPECT_EQ(dominantFrequency(folder + "/mic.caf"), 660);
+}
+
+// A manual recording names no app: it records everything but this application's own playback.
+TEST_P(PulseCaptureTest, AManualRecordingLeavesOutThisApplicationsOwnSound) {
+    const FakeApp ourselves{
+        {}, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QString::number(getpid())};
+    // Our own tone is the louder: were it recorded, it would be what the file holds most.
+    auto own = server->playTone(ourselves, 440, 30, {}, 0.6);
+    auto music = server->playTone(otherApp, 1000, 30, {}, 0.3);
+    ASSERT_NE(waitForProcess("org.example.Music"), noAudioObject);
+    ASSERT_TRUE(
+        waitFor([&] { return audio->processForPid(getpid()).value_or(noAudioObject) != noAudioObject; }));
+
+    CaptureEnvironment environment;
+    environment.audio = audio.get();
+    environment.ownPid = std::int32_t(getpid());
+    CaptureController controller(environment);
+    std::optional<CaptureController::StartResult> started;
+    controller.start({"Manual", std::nullopt, {}, std::nullopt},
+                     [&](CaptureController::StartResult result) { started = std::move(result); });
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    ASSERT_TRUE(*started) << description(started->error()).toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const auto sample = controller.sample();
+        return sample && sample->system && sample->system->startedAt && sample->system->lastBufferAt &&
+               sample->system->peak > 0.1f &&
+               *sample->system->lastBufferAt - *sample->system->startedAt > 3e9;
+    }));
+    std::optional<std::optional<RecordingStop>> stopped;
+    controller.stop("stop", [&](std::optional<RecordingStop> stop) { stopped = std::move(stop); });
+    ASSERT_TRUE(waitFor([&] { return stopped.has_value(); }));
+
+    EXPECT_EQ(dominantFrequency(onlyCallFolder() + "/system.caf"), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseCaptureTest,

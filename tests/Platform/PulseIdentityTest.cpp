@@ -64,16 +64,21 @@ TEST(PulseIdentity, GivesEachProcessItsLinuxIdentifiersAndTheOtherPlatformsOnes)
 
 TEST(PulseIdentity, GroupsStreamsByProcessAndIgnoresThoseOfNoApplication) {
     const Properties call = {{"application.process.id", "2"}, {"application.process.binary", "slack"}};
+    // Another context of the same process, which names the application its own way.
     const Properties sameProcess = {{"application.process.id", "2"},
                                     {"application.process.binary", "slack"},
+                                    {"application.id", "org.qt-project.Multimedia"},
                                     {"media.name", "another stream"}};
     // Two Flatpak apps both see themselves as pid 2.
     const Properties otherSandbox = {{"application.process.id", "2"}, {"application.process.binary", "zoom"}};
     const Properties remap = {{"media.name", "Remapped Stream"}, {"media.role", "filter"}};
+    const Properties nameOnly = {{"application.name", "Some Player"}};
 
     EXPECT_EQ(PulseIdentity::processKey(call), PulseIdentity::processKey(sameProcess));
     EXPECT_NE(PulseIdentity::processKey(call), PulseIdentity::processKey(otherSandbox));
     EXPECT_TRUE(PulseIdentity::processKey(remap).isEmpty());
+    EXPECT_FALSE(PulseIdentity::processKey(nameOnly).isEmpty());
+    EXPECT_NE(PulseIdentity::identityKey(call), PulseIdentity::identityKey(sameProcess));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <sndfile.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <numbers>
@@ -114,6 +117,8 @@ void PulseServer::exportToEnvironment() const {
 std::unique_ptr<QProcess> PulseServer::spawn(const QString& program, const QStringList& args,
                                              const QString& logName) {
     auto process = std::make_unique<QProcess>();
+    // A test that crashes or is killed takes its server and clients with it.
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setProcessEnvironment(environment());
     process->setWorkingDirectory(dir_.path());
     if (!logName.isEmpty())
@@ -245,9 +250,9 @@ std::unique_ptr<SoundClient> PulseServer::client(const QString& program, const Q
 }
 
 std::unique_ptr<SoundClient> PulseServer::playTone(const FakeApp& app, double hz, double seconds,
-                                                   const QString& sink) {
+                                                   const QString& sink, double amplitude) {
     const QString file = QString("%1/tone-%2.wav").arg(dir_.path()).arg(++toneCount_);
-    writeToneFile(file, hz, seconds);
+    writeToneFile(file, hz, seconds, amplitude);
     QStringList args = properties(app);
     if (!sink.isEmpty())
         args << "--device=" + sink;
@@ -352,6 +357,22 @@ FileSummary summarizeAudioFile(const QString& path, double fromSeconds, double s
     for (std::size_t i = first; i < last; ++i)
         summary.peak = std::max(summary.peak, double(std::fabs(all[i])));
     return summary;
+}
+
+double loudSeconds(const QString& path, double level) {
+    int rate = 0;
+    const auto all = readMono(path, &rate);
+    if (rate <= 0)
+        return 0;
+    const auto window = std::size_t(rate / 100);
+    int loud = 0;
+    for (std::size_t start = 0; start + window <= all.size(); start += window) {
+        float peak = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, std::fabs(all[i]));
+        loud += peak > level;
+    }
+    return loud / 100.0;
 }
 
 } // namespace corvane::test

@@ -63,7 +63,7 @@ public:
 
     // Plays a sine tone on a sink (the default sink when empty) for the given seconds.
     std::unique_ptr<SoundClient> playTone(const FakeApp& app, double hz, double seconds = 30,
-                                          const QString& sink = {});
+                                          const QString& sink = {}, double amplitude = 0.5);
     // Holds a source (the default source when empty), discarding what it records.
     std::unique_ptr<SoundClient> holdSource(const FakeApp& app, const QString& source = {});
     // What the microphone hears: a tone played into "micsink".
@@ -102,5 +102,7 @@ struct FileSummary {
     bool readable = false;
 };
 FileSummary summarizeAudioFile(const QString& path, double fromSeconds = 0, double seconds = 1e9);
+// How long the file is louder than the level, in 10 ms windows.
+double loudSeconds(const QString& path, double level);
 
 } // namespace corvane::test

@@ -1443,6 +1443,17 @@ void AppModel::setAutoRecord(bool autoRecord, const WatchedApp& app) {
     callPrompt_->setAutoRecord(autoRecord, app);
 }
 
+void AppModel::copyRecordingNotice() {
+    Pasteboard::copy(L10n::text("I'm taking notes with Corvane on my Mac; this call is being transcribed."),
+                     QStringLiteral("the recording notice"));
+    // Copying again while the row says copied keeps its one end.
+    if (consentRow_ != ConsentRow::offered)
+        return;
+    setConsentRow(ConsentRow::copied);
+    refreshPillRow();
+    scheduleConsentRowEnd(1.0);
+}
+
 void AppModel::handle(const QUrl& url, const QString& origin) {
     UrlRoutes::handle(url, origin,
                       {[this](const QString& name) {

@@ -246,6 +246,8 @@ public:
     void presentPrompt(const DetectedApp& app, double timeout, bool compact,
                        std::function<void(PromptDecision)> onDecision);
     void setAutoRecord(bool autoRecord, const WatchedApp& app);
+    // Copies the sentence that tells the others in the call that notes are taken.
+    void copyRecordingNotice();
     // Follows a corvane:// link; origin says where it came from, for the log.
     void handle(const QUrl& url, const QString& origin);
     // The shortcut a press can reach now; absent before start-up registers it (and in QA mode).

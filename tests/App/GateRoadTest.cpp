@@ -2,6 +2,7 @@
 #include "AppModelHarness.h"
 
 #include "Support/HotKey.h"
+#include "Support/Pasteboard.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -132,4 +133,21 @@ TEST_F(GateRoad, SleepFromTheMonitorStopsTheRecordingAndReleasesTheHold) {
 
     model->handle(QUrl("corvane://record/stop"), "a second launch");
     EXPECT_EQ(logLines("a link from").size(), 2);
+}
+
+TEST_F(GateRoad, CopyingTheRecordingNoticeEndsTheConsentRowOnceAfterASecond) {
+    startValidated();
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    waitForLiveRecording();
+    ASSERT_EQ(model->consentRow(), ConsentRow::offered);
+    model->copyRecordingNotice();
+    EXPECT_EQ(model->consentRow(), ConsentRow::copied);
+    tick(0.5);
+    model->copyRecordingNotice(); // copies again, keeps the first end
+    EXPECT_EQ(model->consentRow(), ConsentRow::copied);
+    tick(0.6);
+    EXPECT_EQ(model->consentRow(), std::nullopt) << "one second after the first copy";
+    EXPECT_EQ(logLines("qa mode: copied").size(), 2);
+    EXPECT_EQ(Pasteboard::privateBoard().text().value_or(""),
+              "I'm taking notes with Corvane on my computer; this call is being transcribed.");
 }

@@ -49,16 +49,19 @@ void runWithHooks(const std::map<QString, QString>& hooks) {
 } // namespace
 
 TEST(QALaunchHooksEndToEnd, ALinkStartsAManualRecordingAndQuitFinalizesIt) {
-    runWithHooks(
-        {{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"}, {"CORVANE_TEST_QUIT_AFTER", "3.5"}});
+    runWithHooks({{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
+                  {"CORVANE_TEST_SHORTCUT_AFTER", "2.5"},
+                  {"CORVANE_TEST_QUIT_AFTER", "3.5"}});
     const auto meta = onlyCallMeta();
     EXPECT_EQ(meta.value("status").toString(), "recorded");
     EXPECT_EQ(meta.value("endedBy").toString(), "stop");
     const QString log = appLog();
-    for (const QString& line : {QString("INFO qa hooks: delivering corvane://record/start?source=Zoom"),
-                                QString("INFO a link from the QA hooks starts a recording named \"Zoom\""),
-                                QString("INFO qa hooks: quitting"),
-                                "INFO stopped " + meta.value("id").toString() + " before quitting"})
+    for (const QString& line :
+         {QString("INFO qa hooks: delivering corvane://record/start?source=Zoom"),
+          QString("INFO a link from the QA hooks starts a recording named \"Zoom\""),
+          QString("INFO qa hooks: pressing the Corvane shortcut in process"),
+          QString("INFO qa hooks: after the shortcut, recording=started"), QString("INFO qa hooks: quitting"),
+          "INFO stopped " + meta.value("id").toString() + " before quitting"})
         EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
 }
 

@@ -5,13 +5,17 @@
 #include "Huddle/SlackHuddleLogFollower.h"
 #include "Pipeline/OwnedChildren.h"
 #include "Platform/BuildIdentity.h"
+#include "Platform/GlobalHotKey.h"
+#include "Platform/SleepMonitor.h"
 #include "Store/CallStore.h"
 #include "Support/AppPreferences.h"
+#include "Support/CallPrompt.h"
 #include "Support/ConfigNotifications.h"
 #include "Support/ConfigValidation.h"
 #include "Support/ConfigWatcher.h"
 #include "Support/CorvanePaths.h"
 #include "Support/ExternalOpener.h"
+#include "Support/HotKey.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
@@ -19,6 +23,7 @@
 #include "Support/QAHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/UrlRoutes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -221,6 +226,31 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
     auto samples = checkSamples_;
     checkMonitor_ = std::make_unique<LevelMonitor>([samples] { return samples->sample(); }, *services_.clock,
                                                    *services_.timers);
+
+    hotKeyBackend_ = services_.hotKey;
+    sleepMonitor_ = services_.sleepMonitor;
+    if (!sleepMonitor_) {
+        ownSleepMonitor_ = SleepMonitor::system();
+        sleepMonitor_ = ownSleepMonitor_.get();
+    }
+    CallPrompt::Host prompt;
+    prompt.withdrawCallDetected = [this](const QString& appID) {
+        services_.notifier->withdrawCallDetected(appID);
+    };
+    prompt.isInCall = [this](const WatchedApp& app) { return detector_.isInCall(app); };
+    prompt.isRecording = [this] { return recording_.has_value(); };
+    prompt.gateIsOpen = [this] { return captureGate() == CaptureGate::open; };
+    prompt.startRecording = [this](const WatchedApp& app) {
+        startRecording(app, QStringLiteral("Manual"), QStringLiteral("the call prompt"));
+    };
+    prompt.watchedApps = [this] { return detection_.watchedApps; };
+    prompt.publishWatchedApps = [this](const QList<WatchedApp>& apps) {
+        detection_.watchedApps = apps;
+        watchedApps_ = apps;
+        emit watchedAppsChanged();
+    };
+    prompt.reloadConfig = [this] { reloadConfig(); };
+    callPrompt_ = std::make_unique<CallPrompt>(std::move(prompt));
 
     // The built-in roads; later work replaces them through setRoad.
     road_.captureIsAllowed = [this](const std::optional<WatchedApp>& app, const QString& entry) {
@@ -440,21 +470,25 @@ void AppModel::start() {
             self->recover();
     };
 
-    if (services_.sleep) {
-        services_.sleep->observe(
-            [self] {
-                if (self)
-                    self->onMainSynchronously([self] { self->prepareForSleep(); });
-            },
-            [self] {
-                if (self)
-                    self->onMainSynchronously([self] { self->resumeAfterWake(); });
-            });
-    }
-
-    // The global shortcut arrives with its own road.
-    if (QAMode::isActive())
+    if (QAMode::isActive()) {
         Log::info(QStringLiteral("qa mode: global shortcut not registered"));
+    } else {
+        if (!hotKeyBackend_) {
+            ownHotKey_ = GlobalHotKey::system();
+            hotKeyBackend_ = ownHotKey_.get();
+        }
+        hotKey_ = std::make_unique<HotKey>(*hotKeyBackend_, [this] { return preferences_->shortcut(); });
+        hotKey_->registerAction([self] {
+            if (self)
+                self->handleShortcut();
+        });
+        connect(preferences_, &AppPreferences::changed, hotKey_.get(), &HotKey::refresh);
+    }
+    connect(sleepMonitor_, &SleepMonitor::willSleep, this, &AppModel::prepareForSleep);
+    connect(sleepMonitor_, &SleepMonitor::didWake, this, &AppModel::resumeAfterWake);
+    connect(sleepMonitor_, &SleepMonitor::holdFailed, this, [](const QString& message) {
+        Log::error(QStringLiteral("sleep will not wait for a recording to stop: ") + message);
+    });
 
     configWatcher_ = std::make_unique<ConfigWatcher>(CorvanePaths::configFile(), [self] {
         if (self)
@@ -870,6 +904,8 @@ void AppModel::startRecording(const std::optional<WatchedApp>& app, const QStrin
 }
 
 void AppModel::startCapture(const CallSource& source, const std::optional<WatchedApp>& app) {
+    // Held until the stop has finished, so that a stop at sleep completes before the machine sleeps.
+    sleepMonitor_->holdSleep();
     QPointer<AppModel> self(this);
     const QUuid attempt = *recordingAttempt_;
     const QString sourceName = source.name;
@@ -902,6 +938,7 @@ void AppModel::takeStart(const QUuid& attempt, const QString& sourceName,
         return;
     }
     recordingAttempt_.reset();
+    sleepMonitor_->releaseSleep();
     const QString explanation = description(result.error());
     Log::error(QStringLiteral("recording could not start: ") + explanation);
     endRecordingPresentation();
@@ -955,6 +992,8 @@ void AppModel::clearSavedMoment() {
 }
 
 void AppModel::finish(const std::optional<RecordingStop>& stop) {
+    // The stop has finished; a next segment holds sleep back again.
+    sleepMonitor_->releaseSleep();
     const auto notice = std::exchange(stopNotice_, std::nullopt);
     if (!stop) {
         clearSavedMoment();
@@ -1256,6 +1295,7 @@ void AppModel::prepareToQuit() {
                   QStringLiteral(" was not finalized before quitting, it stays recoverable"));
     else if (stop.stop)
         Log::info(QStringLiteral("stopped ") + stop.stop->callID + QStringLiteral(" before quitting"));
+    sleepMonitor_->releaseSleep();
     OwnedChildren* children =
         services_.pipeline.children ? services_.pipeline.children : &OwnedChildren::shared();
     if (const int running = children->terminateAll(1.0); running > 0)
@@ -1346,27 +1386,82 @@ void AppModel::takeValidation(const QUuid& generation, const QByteArray& validat
 // --- the built-in roads ------------------------------------------------------------------------
 
 bool AppModel::captureGateIsOpen() const {
-    return preferences_->setupCompletedVersion() >= 1 && !configError_;
+    return captureGate() == CaptureGate::open;
 }
 
-bool AppModel::captureIsAllowed(const std::optional<WatchedApp>&, const QString& entry) {
-    QString reason;
-    if (preferences_->setupCompletedVersion() < 1)
-        reason = QStringLiteral("setup is not finished");
-    else if (configError_)
-        reason = QStringLiteral("the settings could not be read");
-    else
-        return true;
-    // The gate's notice arrives with the gate road.
-    Log::info(QStringLiteral("not recording from ") + entry + QStringLiteral(": ") + reason);
-    return false;
+CaptureGate AppModel::captureGate() const {
+    return CaptureGates::evaluate(preferences_->setupCompletedVersion(), configError_);
 }
 
-void AppModel::offerNotes(const WatchedApp& app, double, bool compact) {
-    // The call prompt arrives with the gate road; until then a call is offered in the log only.
-    Log::info(QStringLiteral("call prompt for ") + app.name +
-              (compact ? QStringLiteral(" (compact)") : QString()) +
-              QStringLiteral(" is not shown: no prompt panel"));
+bool AppModel::captureIsAllowed(const std::optional<WatchedApp>& app, const QString& entry) {
+    QPointer<AppModel> self(this);
+    return CaptureGates::captureIsAllowed(
+        captureGate(), app, entry,
+        [this](const CaptureGateNotice& notice, const std::optional<WatchedApp>& about,
+               std::function<void()> onOpen) {
+            services_.notices->showGate(
+                notice, about ? std::optional(DetectedApp{about->name, about->bundlePrefix}) : std::nullopt,
+                std::move(onOpen));
+        },
+        [self](CaptureGateNotice::Fix fix) {
+            if (!self)
+                return;
+            if (fix == CaptureGateNotice::Fix::configFile)
+                self->openConfigFile();
+            else
+                self->open(AppWindow::setup);
+        });
+}
+
+void AppModel::offerNotes(const WatchedApp& app, double timeout, bool compact) {
+    presentPrompt(DetectedApp{app.name, app.bundlePrefix}, timeout, compact, callPrompt_->handlerFor(app));
+}
+
+void AppModel::presentPrompt(const DetectedApp& app, double timeout, bool compact,
+                             std::function<void(PromptDecision)> onDecision) {
+    services_.notices->enqueuePrompt(PromptNotice{
+        QUuid::createUuid(), app, L10n::text("Call detected in %@").replace(QStringLiteral("%@"), app.name),
+        L10n::text("Take notes for this call?"), timeout, compact, std::move(onDecision)});
+    QPointer<AppModel> self(this);
+    services_.notifier->postCallDetected(
+        app.bundleID.value_or(app.name), app.name, false, [self, name = app.name](bool delivered) {
+            if (!self)
+                return;
+            // Where no shortcut could be grabbed the hint must not name one; QA mode grabs none on
+            // purpose and describes the chosen one.
+            const HotKey::Shortcut shortcut = self->hotKey_
+                                                  ? self->hotKey_->effective()
+                                                  : HotKey::fromPreference(self->preferences_->shortcut());
+            self->services_.announcer->post(
+                {CallPrompt::announcement(name, shortcut, delivered,
+                                          [](const QString& text) { return L10n::text(text); }),
+                 Announcement::Priority::high});
+        });
+}
+
+void AppModel::setAutoRecord(bool autoRecord, const WatchedApp& app) {
+    callPrompt_->setAutoRecord(autoRecord, app);
+}
+
+void AppModel::copyRecordingNotice() {
+    Pasteboard::copy(L10n::text("I'm taking notes with Corvane on my Mac; this call is being transcribed."),
+                     QStringLiteral("the recording notice"));
+    // Copying again while the row says copied keeps its one end.
+    if (consentRow_ != ConsentRow::offered)
+        return;
+    setConsentRow(ConsentRow::copied);
+    refreshPillRow();
+    scheduleConsentRowEnd(1.0);
+}
+
+void AppModel::handle(const QUrl& url, const QString& origin) {
+    UrlRoutes::handle(url, origin,
+                      {[this](const QString& name) {
+                           startRecording(std::nullopt, name, QStringLiteral("corvane://record/start"));
+                       },
+                       [this] { stopRecording(QStringLiteral("stop")); },
+                       [this](const std::optional<QString>& callID) { showCall(callID); },
+                       [this] { open(AppWindow::calls); }});
 }
 
 void AppModel::process(const QString& callID, ProcessingIntent intent, bool announcesWaiting) {

@@ -11,7 +11,6 @@
 #include "Pipeline/LiveStage.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingCoordinator.h"
-#include "Platform/SleepNotifications.h"
 #include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
 #include "Support/ConfigError.h"
@@ -24,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <expected>
@@ -36,6 +36,10 @@
 namespace corvane {
 
 class AppPreferences;
+class CallPrompt;
+class GlobalHotKey;
+class HotKey;
+class SleepMonitor;
 class CallStore;
 class ConfigWatcher;
 class HuddleRoster;
@@ -136,8 +140,10 @@ public:
         // Whether setup still misses a prerequisite. Empty: the setup service's answer.
         std::function<bool()> prerequisitesAreMissing;
         PipelineRunner::Options pipeline;
-        // The computer's sleep and wake; null: not observed.
-        SleepNotifications* sleep = nullptr;
+        // The system-wide shortcut. Null: the desktop's (an X11 grab).
+        GlobalHotKey* hotKey = nullptr;
+        // Sleep and wake, and the hold that lets a recording stop first. Null: logind.
+        SleepMonitor* sleepMonitor = nullptr;
         // The recorder's environment (audio and clock are filled in from above).
         CaptureEnvironment capture;
     };
@@ -235,6 +241,19 @@ public:
 
     // The audio check that runs now (the audio-check road sets and clears it).
     void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
+    // --- the capture gate and the call prompt ---
+    CaptureGate captureGate() const;
+    void presentPrompt(const DetectedApp& app, double timeout, bool compact,
+                       std::function<void(PromptDecision)> onDecision);
+    void setAutoRecord(bool autoRecord, const WatchedApp& app);
+    // Copies the sentence that tells the others in the call that notes are taken.
+    void copyRecordingNotice();
+    // Follows a corvane:// link; origin says where it came from, for the log.
+    void handle(const QUrl& url, const QString& origin);
+    // The shortcut a press can reach now; absent before start-up registers it (and in QA mode).
+    const HotKey* hotKey() const { return hotKey_.get(); }
+    SleepMonitor& sleepMonitor() { return *sleepMonitor_; }
+
     // --- sleep, wake and quit ---
     void prepareForSleep();
     void resumeAfterWake();
@@ -383,6 +402,14 @@ private:
     std::optional<AppWindow> pendingWindow_;
     std::map<AppWindow, std::function<void()>> windowOpeners_;
     bool started_ = false;
+
+    // The gate road's own services.
+    std::unique_ptr<GlobalHotKey> ownHotKey_;
+    GlobalHotKey* hotKeyBackend_ = nullptr;
+    std::unique_ptr<HotKey> hotKey_;
+    std::unique_ptr<SleepMonitor> ownSleepMonitor_;
+    SleepMonitor* sleepMonitor_ = nullptr;
+    std::unique_ptr<CallPrompt> callPrompt_;
 
     // Owned services; the capture last, so that its queue finishes before the rest goes.
     std::unique_ptr<SilentSurfaces> silent_;

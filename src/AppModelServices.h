@@ -5,9 +5,12 @@
 // exist the model runs over the silent ones at the end of this file.
 
 #include "Pipeline/ProcessingIntent.h"
+#include "Support/CallPrompt.h"
+#include "Support/CaptureGate.h"
 #include "Support/NoticeEvent.h"
 
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -74,6 +77,26 @@ public:
                       std::optional<NoticeAction> action) = 0;
     virtual void withdrawCallDetected(const QString& appID) = 0;
     virtual void withdrawAllCallDetected() = 0;
+    // Mirrors a call prompt as a system notification where that helps; completion always runs,
+    // with whether the notification was delivered.
+    virtual void postCallDetected(const QString& appID, const QString& appName, bool accessibilityEnabled,
+                                  std::function<void(bool delivered)> completion) {
+        Q_UNUSED(appID)
+        Q_UNUSED(appName)
+        Q_UNUSED(accessibilityEnabled)
+        completion(false);
+    }
+};
+
+// A call prompt for the notice panel: it decides once (a time-out decides decline).
+struct PromptNotice {
+    QUuid id;
+    DetectedApp app;
+    QString title;
+    QString message;
+    double duration = 0;
+    bool compact = false;
+    std::function<void(PromptDecision)> onDecision;
 };
 
 // The floating notices: call prompts and gate notices.
@@ -84,6 +107,14 @@ public:
     virtual void dismissPrompt(const std::optional<QString>& appName) = 0;
     // Makes the visible notice key; whether it did.
     virtual bool makeVisibleNoticeKey() = 0;
+    virtual void enqueuePrompt(const PromptNotice& prompt) { Q_UNUSED(prompt) }
+    // A closed capture gate's notice; onOpen opens its fix.
+    virtual void showGate(const CaptureGateNotice& notice, const std::optional<DetectedApp>& app,
+                          std::function<void()> onOpen) {
+        Q_UNUSED(notice)
+        Q_UNUSED(app)
+        Q_UNUSED(onOpen)
+    }
 };
 
 // In-app toasts.

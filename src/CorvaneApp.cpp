@@ -3,9 +3,10 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
-#include "Platform/SleepNotifications.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
+#include "Support/QALaunchHooks.h"
+#include "Support/QAMode.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -19,9 +20,9 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 CorvaneApp::~CorvaneApp() {
+    hooks_.reset();
     script_.reset();
     model_.reset();
-    sleep_.reset();
     audio_.reset();
 }
 
@@ -34,12 +35,12 @@ bool CorvaneApp::launch() {
     services.audio = audio_.get();
     static ScreenReaderAnnouncer announcer;
     services.announcer = &announcer;
-    sleep_ = SleepNotifications::system();
-    services.sleep = sleep_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+    if (QAMode::isActive())
+        runLaunchHooks();
 
     const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
     if (scriptPath.isEmpty())
@@ -70,6 +71,20 @@ bool CorvaneApp::launch() {
     else
         connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
+}
+
+void CorvaneApp::runLaunchHooks() {
+    AppModel* model = model_.get();
+    QALaunchHooks::Target target;
+    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
+    target.importAudio = [model](const QString& path) { model->importAudio(path); };
+    target.handleShortcut = [model] { model->handleShortcut(); };
+    target.isRecording = [model] { return model->recording().has_value(); };
+    // The ordinary quit: the model stops what it owns as the application is about to quit.
+    target.quit = [] { QCoreApplication::quit(); };
+    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
+    hooks_->runIfRequested();
 }
 
 } // namespace corvane

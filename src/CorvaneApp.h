@@ -8,8 +8,8 @@ namespace corvane {
 
 class AppModel;
 class AudioSystem;
+class QALaunchHooks;
 class SimAudioScript;
-class SleepNotifications;
 
 // The application object: owns the audio system, the application model and (later) its windows.
 // It does not quit when its last window closes: the model lives on in the menu bar.
@@ -27,10 +27,13 @@ public:
     AppModel* model() const { return model_.get(); }
 
 private:
+    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
+    void runLaunchHooks();
+
     std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<SleepNotifications> sleep_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
+    std::unique_ptr<QALaunchHooks> hooks_;
     bool scriptStarted_ = false;
 };
 

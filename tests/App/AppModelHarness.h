@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 #include "Platform/Simulated/SimAudioSystem.h"
+#include "Platform/Simulated/SimulatedGlobalHotKey.h"
+#include "Platform/Simulated/SimulatedSleepMonitor.h"
 #include "Support/AppPreferences.h"
 #include "Support/Log.h"
 #include "Support/ManualClock.h"
@@ -18,6 +20,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -70,6 +73,23 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
     void stopped(double seconds) override { pill << "stopped " + QString::number(seconds); }
     void post(const Announcement& announcement) override { announcements << announcement; }
     bool callsWindowIsKey() const override { return callsWindowKey; }
+    void enqueuePrompt(const PromptNotice& prompt) override { prompts.push_back(prompt); }
+    void showGate(const CaptureGateNotice& notice, const std::optional<DetectedApp>& app,
+                  std::function<void()> onOpen) override {
+        gates.push_back({notice, app});
+        gateAction = std::move(onOpen);
+    }
+    void postCallDetected(const QString& appID, const QString&, bool,
+                          std::function<void(bool)> completion) override {
+        mirrored << appID;
+        completion(mirrorDelivers);
+    }
+
+    std::vector<PromptNotice> prompts;
+    std::vector<std::pair<CaptureGateNotice, std::optional<DetectedApp>>> gates;
+    std::function<void()> gateAction;
+    QStringList mirrored;
+    bool mirrorDelivers = false;
 
     template <class T> int count() const {
         return int(
@@ -81,6 +101,7 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
 struct FinalizationGate {
     std::mutex mutex;
     bool fail = false;
+    int holdMs = 0; // how long the "recorded" write takes
 };
 
 inline const WatchedApp zoom{"Zoom", "us.zoom.xos", true, false};
@@ -133,6 +154,8 @@ protected:
         services.pill = &surfaces;
         services.announcer = &surfaces;
         services.windows = &surfaces;
+        services.hotKey = &hotKeys;
+        services.sleepMonitor = &sleep;
         services.freeBytes = [this] { return freeBytes; };
         services.buildIdentity = [this] { return identity; };
         services.validate = [this](const QByteArray& bytes,
@@ -153,14 +176,19 @@ protected:
         services.startHuddleRoster = [](const QString&) { return nullptr; };
         services.prerequisitesAreMissing = [this] { return prerequisitesMissing; };
         services.huddleLogDirectories = {home() + "/slack-logs"};
-        services.sleep = &sleepSignals;
         auto gate = finalization;
         services.capture.write = [gate](const QByteArray& bytes,
                                         const QString& path) -> std::expected<void, PlatformError> {
             if (bytes.contains("\"status\": \"recorded\"")) {
-                std::lock_guard lock(gate->mutex);
-                if (gate->fail)
-                    return std::unexpected(PlatformError{"Disk full", {}});
+                int holdMs = 0;
+                {
+                    std::lock_guard lock(gate->mutex);
+                    if (gate->fail)
+                        return std::unexpected(PlatformError{"Disk full", {}});
+                    holdMs = gate->holdMs;
+                }
+                if (holdMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             }
             return RecordingJournal::atomicWrite(bytes, path);
         };
@@ -267,7 +295,8 @@ protected:
     ManualClock clock;
     AppPreferences preferences{PreferenceStore::memory()};
     RecordingSurfaces surfaces;
-    SimSleepNotifications sleepSignals;
+    SimulatedGlobalHotKey hotKeys;
+    SimulatedSleepMonitor sleep;
     std::optional<qint64> freeBytes = 10'000'000'000;
     std::optional<QString> identity = QString("test-build");
     bool prerequisitesMissing = false;

@@ -15,18 +15,18 @@ TEST_F(SleepAndQuit, SleepStopsTheRecordingAndWakeDetectsTheCallAfresh) {
     waitForLiveRecording();
     const QString callID = *model->recording()->callID;
 
-    sleepSignals.sleep();
+    sleep.post(SleepMonitor::Event::willSleep);
     EXPECT_FALSE(model->recording());
     EXPECT_FALSE(model->savedMoment()) << "no saved moment before sleep";
     EXPECT_EQ(meta(callID).value("endedBy").toString(), "sleep");
     EXPECT_EQ(processed, QStringList{callID + " resume"});
     EXPECT_TRUE(surfaces.dismissed.contains("*"));
-    sleepSignals.sleep();
+    sleep.post(SleepMonitor::Event::willSleep);
     EXPECT_EQ(logLines("the computer is going to sleep").size(), 1);
 
     tick(), tick();
     EXPECT_FALSE(model->recording()) << "detection is suspended";
-    sleepSignals.wake();
+    sleep.post(SleepMonitor::Event::didWake);
     EXPECT_FALSE(model->recording()) << "the call starts again from its debounce";
     EXPECT_FALSE(model->detector().isInCall(zoom));
     tickUntilRecordingAccepted();

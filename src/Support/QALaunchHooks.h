@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/SleepMonitor.h"
+#include "Support/TimerScheduler.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+// The launch hooks that drive a running test instance from its environment: sleep, wake, a link,
+// an import, the shortcut and quitting, each at its delay after launch and each through the same
+// operation a user or the system would trigger. Main thread only.
+class QALaunchHooks : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double defaultDelaySeconds = 1.5;
+
+    struct Target {
+        std::function<void(SleepMonitor::Event event)> postPowerEvent;
+        std::function<void(const QUrl& url)> handleUrl;
+        std::function<void(const QString& path)> importAudio;
+        std::function<void()> handleShortcut;
+        std::function<bool()> isRecording;
+        std::function<void()> quit; // the application's own quit path
+    };
+
+    QALaunchHooks(Target target, TimerScheduler& timers = TimerScheduler::main(), QObject* parent = nullptr);
+
+    // Schedules what the environment asks for, measured from now.
+    void runIfRequested(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+private:
+    void at(double seconds, std::function<void()> action);
+
+    Target target_;
+    TimerScheduler& timers_;
+    std::vector<std::unique_ptr<Timer>> scheduled_;
+};
+
+} // namespace corvane

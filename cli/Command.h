@@ -28,6 +28,8 @@ Command recoverCommand();
 Command importCommand();
 Command doctorCommand();
 Command summaryModelsCommand();
+Command processCommand();
+Command setupCommand();
 
 // Exit statuses shared by the commands.
 namespace Status {

@@ -3,8 +3,9 @@
 namespace corvane::cli {
 
 const QList<Command>& commands() {
-    static const QList<Command> table{initCommand(),   configValidateCommand(), recoverCommand(),
-                                      importCommand(), doctorCommand(),         summaryModelsCommand()};
+    static const QList<Command> table{initCommand(),    configValidateCommand(), recoverCommand(),
+                                      importCommand(),  doctorCommand(),         summaryModelsCommand(),
+                                      processCommand(), setupCommand()};
     return table;
 }
 

@@ -1,5 +1,14 @@
 #include "CorvaneApp.h"
 
+#include "AppModel.h"
+#include "Audio/SimAudioScript.h"
+#include "Platform/AudioSystemFactory.h"
+#include "Platform/SleepNotifications.h"
+#include "Support/Log.h"
+#include "Support/Pasteboard.h"
+#include "UI/DesktopClipboard.h"
+#include "UI/ScreenReaderAnnouncer.h"
+
 namespace corvane {
 
 CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -7,6 +16,60 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+}
+
+CorvaneApp::~CorvaneApp() {
+    script_.reset();
+    model_.reset();
+    sleep_.reset();
+    audio_.reset();
+}
+
+bool CorvaneApp::launch() {
+    static DesktopClipboard clipboard;
+    Pasteboard::setGeneralBoard(&clipboard);
+    const AudioBackend backend = AudioSystemFactory::choose(arguments());
+    audio_ = AudioSystemFactory::make(backend);
+    AppModel::Services services;
+    services.audio = audio_.get();
+    static ScreenReaderAnnouncer announcer;
+    services.announcer = &announcer;
+    sleep_ = SleepNotifications::system();
+    services.sleep = sleep_.get();
+    model_ = std::make_unique<AppModel>(std::move(services));
+    model_->start();
+    connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
+    Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+
+    const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
+    if (scriptPath.isEmpty())
+        return true;
+    auto* simulated = dynamic_cast<SimAudioSystem*>(audio_.get());
+    if (!simulated) {
+        Log::error(QStringLiteral(
+            "an audio script needs the simulated audio backend (CORVANE_TEST_AUDIO=simulated)"));
+        return false;
+    }
+    auto script = SimAudioScript::loadFile(scriptPath, *simulated, Clock::system(), TimerScheduler::main());
+    if (!script) {
+        Log::error(script.error());
+        return false;
+    }
+    script_ = std::move(*script);
+    // The script's clock starts once detection watches, so that a slow start-up (the tool's
+    // validation) never makes the application miss the beginning of the scripted call.
+    auto begin = [this, scriptPath] {
+        if (!script_ || scriptStarted_)
+            return;
+        scriptStarted_ = true;
+        script_->start([] { QCoreApplication::quit(); });
+        Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+    };
+    if (model_->configurationValidated())
+        begin();
+    else
+        connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
+    return true;
 }
 
 } // namespace corvane

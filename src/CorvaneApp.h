@@ -2,13 +2,36 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace corvane {
 
-// The application object: owns the application model and its windows.
+class AppModel;
+class AudioSystem;
+class SimAudioScript;
+class SleepNotifications;
+
+// The application object: owns the audio system, the application model and (later) its windows.
+// It does not quit when its last window closes: the model lives on in the menu bar.
 class CorvaneApp : public QApplication {
     Q_OBJECT
 public:
     CorvaneApp(int& argc, char** argv);
+    ~CorvaneApp() override;
+
+    // Creates the audio system and the model, starts the model, then plays the simulated audio
+    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any, from the moment the first configuration
+    // is adopted. False when the script cannot be used.
+    bool launch();
+
+    AppModel* model() const { return model_.get(); }
+
+private:
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<SleepNotifications> sleep_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<SimAudioScript> script_;
+    bool scriptStarted_ = false;
 };
 
 } // namespace corvane

@@ -1,5 +1,5 @@
 #include "CorvaneApp.h"
-#include "Support/CorvanePaths.h"
+#include "Platform/QuitSignals.h"
 #include "Support/Log.h"
 
 int main(int argc, char** argv) {
@@ -7,8 +7,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     corvane::CorvaneApp app(argc, argv);
-    corvane::CorvanePaths::ensureDirectories();
-    corvane::Log::info(QStringLiteral("Corvane started, home=") + corvane::CorvanePaths::home());
+    if (!app.launch()) {
+        corvane::Log::waitUntilWritten();
+        return 1;
+    }
+    corvane::QuitSignals::install([] { QCoreApplication::quit(); });
     const int status = app.exec();
     corvane::Log::waitUntilWritten();
     return status;

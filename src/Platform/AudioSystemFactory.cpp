@@ -17,8 +17,12 @@ QString name(AudioBackend backend) {
 }
 
 std::unique_ptr<AudioSystem> make(AudioBackend backend) {
-    if (backend == AudioBackend::simulated)
+    if (backend == AudioBackend::simulated) {
+        setAudioStatusWording(nullptr);
         return std::make_unique<SimAudioSystem>();
+    }
+    // Errors then name the server's reason instead of a bare number.
+    setAudioStatusWording(&PulseAudioSystem::statusText);
     return std::make_unique<PulseAudioSystem>();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace corvane::L10n {
 
@@ -8,5 +9,13 @@ namespace corvane::L10n {
 // another system's places; every other text is its own key.
 QString text(const char* english);
 QString text(const QString& english);
+
+// Looks the format up, then fills each "%@" in turn with the next value (the empty text once they
+// run out).
+QString filled(const char* format, const QStringList& values);
+
+// Looks the key (a format such as "%lld calls") up and fills "%lld" with the number. A table entry
+// may be a text or an object of plural forms, "one" and "other".
+QString count(const char* key, long long number);
 
 } // namespace corvane::L10n

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,12 +20,90 @@ struct NoticeEvent {
         bool operator==(const NotesReady&) const = default;
     };
 
-    using Value = std::variant<NotesReady>;
+    // Starting a recording failed; the explanation is the error's description.
+    struct RecordingFailed {
+        QString explanation;
+        bool operator==(const RecordingFailed&) const = default;
+    };
+    struct RecordingStoppedAfterSilence {
+        int minutes = 0;
+        bool operator==(const RecordingStoppedAfterSilence&) const = default;
+    };
+    struct RecordingStoppedAtLimit {
+        int hours = 0;
+        bool operator==(const RecordingStoppedAtLimit&) const = default;
+    };
+    struct RecordingNotFinalized {
+        QString reason;
+        bool operator==(const RecordingNotFinalized&) const = default;
+    };
+    struct NotEnoughSpace {
+        bool operator==(const NotEnoughSpace&) const = default;
+    };
+    struct FinishingAudioCheck {
+        bool operator==(const FinishingAudioCheck&) const = default;
+    };
+    struct AudioCheckStopping {
+        bool operator==(const AudioCheckStopping&) const = default;
+    };
+
+    // The processing road's notices.
+    struct AudioSaved {
+        bool operator==(const AudioSaved&) const = default;
+    };
+    struct ProcessingPaused {
+        bool operator==(const ProcessingPaused&) const = default;
+    };
+    struct ProcessingCouldNotStart {
+        std::optional<QString> reason;
+        bool operator==(const ProcessingCouldNotStart&) const = default;
+    };
+    struct RecordingRecovered {
+        QString text;
+        bool operator==(const RecordingRecovered&) const = default;
+    };
+    struct ImportFailed {
+        std::optional<QString> reason;
+        bool operator==(const ImportFailed&) const = default;
+    };
+    struct NotesFailed {
+        Failure failure;
+        bool operator==(const NotesFailed&) const = default;
+    };
+
+    using Value = std::variant<NotesReady, RecordingFailed, RecordingStoppedAfterSilence,
+                               RecordingStoppedAtLimit, RecordingNotFinalized, NotEnoughSpace,
+                               FinishingAudioCheck, AudioCheckStopping, AudioSaved, ProcessingPaused,
+                               ProcessingCouldNotStart, RecordingRecovered, ImportFailed, NotesFailed>;
     Value value;
 
     static NoticeEvent notesReady(QString title, int actionItemCount, std::optional<double> durationSeconds) {
         return {NotesReady{std::move(title), actionItemCount, durationSeconds}};
     }
+    static NoticeEvent recordingFailed(QString explanation) {
+        return {RecordingFailed{std::move(explanation)}};
+    }
+    static NoticeEvent recordingStoppedAfterSilence(int minutes) {
+        return {RecordingStoppedAfterSilence{minutes}};
+    }
+    static NoticeEvent recordingStoppedAtLimit(int hours) { return {RecordingStoppedAtLimit{hours}}; }
+    static NoticeEvent recordingNotFinalized(QString reason) {
+        return {RecordingNotFinalized{std::move(reason)}};
+    }
+    static NoticeEvent notEnoughSpace() { return {NotEnoughSpace{}}; }
+    static NoticeEvent finishingAudioCheck() { return {FinishingAudioCheck{}}; }
+    static NoticeEvent audioCheckStopping() { return {AudioCheckStopping{}}; }
+    static NoticeEvent audioSaved() { return {AudioSaved{}}; }
+    static NoticeEvent processingPaused() { return {ProcessingPaused{}}; }
+    static NoticeEvent processingCouldNotStart(std::optional<QString> reason) {
+        return {ProcessingCouldNotStart{std::move(reason)}};
+    }
+    static NoticeEvent recordingRecovered(QString text) { return {RecordingRecovered{std::move(text)}}; }
+    static NoticeEvent importFailed(std::optional<QString> reason) {
+        return {ImportFailed{std::move(reason)}};
+    }
+    static NoticeEvent notesFailed(Failure failure) { return {NotesFailed{std::move(failure)}}; }
+
     template <class T> const T* as() const { return std::get_if<T>(&value); }
 
     bool operator==(const NoticeEvent&) const = default;

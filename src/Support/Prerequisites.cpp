@@ -77,21 +77,7 @@ namespace Prerequisites {
 namespace {
 using Action = PrerequisiteRow::Action;
 
-// Looks the format up, then fills each "%@" in turn.
-QString filled(const char* format, const QStringList& values) {
-    const QString text = L10n::text(format);
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] == QLatin1Char('@')) {
-            result += values.value(next++);
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
+using L10n::filled;
 
 const QStringList& binaryOrder() {
     static const QStringList order{QStringLiteral("whisper-cli"), QStringLiteral("nemo-speech"),

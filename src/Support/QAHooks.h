@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecorderError.h"
 #include "Store/CallRecord.h"
@@ -25,5 +26,21 @@ QList<CallRecord> withholdingSummaries(const QList<CallRecord>& records);
 // The call whose summary the harness withholds; absent while none is.
 std::optional<QString> withheldSummaryCallID();
 void setWithheldSummaryCallID(std::optional<QString> id);
+
+// The number rule of the QA variables: the whole text in C-locale floating-point notation (an
+// optional sign, decimal or "0x" hexadecimal digits, "inf", "nan"), nothing before or after it.
+std::optional<double> number(const QString& text);
+// A variable under the number rule; absent when unset or not a number.
+std::optional<double> numberVariable(const char* name);
+
+// Read once per process.
+std::optional<double> verifyCallAudioAfter(); // CORVANE_TEST_VERIFY_AFTER
+std::optional<double> recordingLimit();       // CORVANE_TEST_RECORDING_LIMIT
+std::optional<double> savedHoldSeconds();     // CORVANE_TEST_SAVED_SECONDS
+bool treatsSystemAudioAsUnconfirmed();        // CORVANE_TEST_SYSTEM_AUDIO_PROOF=unconfirmed
+bool skipsRecovery();                         // CORVANE_TEST_SKIP_RECOVERY=1
+
+// CORVANE_TEST_MICROPHONE_STATUS "granted" or "denied", read on every call.
+std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization();
 
 } // namespace corvane::QAHooks

@@ -1,89 +1,17 @@
 // The Linux audio backend against a real sound server that each test starts for itself.
-#include "PulseServer.h"
-#include "TestSupport.h"
+#include "PulseFixture.h"
 
-#include "Audio/DeviceRecorder.h"
-#include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/SerialQueue.h"
+#include "Platform/AudioSystemFactory.h"
 
-#include <QDir>
-
-#include <gtest/gtest.h>
-
-#include <atomic>
+#include <QLocalServer>
+#include <QTemporaryDir>
 
 using namespace corvane;
-using corvane::test::FakeApp;
-using corvane::test::PulseServer;
-using corvane::test::SoundServerKind;
+using namespace corvane::test;
 
 namespace {
 
-const FakeApp callApp{"com.example.FakeCall", "fakecall", "424242"};
-const FakeApp otherApp{"org.example.Music", "music", "515151"};
-
-class PulseAudioSystemTest : public testing::TestWithParam<SoundServerKind> {
-protected:
-    void SetUp() override {
-        auto started = PulseServer::start(GetParam());
-        ASSERT_TRUE(started) << started.error().toStdString();
-        server = std::move(*started);
-        server->exportToEnvironment();
-        audio = std::make_unique<PulseAudioSystem>();
-    }
-    void TearDown() override {
-        audio.reset();
-        server.reset();
-    }
-
-    // The process whose identifiers include the given one, once the server reports it.
-    AudioProcessId waitForProcess(const QString& identifier) {
-        AudioProcessId found = noAudioObject;
-        test::processEventsUntil([&] {
-            for (AudioProcessId process : audio->processes().value_or(std::vector<AudioProcessId>{}))
-                if (audio->processIdentifiers(process).value_or(QStringList{}).contains(identifier))
-                    found = process;
-            return found != noAudioObject;
-        });
-        return found;
-    }
-
-    bool waitFor(const std::function<bool()>& condition) { return test::processEventsUntil(condition, 8000); }
-
-    // Records a device (or tap) for the given seconds of audio into a file in the home.
-    std::unique_ptr<DeviceRecorder> startRecorder(const QString& label, AudioDeviceId device) {
-        auto format = device == tap ? audio->tapFormat(device) : audio->inputFormat(device);
-        EXPECT_TRUE(format);
-        auto recorder = DeviceRecorder::create(*audio, label, device, format.value_or(AudioStreamFormat{}),
-                                               test::home() + "/" + label + ".caf");
-        EXPECT_TRUE(recorder);
-        if (!recorder)
-            return nullptr;
-        auto started = (*recorder)->start([] { return true; });
-        EXPECT_TRUE(started) << (started ? "" : description(started.error()).toStdString());
-        return std::move(*recorder);
-    }
-
-    // Waits until the recorder has written at least this much audio.
-    bool recordSeconds(DeviceRecorder& recorder, double seconds) {
-        return waitFor(
-            [&] { return recorder.framesWritten() >= std::int64_t(seconds * DeviceRecorder::outputRate); });
-    }
-
-    QStringList ourStreams() {
-        auto listed = server->pactl({"list", "source-outputs"});
-        EXPECT_TRUE(listed);
-        QStringList ours;
-        for (const QString& line : listed.value_or(QString()).split('\n'))
-            if (line.contains("Corvane"))
-                ours << line.trimmed();
-        return ours;
-    }
-
-    std::unique_ptr<PulseServer> server;
-    std::unique_ptr<PulseAudioSystem> audio;
-    AudioTapId tap = noAudioObject;
-};
+class PulseAudioSystemTest : public PulseFixture {};
 
 TEST_P(PulseAudioSystemTest, SeesACallAppHoldTheMicrophoneAndLetItGo) {
     int listChanges = 0;
@@ -95,7 +23,7 @@ TEST_P(PulseAudioSystemTest, SeesACallAppHoldTheMicrophoneAndLetItGo) {
     ASSERT_NE(process, noAudioObject);
     EXPECT_TRUE(waitFor([&] { return audio->processRunsInput(process).value_or(false); }));
     EXPECT_TRUE(waitFor([&] { return audio->processRunsOutput(process).value_or(false); }));
-    EXPECT_GE(listChanges, 1);
+    EXPECT_TRUE(waitFor([&] { return listChanges >= 1; }));
 
     const auto identifiers = audio->processIdentifiers(process).value();
     EXPECT_TRUE(identifiers.contains("fakecall")) << identifiers.join(' ').toStdString();
@@ -124,6 +52,11 @@ TEST_P(PulseAudioSystemTest, DescribesTheDefaultSource) {
     EXPECT_GE(format.channels, 1u);
     EXPECT_EQ(audio->sourceNamed("mic").value(), mic);
     EXPECT_EQ(audio->sourceNamed("no-such-source").value(), noAudioObject);
+
+    // A monitor made the default is no microphone.
+    ASSERT_TRUE(server->pactl({"set-default-source", "speakers.monitor"}));
+    EXPECT_TRUE(waitFor([&] { return audio->defaultInputDevice().value_or(mic) == noAudioObject; }));
+    EXPECT_NE(audio->sourceNamed("speakers.monitor").value(), noAudioObject);
 }
 
 TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
@@ -142,19 +75,134 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     auto system = startRecorder("system", tap);
     auto mic = startRecorder("mic", audio->defaultInputDevice().value());
     ASSERT_TRUE(system && mic);
-    ASSERT_TRUE(recordSeconds(*system, 2));
-    ASSERT_TRUE(recordSeconds(*mic, 2));
-    EXPECT_EQ(ourStreams().size() > 0, true);
+    const auto heard = recordHeard(*system, 1.5);
+    const auto spoken = recordHeard(*mic, 1.5);
+    ASSERT_TRUE(heard && spoken);
+    EXPECT_FALSE(ourStreams().isEmpty());
+    EXPECT_EQ(ourClients(), 3);
     mic->stop();
     system->stop();
     EXPECT_EQ(audio->destroyTap(tap), audioNoError);
 
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", 0.5), 440);
-    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", 0.5), 660);
-    EXPECT_GT(test::summarizeAudioFile(test::home() + "/system.caf").peak, 0.2);
-    EXPECT_TRUE(system->sample().error.has_value() == false);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1.5), 440);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", *spoken, 1.5), 660);
+    EXPECT_GT(test::summarizeAudioFile(test::home() + "/system.caf", *heard, 1.5).peak, 0.2);
+    EXPECT_FALSE(system->sample().error);
+    EXPECT_FALSE(mic->sample().error);
     // Nothing of ours stays on the server.
-    EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty(); })) << ourStreams().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty() && ourClients() == 1; }))
+        << ourStreams().join('\n').toStdString() << " clients: " << ourClients();
+}
+
+TEST_P(PulseAudioSystemTest, FollowsTheCallAppsStreamsAsTheyComeAndGo) {
+    auto holding = server->holdSource(callApp);
+    // Other audio plays all along: a monitor that lost its stream must not drift onto it.
+    auto music = server->playTone(otherApp, 1000);
+    const AudioProcessId process = waitForProcess("com.example.FakeCall");
+    ASSERT_NE(process, noAudioObject);
+    tap = audio->createTap({AudioTapTarget::Kind::mixdown, {process}}).value();
+    EXPECT_TRUE(audio->tapSinkInputs(tap).empty());
+    auto system = startRecorder("system", tap);
+    ASSERT_TRUE(system);
+
+    auto first = server->playTone(callApp, 440);
+    const auto firstHeard = recordHeard(*system, 1);
+    ASSERT_TRUE(firstHeard);
+    first->stop();
+    ASSERT_TRUE(waitFor([&] { return audio->tapSinkInputs(tap).empty(); }));
+    const double gapFrom = seconds(*system) + 0.2;
+    ASSERT_TRUE(recordSeconds(*system, gapFrom + 0.5));
+    auto second = server->playTone(callApp, 880);
+    const auto secondHeard = recordHeard(*system, 1);
+    ASSERT_TRUE(secondHeard);
+    system->stop();
+    audio->destroyTap(tap);
+
+    const QString file = test::home() + "/system.caf";
+    EXPECT_EQ(test::dominantFrequency(file, *firstHeard, 1), 440);
+    EXPECT_EQ(test::dominantFrequency(file, *secondHeard, 1), 880);
+    // Between the two streams the tap heard nothing, and never the other app.
+    EXPECT_LT(test::summarizeAudioFile(file, gapFrom, 0.5).peak, 0.01);
+    EXPECT_NE(test::dominantFrequency(file), 1000);
+}
+
+TEST_P(PulseAudioSystemTest, TapsEverythingButTheExcludedProcesses) {
+    auto call = server->playTone(callApp, 440);
+    auto music = server->playTone(otherApp, 1000);
+    const AudioProcessId callProcess = waitForProcess("com.example.FakeCall");
+    const AudioProcessId musicProcess = waitForProcess("org.example.Music");
+    ASSERT_NE(callProcess, noAudioObject);
+    ASSERT_NE(musicProcess, noAudioObject);
+
+    const struct {
+        std::vector<AudioProcessId> excluded;
+        double heard;
+    } cases[] = {{{callProcess}, 1000}, {{musicProcess}, 440}};
+    for (const auto& c : cases) {
+        tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, c.excluded}).value();
+        auto system = startRecorder("system", tap);
+        ASSERT_TRUE(system);
+        const auto heard = recordHeard(*system, 1);
+        ASSERT_TRUE(heard);
+        system->stop();
+        audio->destroyTap(tap);
+        EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 1), c.heard);
+    }
+
+    // Excluding nothing hears everything, on whatever sink it plays, even a beep that starts after
+    // the tap and is over in a moment, as the audio check's tone is.
+    music->stop();
+    call->stop();
+    tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}}).value();
+    auto system = startRecorder("system", tap);
+    ASSERT_TRUE(system && recordSeconds(*system, 0.5));
+    EXPECT_LT(system->sample().peak, 0.01f);
+    auto beep = server->playTone(otherApp, 1000, 0.3, "micsink");
+    ASSERT_TRUE(waitFor([&] { return system->sample().peak > 0.1f; }));
+    ASSERT_TRUE(recordSeconds(*system, seconds(*system) + 0.5));
+    system->stop();
+    const QString file = test::home() + "/system.caf";
+    EXPECT_EQ(test::dominantFrequency(file), 1000);
+    // The whole beep, not a moment of it.
+    EXPECT_GT(test::loudSeconds(file, 0.1), 0.2);
+}
+
+TEST_P(PulseAudioSystemTest, AServerThatGoesAwayEndsBothTracksWithAnError) {
+    auto call = server->playTone(callApp, 440);
+    auto voice = server->feedMicrophone(660);
+    const AudioProcessId process = waitForProcess("com.example.FakeCall");
+    ASSERT_NE(process, noAudioObject);
+    tap = audio->createTap({AudioTapTarget::Kind::mixdown, {process}}).value();
+    auto system = startRecorder("system", tap);
+    auto mic = startRecorder("mic", audio->defaultInputDevice().value());
+    ASSERT_TRUE(system && mic);
+    const auto heard = recordHeard(*system, 0.5);
+    ASSERT_TRUE(heard && recordSeconds(*mic, *heard + 0.5));
+
+    server->kill();
+    EXPECT_TRUE(waitFor([&] { return system->sample().error && mic->sample().error; }));
+    mic->stop();
+    system->stop();
+    audio->destroyTap(tap);
+    // What was written stays.
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/system.caf", *heard, 0.5), 440);
+    EXPECT_EQ(test::dominantFrequency(test::home() + "/mic.caf", *heard, 0.5), 660);
+    // And the system notices that the server is gone.
+    EXPECT_TRUE(waitFor([&] { return !audio->processes().has_value(); }));
+}
+
+TEST_P(PulseAudioSystemTest, FindsTheServerAgainWhenItComesBack) {
+    int listChanges = 0;
+    audio->addProcessListListener([&] { ++listChanges; });
+    server->kill();
+    ASSERT_TRUE(waitFor([&] { return !audio->processes().has_value() && listChanges >= 1; }));
+
+    ASSERT_TRUE(server->restart());
+    auto call = server->playTone(callApp, 440);
+    const int before = listChanges;
+    EXPECT_NE(waitForProcess("com.example.FakeCall"), noAudioObject);
+    EXPECT_TRUE(waitFor([&] { return listChanges > before; }));
+    EXPECT_NE(audio->defaultInputDevice().value_or(noAudioObject), noAudioObject);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,
@@ -162,3 +210,40 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,
                          [](const auto& info) { return std::string(test::soundServerName(info.param)); });
 
 } // namespace
+
+TEST(PulseAudioSystemWithoutServer, FailsFastWithAClearError) {
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toLocal8Bit());
+    PulseAudioSystem audio;
+    const auto processes = audio.processes();
+    ASSERT_FALSE(processes);
+    EXPECT_EQ(PulseAudioSystem::statusText(processes.error()), "No sound server is running");
+    EXPECT_FALSE(audio.defaultInputDevice());
+    const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "No sound server is running");
+}
+
+TEST(PulseAudioSystemWithoutServer, AServerThatNeverAnswersIsAnErrorNotAHang) {
+    QTemporaryDir dir;
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(dir.path() + "/native"));
+    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/native").toLocal8Bit());
+    PulseAudioSystem audio;
+    const auto processes = audio.processes();
+    ASSERT_FALSE(processes);
+    EXPECT_EQ(PulseAudioSystem::statusText(processes.error()), "The sound server does not answer");
+    const auto tap = audio.createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ(PulseAudioSystem::statusText(tap.error()), "The sound server does not answer");
+}
+
+TEST(PulseAudioSystemWithoutServer, ErrorsOfTheCaptureChainSayWhy) {
+    QTemporaryDir nowhere;
+    qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toLocal8Bit());
+    auto audio = AudioSystemFactory::make(AudioSystemFactory::choose({}));
+    const auto tap = audio->createTap({AudioTapTarget::Kind::globalExcluding, {}});
+    ASSERT_FALSE(tap);
+    EXPECT_EQ((AudioSystemError{"Creating the process tap", tap.error()}.description()),
+              "Creating the process tap failed: No sound server is running");
+}

@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <sndfile.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <numbers>
@@ -63,6 +66,16 @@ std::expected<std::unique_ptr<PulseServer>, QString> PulseServer::start(SoundSer
     return server;
 }
 
+std::expected<void, QString> PulseServer::restart() {
+    kill();
+    QFile::remove(address_.mid(5));
+    if (auto launched = launch(); !launched)
+        return launched;
+    if (auto answering = waitUntilAnswering(); !answering)
+        return answering;
+    return addDevices();
+}
+
 PulseServer::~PulseServer() {
     kill();
 }
@@ -104,6 +117,8 @@ void PulseServer::exportToEnvironment() const {
 std::unique_ptr<QProcess> PulseServer::spawn(const QString& program, const QStringList& args,
                                              const QString& logName) {
     auto process = std::make_unique<QProcess>();
+    // A test that crashes or is killed takes its server and clients with it.
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setProcessEnvironment(environment());
     process->setWorkingDirectory(dir_.path());
     if (!logName.isEmpty())
@@ -145,8 +160,12 @@ std::expected<void, QString> PulseServer::launch() {
         if (!daemon->waitForStarted(5000))
             return std::unexpected(QString(program) + " did not start");
         daemons_.push_back(std::move(daemon));
-        if (std::string_view(program) == "pipewire")
-            QThread::msleep(100);
+        // The session manager and the pulse server connect to PipeWire's socket.
+        if (std::string_view(program) == "pipewire") {
+            QDeadlineTimer socket(10000);
+            while (!QFile::exists(runtimeDir_ + "/pipewire-0") && !socket.hasExpired())
+                QThread::msleep(20);
+        }
     }
     return {};
 }
@@ -189,9 +208,17 @@ std::expected<void, QString> PulseServer::addDevices() {
         {"set-default-sink", "speakers"},
         {"set-default-source", "mic"},
     };
-    for (const auto& command : commands)
-        if (auto done = pactl(command); !done)
+    for (const auto& command : commands) {
+        // PipeWire registers a new sink a moment after loading it; until then it cannot be the default.
+        QDeadlineTimer deadline(5000);
+        auto done = pactl(command);
+        while (!done && command.first().startsWith("set-") && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            done = pactl(command);
+        }
+        if (!done)
             return std::unexpected(done.error());
+    }
     // PipeWire applies the defaults asynchronously.
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
@@ -223,9 +250,9 @@ std::unique_ptr<SoundClient> PulseServer::client(const QString& program, const Q
 }
 
 std::unique_ptr<SoundClient> PulseServer::playTone(const FakeApp& app, double hz, double seconds,
-                                                   const QString& sink) {
+                                                   const QString& sink, double amplitude) {
     const QString file = QString("%1/tone-%2.wav").arg(dir_.path()).arg(++toneCount_);
-    writeToneFile(file, hz, seconds);
+    writeToneFile(file, hz, seconds, amplitude);
     QStringList args = properties(app);
     if (!sink.isEmpty())
         args << "--device=" + sink;
@@ -284,6 +311,12 @@ std::vector<float> readMono(const QString& path, int* rate) {
     *rate = info.samplerate;
     return mono;
 }
+
+std::pair<std::size_t, std::size_t> stretch(std::size_t size, int rate, double fromSeconds, double seconds) {
+    const auto first = std::min(size, std::size_t(std::max(0.0, fromSeconds) * rate));
+    const auto last = std::min(size, first + std::size_t(std::min(seconds, 1e6) * rate));
+    return {first, last};
+}
 } // namespace
 
 double dominantFrequency(const QString& path, double fromSeconds, double seconds) {
@@ -291,8 +324,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     const auto all = readMono(path, &rate);
     if (all.empty() || rate <= 0)
         return 0;
-    const auto first = std::min(all.size(), std::size_t(std::max(0.0, fromSeconds) * rate));
-    const auto last = std::min(all.size(), first + std::size_t(std::min(seconds, 1e6) * rate));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
     double best = 0;
     double bestPower = 1e-9;
     for (double hz = 50; hz <= 4000; hz += 10) {
@@ -313,7 +345,7 @@ double dominantFrequency(const QString& path, double fromSeconds, double seconds
     return best;
 }
 
-FileSummary summarizeAudioFile(const QString& path) {
+FileSummary summarizeAudioFile(const QString& path, double fromSeconds, double seconds) {
     int rate = 0;
     const auto all = readMono(path, &rate);
     FileSummary summary;
@@ -321,9 +353,26 @@ FileSummary summarizeAudioFile(const QString& path) {
         return summary;
     summary.readable = true;
     summary.seconds = double(all.size()) / rate;
-    for (float v : all)
-        summary.peak = std::max(summary.peak, double(std::fabs(v)));
+    const auto [first, last] = stretch(all.size(), rate, fromSeconds, seconds);
+    for (std::size_t i = first; i < last; ++i)
+        summary.peak = std::max(summary.peak, double(std::fabs(all[i])));
     return summary;
+}
+
+double loudSeconds(const QString& path, double level) {
+    int rate = 0;
+    const auto all = readMono(path, &rate);
+    if (rate <= 0)
+        return 0;
+    const auto window = std::size_t(rate / 100);
+    int loud = 0;
+    for (std::size_t start = 0; start + window <= all.size(); start += window) {
+        float peak = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, std::fabs(all[i]));
+        loud += peak > level;
+    }
+    return loud / 100.0;
 }
 
 } // namespace corvane::test

@@ -55,13 +55,15 @@ public:
     void exportToEnvironment() const;
     // Ends the server at once, as a crash would.
     void kill();
+    // Starts it again at the same address, with the same devices.
+    std::expected<void, QString> restart();
 
     // Runs pactl against the server; its standard output, or an error.
     std::expected<QString, QString> pactl(const QStringList& args) const;
 
     // Plays a sine tone on a sink (the default sink when empty) for the given seconds.
     std::unique_ptr<SoundClient> playTone(const FakeApp& app, double hz, double seconds = 30,
-                                          const QString& sink = {});
+                                          const QString& sink = {}, double amplitude = 0.5);
     // Holds a source (the default source when empty), discarding what it records.
     std::unique_ptr<SoundClient> holdSource(const FakeApp& app, const QString& source = {});
     // What the microphone hears: a tone played into "micsink".
@@ -93,12 +95,14 @@ bool writeToneFile(const QString& path, double hz, double seconds, double amplit
 // The frequency with the most energy in a mono file, from 50 Hz to 4 kHz in 10 Hz steps; 0 when the
 // file is unreadable or silent.
 double dominantFrequency(const QString& path, double fromSeconds = 0, double seconds = 1e9);
-// The largest absolute sample value of a file (0 ... 1) and its length in seconds.
+// The largest absolute sample value of a stretch of a file (0 ... 1) and the file's length.
 struct FileSummary {
     double peak = 0;
     double seconds = 0;
     bool readable = false;
 };
-FileSummary summarizeAudioFile(const QString& path);
+FileSummary summarizeAudioFile(const QString& path, double fromSeconds = 0, double seconds = 1e9);
+// How long the file is louder than the level, in 10 ms windows.
+double loudSeconds(const QString& path, double level);
 
 } // namespace corvane::test

@@ -13,9 +13,10 @@ std::int64_t monotonicNanos() {
 QString pulseStatusText(AudioStatus status) {
     switch (status) {
     case PA_ERR_CONNECTIONREFUSED:
-    case PA_ERR_TIMEOUT:
     case PA_ERR_CONNECTIONTERMINATED:
         return QStringLiteral("No sound server is running");
+    case PA_ERR_TIMEOUT:
+        return QStringLiteral("The sound server does not answer");
     default:
         return QString::fromUtf8(pa_strerror(status));
     }
@@ -53,24 +54,15 @@ PulseConnection::open(const QString& clientName, std::chrono::milliseconds timeo
     Lock lock(*connection);
     if (pa_context_connect(connection->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return std::unexpected(PA_ERR_CONNECTIONREFUSED);
-    // A time event wakes the wait below, so a server that accepts but never answers cannot hang us.
-    auto* deadline = pa_context_rttime_new(
-        connection->context_,
-        pa_rtclock_now() + pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()),
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-            auto* c = static_cast<PulseConnection*>(self);
-            c->timedOut_ = true;
-            pa_threaded_mainloop_signal(c->loop_, 0);
+    pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
+    const bool ready = connection->waitUntil(
+        [&] {
+            state = pa_context_get_state(connection->context_);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         },
-        connection.get());
-    pa_context_state_t state;
-    while ((state = pa_context_get_state(connection->context_)) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(state) && !connection->timedOut_)
-        pa_threaded_mainloop_wait(connection->loop_);
-    if (deadline)
-        pa_threaded_mainloop_get_api(connection->loop_)->time_free(deadline);
+        timeout);
     if (state != PA_CONTEXT_READY)
-        return std::unexpected(connection->timedOut_ ? PA_ERR_TIMEOUT : PA_ERR_CONNECTIONREFUSED);
+        return std::unexpected(ready ? PA_ERR_CONNECTIONREFUSED : PA_ERR_TIMEOUT);
     return connection;
 }
 
@@ -109,17 +101,38 @@ void PulseConnection::stateChanged(pa_context* context, void* self) {
 bool PulseConnection::wait(pa_operation* operation) {
     if (!operation)
         return false;
-    pa_operation_state_t state;
-    while ((state = pa_operation_get_state(operation)) == PA_OPERATION_RUNNING) {
-        if (isBroken()) {
-            pa_operation_cancel(operation);
-            state = PA_OPERATION_CANCELLED;
-            break;
-        }
-        pa_threaded_mainloop_wait(loop_);
-    }
+    waitUntil([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(operation);
+    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
-    return state == PA_OPERATION_DONE;
+    return done;
+}
+
+bool PulseConnection::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    struct Deadline {
+        pa_threaded_mainloop* loop;
+        bool passed = false;
+    } deadline{loop_};
+    auto* event = pa_context_rttime_new(
+        context_,
+        pa_rtclock_now() + pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()),
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* d) {
+            auto* deadline = static_cast<Deadline*>(d);
+            deadline->passed = true;
+            pa_threaded_mainloop_signal(deadline->loop, 0);
+        },
+        &deadline);
+    bool result;
+    while (!(result = done()) && !deadline.passed && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        pa_threaded_mainloop_wait(loop_);
+    if (event)
+        pa_threaded_mainloop_get_api(loop_)->time_free(event);
+    return result;
+}
+
+void PulseConnection::signalSuccess(pa_context*, int, void* connection) {
+    static_cast<PulseConnection*>(connection)->signal();
 }
 
 void PulseConnection::signal() {

@@ -45,10 +45,18 @@ public:
     };
 
     // With the lock held and off the loop thread: waits until the operation is no longer running.
-    // False when it was cancelled (the connection failed) or could not be made.
+    // False when it was cancelled (the connection failed), could not be made, or took too long.
     bool wait(pa_operation* operation);
+    // With the lock held and off the loop thread: waits until `done` holds, the connection breaks
+    // or the time is up, so that a server that stops answering never hangs its caller. Whether
+    // `done` holds.
+    bool waitUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // Wakes every wait(); for callbacks on the loop thread.
     void signal();
+    // A completion callback for operations that answer with success or failure only; the user data
+    // is the connection. Without a callback that signals, wait() would not wake when they finish.
+    static void signalSuccess(pa_context* context, int success, void* connection);
 
     // Whether the context has failed or been terminated.
     bool isBroken() const;
@@ -66,11 +74,10 @@ private:
     pa_context* context_ = nullptr;
     std::function<void()> onBroken_;
     bool brokenReported_ = false;
-    bool timedOut_ = false;
 };
 
-// A readable text for a status: the server's own wording, or "No sound server is running" when
-// no server could be reached.
+// A readable text for a status: the server's own wording, "No sound server is running" when no
+// server could be reached, or "The sound server does not answer" when one stopped answering.
 QString pulseStatusText(AudioStatus status);
 
 // The monotonic clock in nanoseconds, the base of every buffer's host time.

@@ -90,12 +90,25 @@ LocalProcess readLocalProcess(const QString& processID) {
 QString processKey(const Properties& properties) {
     const QString pid = value(properties, "application.process.id");
     const QString binary = value(properties, "application.process.binary");
-    const QString appID = value(properties, "application.id");
-    const QString name = value(properties, "application.name");
     const QString portal = value(properties, "pipewire.access.portal.app_id");
-    if (pid.isEmpty() && binary.isEmpty() && appID.isEmpty() && name.isEmpty() && portal.isEmpty())
-        return {};
-    return QStringList{pid, binary, appID, portal}.join(QLatin1Char('|'));
+    // A process's contexts may name the application differently (a toolkit's and our own), so the
+    // names count only for a stream that says nothing else.
+    QString name;
+    if (pid.isEmpty() && binary.isEmpty() && portal.isEmpty()) {
+        name = value(properties, "application.id");
+        if (name.isEmpty())
+            name = value(properties, "application.name");
+        if (name.isEmpty())
+            return {};
+    }
+    return QStringList{pid, binary, portal, name}.join(QLatin1Char('|'));
+}
+
+QString identityKey(const Properties& properties) {
+    QStringList parts{processKey(properties)};
+    for (const char* key : {"application.id", "application.flatpak.id", "pipewire.snap.id", "snap.name"})
+        parts << value(properties, key);
+    return parts.join(QLatin1Char('|'));
 }
 
 QStringList identifiers(const Properties& properties, const LocalReader& reader) {

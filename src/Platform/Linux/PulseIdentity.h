@@ -28,8 +28,10 @@ LocalProcess readLocalProcess(const QString& processID);
 
 // The key that groups a process's streams, or empty for a stream without application properties
 // (those a remap source or a loopback creates). Sandboxes reuse small pids, so the key holds the
-// binary and application id besides the process id.
+// binary and the sandbox's app id besides the process id.
 QString processKey(const Properties& properties);
+// What the identifiers of a stream depend on: streams with equal keys have equal identifiers.
+QString identityKey(const Properties& properties);
 
 // The process's identifiers, most specific first, each once: Flatpak id, Snap name, application
 // id, desktop id, executable names, then the identifiers other platforms use for the same app.

@@ -34,7 +34,9 @@ PulseProcessView PulseProcessView::from(const PulseSnapshot& snapshot,
                                 source.description.isEmpty() ? source.name : source.description,
                                 {double(source.spec.rate), source.spec.channels},
                                 source.isMonitor});
-    if (const auto* source = snapshot.source(snapshot.defaultSource))
+    // A server without a microphone may make a monitor its default source; recording that as the
+    // microphone would put the call's own audio on the user's track, so there is no input then.
+    if (const auto* source = snapshot.source(snapshot.defaultSource); source && !source->isMonitor)
         view.defaultInput = PulseHandles::forName("source:" + source->name);
 
     std::map<AudioProcessId, Process> byID;
@@ -44,8 +46,11 @@ PulseProcessView PulseProcessView::from(const PulseSnapshot& snapshot,
         if (process.id == noAudioObject) {
             process.id = id;
             process.pid = stream.properties.value("application.process.id").toInt();
-            process.identifiers = identify(stream);
         }
+        // Each stream may add names of its own (another context of the same process).
+        for (const QString& identifier : identify(stream))
+            if (!process.identifiers.contains(identifier))
+                process.identifiers << identifier;
         return process;
     };
     for (const auto& stream : snapshot.sinkInputs) {
@@ -132,9 +137,10 @@ void PulseProcessModel::publish(std::shared_ptr<const PulseProcessView> next, Au
 }
 
 QStringList PulseProcessModel::identify(const PulseStream& stream) {
-    auto it = identifierCache_.find(stream.processKey);
+    const QString key = PulseIdentity::identityKey(stream.properties);
+    auto it = identifierCache_.find(key);
     if (it == identifierCache_.end())
-        it = identifierCache_.insert(stream.processKey, PulseIdentity::identifiers(stream.properties));
+        it = identifierCache_.insert(key, PulseIdentity::identifiers(stream.properties));
     return it.value();
 }
 

@@ -54,11 +54,12 @@ PulseRecordStream::~PulseRecordStream() {
 }
 
 AudioStatus PulseRecordStream::waitUntilReady() {
-    pa_stream_state_t state;
-    while ((state = pa_stream_get_state(stream_)) == PA_STREAM_CREATING && !connection_.isBroken())
-        pa_threaded_mainloop_wait(connection_.loop());
+    connection_.waitUntil([&] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; });
+    const pa_stream_state_t state = pa_stream_get_state(stream_);
     if (state == PA_STREAM_READY)
         return audioNoError;
+    if (state == PA_STREAM_CREATING)
+        return PA_ERR_TIMEOUT;
     const int error = pa_context_errno(connection_.context());
     return error != 0 ? error : PA_ERR_UNKNOWN;
 }

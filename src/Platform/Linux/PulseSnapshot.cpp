@@ -103,7 +103,8 @@ void readPulseSnapshot(PulseConnection& connection, bool sinkInputsOnly,
                       reading->finishOne(eol > 0);
                   else if (info)
                       reading->snapshot->sinks.push_back({info->index, QString::fromUtf8(info->name),
-                                                          QString::fromUtf8(info->monitor_source_name)});
+                                                          QString::fromUtf8(info->monitor_source_name),
+                                                          info->sample_spec, info->channel_map});
               },
               reading));
     if (sinkInputsOnly)

@@ -40,6 +40,8 @@ struct PulseSink {
     std::uint32_t index = PA_INVALID_INDEX;
     QString name;
     QString monitorSourceName;
+    pa_sample_spec spec{};
+    pa_channel_map channelMap{};
 };
 
 struct PulseSnapshot {

@@ -21,6 +21,11 @@ constexpr double realignSeconds = 0.2;
 constexpr double maxAheadSeconds = 5;
 // A sink input whose monitor keeps dying is given up rather than reopened forever.
 constexpr int maxRestarts = 3;
+// PulseAudio 16 now and then starts a monitor that never delivers, mostly one attached just after
+// its sink input appeared; one opened a little later works. An uncorked sink input keeps its monitor
+// fed (with silence, when the app writes nothing), so a silent monitor is reopened until it works.
+constexpr double stallSeconds = 0.25;
+constexpr int maxStallRestarts = 40;
 } // namespace
 
 PulseTap::PulseTap(AudioTapTarget target) : target_(std::move(target)) {}
@@ -47,13 +52,11 @@ std::expected<std::unique_ptr<PulseTap>, AudioStatus> PulseTap::create(const Aud
         },
         tap.get());
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK);
-    if (!c.wait(pa_context_subscribe(c.context(), mask, nullptr, nullptr)))
+    if (!c.wait(pa_context_subscribe(c.context(), mask, &PulseConnection::signalSuccess, &c)))
         return std::unexpected(c.lastError());
     tap->refresh();
-    while (!tap->firstReconcileDone_ && !c.isBroken())
-        pa_threaded_mainloop_wait(c.loop());
-    if (c.isBroken())
-        return std::unexpected(c.lastError());
+    if (!c.waitUntil([&] { return tap->firstReconcileDone_; }))
+        return std::unexpected(c.isBroken() ? c.lastError() : PA_ERR_TIMEOUT);
     tap->startTime_ = monotonicNanos();
     tap->timer_ = pa_context_rttime_new(
         c.context(), pa_rtclock_now() + tickInterval,
@@ -73,7 +76,6 @@ PulseTap::~PulseTap() {
         if (timer_)
             pa_threaded_mainloop_get_api(connection_->loop())->time_free(timer_);
         followers_.clear();
-        retired_.clear();
     }
     connection_.reset();
 }
@@ -93,8 +95,9 @@ void PulseTap::setOutput(Output output, Ended ended) {
 std::vector<std::uint32_t> PulseTap::recordedSinkInputs() const {
     PulseConnection::Lock lock(*connection_);
     std::vector<std::uint32_t> indexes;
-    for (const auto& [index, follower] : followers_)
-        indexes.push_back(index);
+    for (const auto& [key, follower] : followers_)
+        if (follower.source.sinkInput != PA_INVALID_INDEX)
+            indexes.push_back(follower.source.sinkInput);
     return indexes;
 }
 
@@ -127,73 +130,92 @@ void PulseTap::refresh() {
     });
 }
 
+std::vector<PulseTap::Source> PulseTap::sources(const PulseSnapshot& snapshot) const {
+    std::vector<Source> found;
+    if (target_.kind == AudioTapTarget::Kind::globalExcluding && target_.processes.empty()) {
+        for (const auto& sink : snapshot.sinks)
+            found.push_back({(std::uint64_t(1) << 32) | sink.index, sink.index, PA_INVALID_INDEX,
+                             sink.monitorSourceName, sink.spec, sink.channelMap, false});
+        return found;
+    }
+    for (const auto& sinkInput : snapshot.sinkInputs) {
+        const PulseSink* sink = snapshot.sink(sinkInput.device);
+        if (sink && wanted(sinkInput))
+            found.push_back({sinkInput.index, sink->index, sinkInput.index, sink->monitorSourceName,
+                             sinkInput.spec, sinkInput.channelMap, sinkInput.corked});
+    }
+    return found;
+}
+
 void PulseTap::reconcile(const PulseSnapshot& snapshot) {
-    // Let go of monitors whose sink input is gone or moved to another sink.
+    const std::vector<Source> current = sources(snapshot);
+    auto find = [&](std::uint64_t key) {
+        return std::find_if(current.begin(), current.end(), [&](const Source& s) { return s.key == key; });
+    };
+    // Let go of monitors whose sink input is gone or moved to another sink, or whose stream ended.
     for (auto it = followers_.begin(); it != followers_.end();) {
-        const auto current = std::find_if(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
-                                          [&](const PulseStream& s) { return s.index == it->first; });
-        if (current == snapshot.sinkInputs.end() || current->device != it->second.sink ||
-            it->second.stream->hasEnded()) {
-            retired_.push_back(std::move(it->second.stream));
+        const auto now = find(it->first);
+        if (now == current.end() || now->sink != it->second.source.sink || it->second.stream->hasEnded()) {
             it = followers_.erase(it);
         } else {
+            it->second.source.corked = now->corked;
             ++it;
         }
     }
-    for (const auto& sinkInput : snapshot.sinkInputs) {
-        if (followers_.count(sinkInput.index) || !wanted(sinkInput))
-            continue;
-        const PulseSink* sink = snapshot.sink(sinkInput.device);
-        if (!sink || restarts_[sinkInput.index] >= maxRestarts)
-            continue;
-        PulseRecordStream::Options options;
-        options.name = QStringLiteral("Corvane call capture");
-        options.source = sink->monitorSourceName;
-        options.monitorSinkInput = sinkInput.index;
-        // Our own rate, so streams mix sample by sample; their own channels, downmixed here.
-        options.spec = sinkInput.spec;
-        options.spec.rate = std::uint32_t(sampleRate);
-        options.channelMap = sinkInput.channelMap;
-        // A monitor's reported latency includes the sink's whole buffer; arrival times keep the
-        // streams of one mix aligned with each other, which is what matters here.
-        options.timedByArrival = true;
-        const std::uint32_t index = sinkInput.index;
-        const std::uint32_t channels = sinkInput.spec.channels;
-        auto stream = PulseRecordStream::connect(
-            *connection_, options,
-            [this, index, channels](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool) {
-                consume(index, samples, frames, channels, hostTime);
-            },
-            [this, index](AudioStatus) {
-                // A killed monitor is normal when its stream ends; look again for what to follow.
-                ++restarts_[index];
-                refresh();
-            });
-        if (!stream)
-            continue;
-        followers_[index] = Follower{std::move(*stream), sinkInput.device, -1};
-    }
-    // Forget the restart counts of sink inputs that are gone for good.
-    for (auto it = restarts_.begin(); it != restarts_.end();) {
-        const bool present = std::any_of(snapshot.sinkInputs.begin(), snapshot.sinkInputs.end(),
-                                         [&](const PulseStream& s) { return s.index == it->first; });
-        it = present ? std::next(it) : restarts_.erase(it);
-    }
+    for (const auto& source : current)
+        if (!followers_.count(source.key) && restarts_[source.key] < maxRestarts)
+            follow(source);
+    // Forget the counts of what is gone for good.
+    for (auto* counts : {&restarts_, &stalls_})
+        for (auto it = counts->begin(); it != counts->end();)
+            it = find(it->first) != current.end() ? std::next(it) : counts->erase(it);
+}
+
+void PulseTap::follow(const Source& source) {
+    PulseRecordStream::Options options;
+    options.name = QStringLiteral("Corvane call capture");
+    options.source = source.monitor;
+    options.monitorSinkInput = source.sinkInput;
+    // Our own rate, so streams mix sample by sample; their own channels, downmixed here.
+    options.spec = source.spec;
+    options.spec.rate = std::uint32_t(sampleRate);
+    options.channelMap = source.channelMap;
+    // A monitor's latency report is far off while it starts; arrival times keep the streams of one
+    // mix aligned with each other, which is what matters here.
+    options.timedByArrival = true;
+    const std::uint64_t key = source.key;
+    const std::uint32_t channels = source.spec.channels;
+    auto stream = PulseRecordStream::connect(
+        *connection_, options,
+        [this, key, channels](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool) {
+            consume(key, samples, frames, channels, hostTime);
+        },
+        [this, key](AudioStatus) {
+            // A killed monitor is normal when its stream ends; look again for what to follow.
+            ++restarts_[key];
+            refresh();
+        });
+    if (stream)
+        followers_[key] = Follower{std::move(*stream), source, -1, monotonicNanos()};
 }
 
 std::int64_t PulseTap::positionAt(std::int64_t hostTime) const {
     return std::int64_t(std::floor(double(hostTime - startTime_) * sampleRate / 1e9));
 }
 
-void PulseTap::consume(std::uint32_t sinkInput, const float* samples, std::uint32_t frames,
-                       std::uint32_t channels, std::int64_t hostTime) {
-    auto it = followers_.find(sinkInput);
+void PulseTap::consume(std::uint64_t key, const float* samples, std::uint32_t frames, std::uint32_t channels,
+                       std::int64_t hostTime) {
+    auto it = followers_.find(key);
     if (it == followers_.end() || channels == 0 || startTime_ == 0)
         return;
     Follower& follower = it->second;
+    follower.heardAt = monotonicNanos();
+    stalls_.erase(key);
     const std::int64_t expected = positionAt(hostTime);
     if (follower.next < 0 || std::llabs(expected - follower.next) > std::int64_t(realignSeconds * sampleRate))
         follower.next = expected;
+    // Late for its place (a burst the server held back): keep the sound, a moment later than it was.
+    follower.next = std::max(follower.next, flushed_);
     const std::int64_t limit = flushed_ + std::int64_t(maxAheadSeconds * sampleRate);
     const float scale = 1.0f / float(channels);
     for (std::uint32_t f = 0; f < frames; ++f) {
@@ -212,8 +234,23 @@ void PulseTap::consume(std::uint32_t sinkInput, const float* samples, std::uint3
 }
 
 void PulseTap::tick() {
-    retired_.clear();
     const std::int64_t now = monotonicNanos();
+    bool stalled = false;
+    for (auto it = followers_.begin(); it != followers_.end();) {
+        const Follower& f = it->second;
+        // A sink's own monitor goes quiet with the sink (PipeWire suspends idle sinks): never stalled.
+        const bool wholeSink = f.source.sinkInput == PA_INVALID_INDEX;
+        if (!wholeSink && !f.source.corked && now - f.heardAt > std::int64_t(stallSeconds * 1e9) &&
+            stalls_[it->first] < maxStallRestarts) {
+            ++stalls_[it->first];
+            it = followers_.erase(it);
+            stalled = true;
+        } else {
+            ++it;
+        }
+    }
+    if (stalled)
+        refresh();
     const std::int64_t target = positionAt(now) - std::int64_t(mixDelaySeconds * sampleRate);
     if (target > flushed_) {
         // After a stall the loop delivers at most a second at once; what is older is dropped.

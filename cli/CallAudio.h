@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ProcessStop.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace corvane::cli {
+
+// Where one side of the call is: its raw track ("mic.caf", "system.caf"), or one channel of the
+// archived playback file once the raw tracks are gone.
+struct TrackSource {
+    QString track; // "mic" or "system"
+    QString path;
+    // The channel of a multi-channel file to take; -1 mixes every channel down.
+    int channel = -1;
+    // Where the track begins on the call's time line, in seconds from the call's start.
+    double offsetSeconds = 0;
+};
+
+namespace CallAudio {
+
+// The playback file that archiving writes.
+inline constexpr const char* archiveName = "audio.ogg";
+// The rate of every converted track and of the archive.
+inline constexpr int sampleRate = 16000;
+
+// The sides of the call that have a file, microphone first. Raw tracks win; without any, the
+// archive's channels (0 the microphone, 1 the call) as "meta.json"'s "audioFile" names it.
+QList<TrackSource> locate(const QString& folder, const QJsonObject& meta);
+
+// Converts one side to 16 kHz mono 16-bit WAV for an engine, with libsndfile (and ffmpeg for
+// what libsndfile cannot read). Gives the frames written; 0 for a track without audio.
+Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPath,
+                                const QMap<QString, QString>& binaryOverrides);
+
+// Writes both sides into one two-channel Ogg Opus file (channel 0 the microphone, channel 1 the
+// call), each placed at its offset, and reads it back whole. Gives the frames of the file.
+// Gives up with "stopped" once `cancelled` is set or a stop signal came.
+std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sources, const QString& path,
+                                                  const std::atomic<bool>* cancelled = nullptr);
+
+} // namespace CallAudio
+
+// The archive written on a thread of its own, so that it costs no time beside a transcription
+// engine. Leaving it unfinished cancels it and removes the partial file.
+class ArchiveJob {
+public:
+    ArchiveJob(QList<TrackSource> sources, QString path);
+    ~ArchiveJob();
+    ArchiveJob(const ArchiveJob&) = delete;
+    ArchiveJob& operator=(const ArchiveJob&) = delete;
+
+    const QList<TrackSource>& sources() const { return sources_; }
+    // Waits for the file; the frames written or why it could not be.
+    std::expected<std::int64_t, QString> wait();
+
+private:
+    QList<TrackSource> sources_;
+    QString path_;
+    std::atomic<bool> cancelled_ = false;
+    std::expected<std::int64_t, QString> result_ = std::unexpected(QString());
+    std::thread thread_;
+    bool waited_ = false;
+};
+
+} // namespace corvane::cli

@@ -1,0 +1,40 @@
+#include "CallMetaFile.h"
+
+#include "Support/JsonReader.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace corvane::cli {
+
+std::expected<CallMetaFile, QString> CallMetaFile::open(const QString& folder) {
+    CallMetaFile file;
+    file.path_ = folder + QStringLiteral("/meta.json");
+    QFile input(file.path_);
+    if (!input.exists())
+        return std::unexpected(QStringLiteral("There is no call at %1.").arg(folder));
+    if (!input.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("%1 cannot be read: %2.").arg(file.path_, input.errorString()));
+    const auto object = JsonReader::document(input.read(16 * 1024 * 1024));
+    if (!object)
+        return std::unexpected(QStringLiteral("%1 cannot be read: %2.").arg(file.path_, object.error()));
+    auto meta = CallMeta::fromJson(*object);
+    if (!meta)
+        return std::unexpected(QStringLiteral("%1 cannot be read: %2.").arg(file.path_, meta.error()));
+    file.object_ = *object;
+    file.meta_ = *meta;
+    return file;
+}
+
+std::expected<void, QString> CallMetaFile::save() {
+    QSaveFile output(path_);
+    if (!output.open(QIODevice::WriteOnly) ||
+        output.write(QJsonDocument(object_).toJson(QJsonDocument::Indented)) < 0 || !output.commit())
+        return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path_, output.errorString()));
+    if (auto meta = CallMeta::fromJson(object_))
+        meta_ = *meta;
+    return {};
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,48 @@
+#include "AppModelHarness.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+class SleepAndQuit : public AppModelHarness {};
+} // namespace
+
+TEST_F(SleepAndQuit, SleepStopsTheRecordingAndWakeDetectsTheCallAfresh) {
+    config.detection.watchedApps = {WatchedApp{"Zoom", zoom.bundlePrefix, true, true}};
+    startValidated();
+    joinCall(zoom);
+    tickUntilRecordingAccepted();
+    waitForLiveRecording();
+    const QString callID = *model->recording()->callID;
+
+    sleepSignals.sleep();
+    EXPECT_FALSE(model->recording());
+    EXPECT_FALSE(model->savedMoment()) << "no saved moment before sleep";
+    EXPECT_EQ(meta(callID).value("endedBy").toString(), "sleep");
+    EXPECT_EQ(processed, QStringList{callID + " resume"});
+    EXPECT_TRUE(surfaces.dismissed.contains("*"));
+    sleepSignals.sleep();
+    EXPECT_EQ(logLines("the computer is going to sleep").size(), 1);
+
+    tick(), tick();
+    EXPECT_FALSE(model->recording()) << "detection is suspended";
+    sleepSignals.wake();
+    EXPECT_FALSE(model->recording()) << "the call starts again from its debounce";
+    EXPECT_FALSE(model->detector().isInCall(zoom));
+    tickUntilRecordingAccepted();
+    EXPECT_EQ(logLines("the computer woke").size(), 1);
+}
+
+TEST_F(SleepAndQuit, QuittingStopsTheRecordingWithoutProcessingIt) {
+    startValidated();
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    waitForLiveRecording();
+    const QString callID = *model->recording()->callID;
+    model->prepareToQuit();
+    EXPECT_EQ(meta(callID).value("endedBy").toString(), "stop");
+    EXPECT_TRUE(logLines("stopped ").contains("INFO stopped " + callID + " before quitting"));
+    processEventsUntil([&] { return false; }, 100);
+    EXPECT_TRUE(processed.isEmpty());
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    EXPECT_FALSE(model->capture().sample()) << "nothing starts once quitting began";
+}

@@ -7,21 +7,32 @@
 
 namespace corvane::cli::Binaries {
 
-Step<QString> find(const QString& name, const QMap<QString, QString>& overrides) {
+Lookup lookup(const QString& name, const QMap<QString, QString>& overrides) {
+    Lookup result;
     const QString configured = overrides.value(Prerequisites::configKey(name));
     if (!configured.isEmpty()) {
+        result.configured = configured;
         const QFileInfo file(configured);
         if (file.isAbsolute() && file.isFile() && file.isExecutable())
-            return file.absoluteFilePath();
-        return std::unexpected(ProcessStop::waiting(
-            name, QStringLiteral("%1 was not found. The configured path is not executable: %2")
-                      .arg(name, configured)));
+            result.path = configured;
+        else
+            result.missing = QStringLiteral("%1 was not found. The configured path is not executable: %2")
+                                 .arg(name, configured);
+        return result;
     }
-    const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty())
-        return found;
-    QString message = QStringLiteral("%1 was not found.").arg(name);
-    if (Prerequisites::installCommands().contains(name))
+    if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty())
+        result.path = found;
+    else
+        result.missing = QStringLiteral("%1 was not found.").arg(name);
+    return result;
+}
+
+Step<QString> find(const QString& name, const QMap<QString, QString>& overrides) {
+    const Lookup found = lookup(name, overrides);
+    if (found.path)
+        return found.configured ? QFileInfo(*found.path).absoluteFilePath() : *found.path;
+    QString message = found.missing;
+    if (!found.configured && Prerequisites::installCommands().contains(name))
         message += QStringLiteral(" Install it with: %1").arg(Prerequisites::installCommand(name));
     return std::unexpected(ProcessStop::waiting(name, message));
 }

@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "Output.h"
+#include "ProcessingSettings.h"
 #include "ToolConfig.h"
 
 #include <QFile>
@@ -36,9 +37,15 @@ int run(const QStringList& args) {
     constexpr qint64 largest = 4 * 1024 * 1024;
     if (file.size() > largest)
         return refuse(QStringLiteral("The settings file is larger than 4 MB, which no settings file is."));
-    const auto config = ToolConfig::parse(file.read(largest));
+    const auto document = ToolConfig::document(file.read(largest));
+    if (!document)
+        return refuse(document.error());
+    const auto config = ToolConfig::fromJson(*document);
     if (!config)
         return refuse(config.error());
+    // The settings only process and setup read, judged by their own reader.
+    if (const auto settings = ProcessingSettings::fromJson(*document); !settings)
+        return refuse(settings.error());
     Output::event(QJsonObject{{QStringLiteral("valid"), true}, {QStringLiteral("config"), config->toJson()}},
                   QStringLiteral("%1 is valid.").arg(path));
     return Status::ok;

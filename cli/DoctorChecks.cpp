@@ -1,5 +1,6 @@
 #include "DoctorChecks.h"
 
+#include "Binaries.h"
 #include "HttpGet.h"
 
 #include "Support/Prerequisites.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 namespace corvane::cli::DoctorChecks {
 
@@ -24,28 +24,14 @@ PrerequisiteCheck check(const QString& name, bool ok, const QString& detail, boo
     return result;
 }
 
-// A program: the path chosen in "binaries" when there is one, else the first on PATH.
+// A program, found as `process` finds it.
 PrerequisiteCheck program(const ToolConfig& config, const QString& name, bool required) {
-    const QString key = Prerequisites::configKey(name);
-    if (const auto chosen = config.binaries.find(key); chosen != config.binaries.end()) {
-        const QFileInfo file(*chosen);
-        const bool usable = file.isFile() && file.isExecutable();
-        PrerequisiteCheck result =
-            check(name, usable,
-                  usable ? *chosen
-                         : QStringLiteral("%1 was not found. The configured path is not executable: %2")
-                               .arg(name, *chosen),
-                  required);
-        result.path = *chosen;
-        if (!usable)
-            result.reason = QStringLiteral("invalid-override");
-        return result;
-    }
-    const QString found = QStandardPaths::findExecutable(name);
-    if (found.isEmpty())
-        return check(name, false, QStringLiteral("%1 was not found.").arg(name), required);
-    PrerequisiteCheck result = check(name, true, found, required);
-    result.path = found;
+    const Binaries::Lookup found = Binaries::lookup(name, config.binaries);
+    PrerequisiteCheck result =
+        check(name, found.path.has_value(), found.path.value_or(found.missing), required);
+    result.path = found.configured ? found.configured : found.path;
+    if (found.configured && !found.path)
+        result.reason = QStringLiteral("invalid-override");
     return result;
 }
 

@@ -260,7 +260,7 @@ std::expected<ToolConfig, QString> ToolConfig::fromJson(const QJsonObject& docum
     return config;
 }
 
-std::expected<ToolConfig, QString> ToolConfig::parse(const QByteArray& bytes) {
+std::expected<QJsonObject, QString> ToolConfig::document(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -275,7 +275,14 @@ std::expected<ToolConfig, QString> ToolConfig::parse(const QByteArray& bytes) {
     }
     if (!document.isObject())
         return std::unexpected(QStringLiteral("The settings file must hold one JSON object."));
-    return fromJson(document.object());
+    return document.object();
+}
+
+std::expected<ToolConfig, QString> ToolConfig::parse(const QByteArray& bytes) {
+    const auto object = document(bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    return fromJson(*object);
 }
 
 std::expected<ToolConfig, QString> ToolConfig::load(const QString& path) {

@@ -37,6 +37,8 @@ struct ToolConfig {
     ToolConfig();
 
     static std::expected<ToolConfig, QString> fromJson(const QJsonObject& document);
+    // The one JSON object a settings file holds, or why it holds none.
+    static std::expected<QJsonObject, QString> document(const QByteArray& bytes);
     static std::expected<ToolConfig, QString> parse(const QByteArray& bytes);
     // A missing file gives the defaults; an unreadable one an error.
     static std::expected<ToolConfig, QString> load(const QString& path);

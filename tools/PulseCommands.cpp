@@ -1,5 +1,6 @@
 // The desktop's real audio from a shell: the audio processes as detection sees them, and real
 // recordings through the whole capture chain.
+#include "tools/Await.h"
 #include "tools/DevCommands.h"
 
 #include "Audio/AudioProcessMonitor.h"
@@ -73,18 +74,6 @@ void runFor(double seconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
-}
-
-template <class T> T await(const std::function<void(std::function<void(T)>)>& begin) {
-    std::optional<T> result;
-    QEventLoop loop;
-    begin([&](T value) {
-        result = std::move(value);
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
-    return std::move(*result);
 }
 
 QString joined(const std::vector<AudioDeviceId>& ids) {

@@ -1,3 +1,4 @@
+#include "tools/Await.h"
 #include "tools/DevCommands.h"
 
 #include "Audio/CaptureController.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTextStream>
 #include <QThread>
 
@@ -87,18 +87,6 @@ SimBuffer tone(double frequency, float amplitude, std::int64_t firstFrame, std::
     return buffer;
 }
 
-template <class T> T waitFor(const std::function<void(std::function<void(T)>)>& begin) {
-    std::optional<T> result;
-    QEventLoop loop;
-    begin([&](T value) {
-        result = std::move(value);
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
 // Records a simulated call through the whole capture chain into the home: a call app that plays a
 // tone and holds a simulated microphone that hears another one, fed in real time.
 int simRecord(const QStringList& args) {
@@ -129,8 +117,8 @@ int simRecord(const QStringList& args) {
     CaptureController controller(environment);
 
     const CallSource source{options->source, options->bundle, {app}, std::nullopt};
-    const auto started = waitFor<CaptureController::StartResult>(
-        [&](auto done) { controller.start(source, std::move(done)); });
+    const auto started =
+        await<CaptureController::StartResult>([&](auto done) { controller.start(source, std::move(done)); });
     if (!started) {
         err << description(started.error()) << "\n";
         return 1;
@@ -154,7 +142,7 @@ int simRecord(const QStringList& args) {
         std::this_thread::sleep_until(begin + std::chrono::milliseconds(100 * (i + 1)));
     }
 
-    const auto stopped = waitFor<std::optional<RecordingStop>>(
+    const auto stopped = await<std::optional<RecordingStop>>(
         [&](auto done) { controller.stop(QStringLiteral("stop"), std::move(done)); });
     if (stopped && stopped->finalizationError) {
         err << "finalizing " << callID << " failed: " << stopped->finalizationError->description() << "\n";

@@ -147,3 +147,64 @@ TEST(ToolValidate, AMissingFileIsRefusedWithItsPath) {
     EXPECT_EQ(run.events()[0]["message"].toString(),
               "There is no settings file at " + home() + "/nothing.json.");
 }
+
+// What only `process` and `setup` read is judged as they judge it: the same sentence from the
+// tool's validation as from setup reading the same file as its config.json.
+TEST(ToolValidate, JudgesTheProcessingSettingsAsProcessAndSetupDo) {
+    const struct {
+        const char* document;
+        const char* reason; // nullptr: accepted
+    } cases[] = {
+        {R"({"transcription": {"server": {"model": "large-v3", "apiKeyEnv": "WHISPER_KEY",
+                                          "timeoutSeconds": 30.5, "future": true},
+                               "local": {"downloadUrl": "http://mirror.example/models",
+                                         "sha256": "0123456789abcdefABCDEF0123456789abcdef0123456789abcdef0123456789"}},
+             "summary": {"timeoutSeconds": 86400}})",
+         nullptr},
+        {R"({"transcription": {"server": {"model": null, "apiKeyEnv": "", "timeoutSeconds": null},
+                               "local": {"sha256": ""}}, "summary": {"timeoutSeconds": null}})",
+         nullptr},
+        {R"({"transcription": {"server": {"model": 5}}})",
+         "The setting transcription.server.model must be a string, not a number."},
+        {R"({"transcription": {"server": {"apiKeyEnv": ["KEY"]}}})",
+         "The setting transcription.server.apiKeyEnv must be a string, not an array."},
+        {R"({"transcription": {"server": {"apiKeyEnv": "MY KEY"}}})",
+         "The setting transcription.server.apiKeyEnv must name an environment variable, not \"MY KEY\"."},
+        {R"({"transcription": {"server": {"timeoutSeconds": "600"}}})",
+         "The setting transcription.server.timeoutSeconds must be a number, not a string."},
+        {R"({"transcription": {"server": {"timeoutSeconds": 0}}})",
+         "The setting transcription.server.timeoutSeconds must be a number of seconds above 0, not 0."},
+        {R"({"transcription": {"local": {"downloadUrl": "ftp://mirror.example/models"}}})",
+         "The setting transcription.local.downloadUrl must be an http or https address, not "
+         "\"ftp://mirror.example/models\"."},
+        {R"({"transcription": {"local": {"downloadUrl": "https://"}}})",
+         "The setting transcription.local.downloadUrl must be an http or https address, not \"https://\"."},
+        {R"({"transcription": {"local": {"sha256": "0123456789abcdef"}}})",
+         "The setting transcription.local.sha256 must be 64 hexadecimal digits."},
+        {R"({"transcription": {"local": {"sha256": "g123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"}}})",
+         "The setting transcription.local.sha256 must be 64 hexadecimal digits."},
+        {R"({"summary": {"timeoutSeconds": -5}})",
+         "The setting summary.timeoutSeconds must be a number of seconds above 0, not -5."},
+        {R"({"summary": {"timeoutSeconds": 86401}})",
+         "The setting summary.timeoutSeconds must be a number of seconds above 0, not 86401."},
+        {R"({"summary": {"timeoutSeconds": true}})",
+         "The setting summary.timeoutSeconds must be a number, not a Boolean."},
+    };
+    const QString path = home() + "/config.json";
+    for (const auto& c : cases) {
+        writeFile(path, c.document);
+        const ToolRun validate = runTool({"config", "validate", path, "--json"});
+        ASSERT_EQ(validate.events().size(), 1) << c.document;
+        if (!c.reason) {
+            EXPECT_EQ(validate.exitCode, 0) << validate.events()[0]["message"].toString().toStdString();
+            EXPECT_TRUE(validate.events()[0]["valid"].toBool()) << c.document;
+            continue;
+        }
+        EXPECT_NE(validate.exitCode, 0) << c.document;
+        EXPECT_EQ(validate.events()[0]["message"].toString().toStdString(), c.reason) << c.document;
+
+        const ToolRun setup = runTool({"setup", "--json"});
+        ASSERT_FALSE(setup.events().isEmpty()) << c.document;
+        EXPECT_EQ(setup.events()[0]["message"].toString().toStdString(), c.reason) << c.document;
+    }
+}

@@ -214,11 +214,10 @@ QString inWords(const PrerequisiteCheck& check) {
     const QString state = check.ok         ? QStringLiteral("ok")
                           : check.required ? QStringLiteral("MISSING")
                                            : QStringLiteral("-");
+    // One arg() for all: names and paths may hold "%3", which a later arg() would fill in.
     return QStringLiteral("%1 %2 %3%4")
-        .arg(state, -8)
-        .arg(check.name, -32)
-        .arg(check.detail)
-        .arg(check.required ? QString() : QStringLiteral(" (not needed now)"));
+        .arg(state.leftJustified(8), check.name.leftJustified(32), check.detail,
+             check.required ? QString() : QStringLiteral(" (not needed now)"));
 }
 
 std::optional<QString> waitingFor(const QList<PrerequisiteCheck>& checks) {

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvane::cli {
@@ -98,7 +99,12 @@ int run(const QStringList& args) {
         return cannotRead(name, converted.error().reason);
     }
 
-    const Date modified = Date{} + std::chrono::milliseconds(file.lastModified().toMSecsSinceEpoch());
+    // A time beyond the clock's range (a file from a broken clock) stays at its end instead of
+    // wrapping around into the past.
+    constexpr qint64 latest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
+    const Date modified = Date{} + std::chrono::milliseconds(
+                                       std::clamp(file.lastModified().toMSecsSinceEpoch(), -latest, latest));
     const Date startedAt = addingSeconds(std::min(modified, Clock::system().now()), -converted->seconds);
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (StopSignal::requested())

@@ -96,7 +96,9 @@ std::expected<Result, QString> repair(const QString& path) {
             return std::unexpected(damaged());
 
         const qint64 available = length - bodyStart;
-        const qint64 declaredEnd = chunk->size == unknownSize ? -1 : bodyStart + chunk->size;
+        // A size beyond the file is as good as unknown, and adding it could overflow.
+        const qint64 declaredEnd =
+            chunk->size == unknownSize || chunk->size > available ? -1 : bodyStart + chunk->size;
         const bool intact =
             chunk->size >= editCountSize &&
             (declaredEnd == length || (declaredEnd < length && wellFormedChunkAt(file, declaredEnd, length)));

@@ -39,9 +39,8 @@ bool usable(AudioStreamFormat format) {
 
 PlatformError fileError(SNDFILE* file, const QString& what, const QString& path) {
     const QString message = QString::fromUtf8(sf_strerror(file));
-    return PlatformError{
-        message,
-        QStringLiteral("%1 %2: libsndfile error %3: %4").arg(what, path).arg(sf_error(file)).arg(message)};
+    return PlatformError{message, QStringLiteral("%1 %2: libsndfile error %3: %4")
+                                      .arg(what, path, QString::number(sf_error(file)), message)};
 }
 
 } // namespace

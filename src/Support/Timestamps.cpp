@@ -84,6 +84,10 @@ std::optional<Date> date(const QString& text) {
     const std::int64_t secs =
         daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     using namespace std::chrono;
+    // A date the clock cannot hold (beyond about 292 years from 1970) would wrap around.
+    constexpr std::int64_t limit = duration_cast<seconds>(Date::duration::max()).count();
+    if (secs >= limit || secs <= -limit)
+        return std::nullopt;
     return Date(duration_cast<Date::duration>(seconds(secs) + nanoseconds(nanos)));
 }
 

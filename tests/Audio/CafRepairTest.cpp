@@ -63,6 +63,7 @@ TEST(CafRepair, DamagedDataSizesAreRewrittenFromTheFileLength) {
         {"never updated (empty chunk)", QByteArray::fromHex("0000000000000004"), 0, 3000},
         {"unknown size", QByteArray::fromHex("ffffffffffffffff"), 0, 3000},
         {"claims more than there is", QByteArray::fromHex("0000000001000000"), 0, 3000},
+        {"claims the largest size there is", QByteArray::fromHex("7fffffffffffffff"), 0, 3000},
         {"stale by a second, half a frame written", QByteArray::fromHex("0000000000000fa4"), 1, 3000},
     };
     for (const Case& c : cases) {

@@ -426,10 +426,15 @@ TEST_F(DeviceRecorderErrors, CreationRejectsUnusableFormatsAndUnwritablePaths) {
     }
     EXPECT_FALSE(QFile::exists(path("bad.caf")));
 
-    auto missingFolder = DeviceRecorder::create(sim, "mic", 1, {48000, 2}, path("no/such/mic.caf"), clock);
+    // The log names the path as it is, even one that holds what looks like a place of the template.
+    const QString unwritable = path("no%3/such/mic.caf");
+    auto missingFolder = DeviceRecorder::create(sim, "mic", 1, {48000, 2}, unwritable, clock);
     ASSERT_FALSE(missingFolder);
-    EXPECT_TRUE(std::holds_alternative<PlatformError>(missingFolder.error()));
+    ASSERT_TRUE(std::holds_alternative<PlatformError>(missingFolder.error()));
     EXPECT_FALSE(description(missingFolder.error()).isEmpty());
+    EXPECT_TRUE(
+        std::get<PlatformError>(missingFolder.error()).detail.startsWith("Creating " + unwritable + ": "))
+        << std::get<PlatformError>(missingFolder.error()).detail.toStdString();
 }
 
 TEST_F(DeviceRecorderErrors, AFullDiskLosesBuffersButNotTheRecording) {

@@ -22,7 +22,9 @@ TEST(Timestamps, AcceptsTheTwoInternetForms) {
 TEST(Timestamps, RefusesOtherForms) {
     for (const char* text : {"2026-03-04", "2026-03-04T09:15:02", "09:15:02Z", "2026-03-04 09:15:02Z",
                              "2026-02-30T09:15:02Z", "2026-03-04T24:00:00Z", "2026-03-04T09:15:02.Z",
-                             "2026-03-04T09:15:02+0100", " 2026-03-04T09:15:02Z", "", "garbage"}) {
+                             "2026-03-04T09:15:02+0100", " 2026-03-04T09:15:02Z", "", "garbage",
+                             // Well formed, but beyond what the clock can hold.
+                             "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z", "2262-04-12T00:00:00Z"}) {
         EXPECT_FALSE(Timestamps::date(text)) << text;
     }
 }

@@ -5,6 +5,7 @@
 #include "Support/SetupService.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,18 @@ TEST(ToolDoctor, SaysWhatIsMissingAndWhy) {
     EXPECT_FALSE(damaged["config"].ok);
     EXPECT_EQ(damaged["config"].detail, "The setting detection.watchedApps must be an array, not an object.");
     EXPECT_TRUE(damaged.contains("ffmpeg")) << "the other checks still run, on the defaults";
+}
+
+TEST(ToolDoctor, InWordsNamesAndPathsReadAsTheyAre) {
+    // A percent sign and a digit in a setting must not be taken for a place of the line's template.
+    writeConfig(R"({"transcription": {"local": {"model": "x%3y%4.bin"}}})");
+    auto env = toolEnvironment(QString());
+    env.insert("HOME", home() + "/user");
+    const ToolRun run = runTool({"doctor"}, env);
+    const QString model = home() + "/models/x%3y%4.bin";
+    const QRegularExpression line("^MISSING +" + QRegularExpression::escape("x%3y%4.bin") + " +" +
+                                  QRegularExpression::escape("Model file " + model + " is missing.") + "$");
+    EXPECT_EQ(run.out.filter(line).size(), 1) << run.out.join('\n').toStdString();
 }
 
 TEST(ToolDoctor, ChecksKeysWithoutPrintingThem) {

@@ -3,7 +3,10 @@
 
 #include "Pipeline/PipelineRunner.h"
 #include "Store/CallModels.h"
+#include "Support/Clock.h"
+#include "Support/Timestamps.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -105,6 +108,25 @@ TEST(ToolImport, ConvertsWavFlacOggAndCafThroughLibsndfile) {
         // No ffmpeg on PATH.
         expectImportedCall(import(source, QString()), 1.5, c.name);
     }
+}
+
+TEST(ToolImport, AFileModifiedBeyondTheClocksRangeStartsNoLaterThanNow) {
+    // The modification time dates the call; one from a broken clock must not wrap around to 1915.
+    const QString source = writeTone("future.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 1.0);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2500, 1, 1), QTime(0, 0), Qt::UTC),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const ToolRun run = import(source, QString());
+    ASSERT_EQ(run.exitCode, 0) << run.err.join('\n').toStdString();
+    ASSERT_EQ(run.events().size(), 1);
+    const auto meta = CallMeta::decode(readFile(callPath(run.events()[0]["id"].toString(), "meta.json")));
+    ASSERT_TRUE(meta);
+    const auto startedAt = Timestamps::date(meta->startedAt);
+    ASSERT_TRUE(startedAt) << meta->startedAt.toStdString();
+    const double beforeNow = secondsBetween(*startedAt, Clock::system().now());
+    EXPECT_TRUE(beforeNow >= 0 && beforeNow < 86400) << meta->startedAt.toStdString();
 }
 
 TEST(ToolImport, ConvertsThroughFfmpegWhenItIsThere) {

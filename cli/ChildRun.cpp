@@ -53,8 +53,8 @@ Step<ChildResult> runChild(const QString& name, const QString& program, const QS
         }
         if (limitSeconds && double(running.elapsed()) / 1000 > *limitSeconds) {
             stopGroup();
-            return std::unexpected(ProcessStop::failed(
-                QStringLiteral("%1 did not answer within %2 seconds.").arg(name).arg(*limitSeconds)));
+            return std::unexpected(ProcessStop::failed(QStringLiteral("%1 did not answer within %2 seconds.")
+                                                           .arg(name, QString::number(*limitSeconds))));
         }
     }
     // Leave nothing of the group behind.

@@ -130,10 +130,9 @@ public:
             line.insert(QStringLiteral("restarted"), true);
             restartReported_ = true;
         }
-        Output::event(line, QStringLiteral("%1 %2: %3 of %4 bytes")
-                                .arg(QLatin1String(event), file_)
-                                .arg(received_)
-                                .arg(total_));
+        Output::event(
+            line, QStringLiteral("%1 %2: %3 of %4 bytes")
+                      .arg(QLatin1String(event), file_, QString::number(received_), QString::number(total_)));
     }
 
 private:
@@ -204,8 +203,7 @@ private:
             return fail(
                 "no-space",
                 QStringLiteral("There is not enough free space for the model %1 (%2 bytes more are needed).")
-                    .arg(file_)
-                    .arg(std::max<qint64>(total_ - received_, 0)));
+                    .arg(file_, QString::number(std::max<qint64>(total_ - received_, 0))));
         if (writeError_)
             return fail("no-space",
                         QStringLiteral("The model %1 cannot be written: %2.").arg(file_, *writeError_));

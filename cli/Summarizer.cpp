@@ -52,8 +52,8 @@ Step<QString> httpError(const QString& service, const std::expected<Http::Reply,
         case Http::Failure::Kind::interrupted:
             return std::unexpected(ProcessStop::interrupted());
         case Http::Failure::Kind::timedOut:
-            return std::unexpected(ProcessStop::failed(
-                QStringLiteral("%1 did not answer within %2 seconds.").arg(service).arg(timeoutSeconds)));
+            return std::unexpected(ProcessStop::failed(QStringLiteral("%1 did not answer within %2 seconds.")
+                                                           .arg(service, QString::number(timeoutSeconds))));
         case Http::Failure::Kind::unreachable:
             return std::unexpected(
                 ProcessStop::failed(QStringLiteral("%1 at %2 could not be reached: %3.")

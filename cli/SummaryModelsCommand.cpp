@@ -78,13 +78,11 @@ int run(const QStringList& args) {
                 .arg(address));
     if (reply->status == 401 || reply->status == 403)
         return Output::fail(QStringLiteral("The summary service at %1 refused the API key (HTTP %2).")
-                                .arg(address)
-                                .arg(reply->status));
+                                .arg(address, QString::number(reply->status)));
     if (reply->status < 200 || reply->status > 299)
         return Output::fail(
             QStringLiteral("The summary service at %1 answered HTTP %2 when asked for its models.")
-                .arg(address)
-                .arg(reply->status));
+                .arg(address, QString::number(reply->status)));
     const auto names = modelNames(reply->body);
     if (!names)
         return Output::fail(

@@ -69,6 +69,10 @@ TEST(ToolSummaryModels, EachFailureIsOneSentenceAndNoModels) {
          "The summary service at " + refusing.address() + " refused the API key (HTTP 401)."},
         {R"({"summary": {"backend": "openai-compatible", "baseUrl": ")" + garbled.address().toUtf8() + "\"}}",
          "The summary service at " + garbled.address() + " sent a models list that could not be read."},
+        // An address holding a percent sign reads as it stands.
+        {R"({"summary": {"backend": "openai-compatible", "baseUrl": ")" + refusing.address().toUtf8() +
+             "/a%2Fb\"}}",
+         "The summary service at " + refusing.address() + "/a%2Fb refused the API key (HTTP 401)."},
         {R"({"summary": {"backend": "claude-cli"}})",
          "Model lists come only from an OpenAI-compatible summary service, and the summary backend is "
          "\"claude-cli\"."},

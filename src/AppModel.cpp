@@ -344,6 +344,10 @@ CallActivity AppModel::activity(const CallRecord& record) const {
 AppModel::~AppModel() {
     if (huddleRoster_)
         huddleRoster_->stop();
+    // A capture queue stuck in a write would make the controller's destructor wait for it, and
+    // quitting would hang; the recording stays recoverable, so let the process end without it.
+    if (captureIsStuck_)
+        (void)capture_.release();
 }
 
 void AppModel::setRoad(Road road) {
@@ -1287,6 +1291,7 @@ void AppModel::prepareToQuit() {
         huddleRoster_.reset();
     }
     const auto stop = capture_->stopSynchronously(QStringLiteral("stop"), stopBeforeSleepSeconds);
+    captureIsStuck_ = stop.timedOut;
     if (stop.timedOut)
         Log::error(
             QStringLiteral("the recording did not stop within 3 seconds of quitting, it stays recoverable"));

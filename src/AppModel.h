@@ -419,6 +419,7 @@ private:
     std::unique_ptr<ProcessingCoordinator> processing_;
     std::unique_ptr<SystemAudioProof> systemAudioProof_;
     std::unique_ptr<CaptureController> capture_;
+    bool captureIsStuck_ = false; // the stop at quit timed out
     std::unique_ptr<LevelMonitor> levelMonitor_;
     std::unique_ptr<LevelMonitor> checkMonitor_;
 };

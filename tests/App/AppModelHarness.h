@@ -101,7 +101,17 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
 struct FinalizationGate {
     std::mutex mutex;
     bool fail = false;
-    int holdMs = 0; // how long the "recorded" write takes
+    int holdMs = 0;      // how long the "recorded" write takes
+    bool blocks = false; // the "recorded" write waits until opened
+    bool opened = false;
+    std::condition_variable open;
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            opened = true;
+        }
+        open.notify_all();
+    }
 };
 
 inline const WatchedApp zoom{"Zoom", "us.zoom.xos", true, false};
@@ -182,10 +192,12 @@ protected:
             if (bytes.contains("\"status\": \"recorded\"")) {
                 int holdMs = 0;
                 {
-                    std::lock_guard lock(gate->mutex);
+                    std::unique_lock lock(gate->mutex);
                     if (gate->fail)
                         return std::unexpected(PlatformError{"Disk full", {}});
                     holdMs = gate->holdMs;
+                    if (gate->blocks)
+                        gate->open.wait(lock, [&] { return gate->opened; });
                 }
                 if (holdMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));

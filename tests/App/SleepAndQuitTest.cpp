@@ -46,3 +46,23 @@ TEST_F(SleepAndQuit, QuittingStopsTheRecordingWithoutProcessingIt) {
     model->startRecording(std::nullopt, "Manual", "the menu");
     EXPECT_FALSE(model->capture().sample()) << "nothing starts once quitting began";
 }
+
+TEST_F(SleepAndQuit, AStopStuckInItsWriteNeitherHangsQuittingNorTheModelsEnd) {
+    startValidated();
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    waitForLiveRecording();
+    const QString callID = *model->recording()->callID;
+    {
+        std::lock_guard lock(finalization->mutex);
+        finalization->blocks = true;
+    }
+    CaptureController* capture = &model->capture();
+    model->prepareToQuit();
+    EXPECT_EQ(logLines("the recording did not stop within 3 seconds of quitting").size(), 1);
+    // If the model's end waited for the stuck write, this would never return: the write is opened
+    // only afterwards.
+    model.reset();
+    finalization->release();
+    capture->queue().sync([] {});
+    EXPECT_EQ(meta(callID).value("endedBy").toString(), "stop") << "the late stop still finishes";
+}

@@ -186,10 +186,35 @@ QList<CallRecord> CallScanCache::scan() {
             return a->record.meta.id < b->record.meta.id;
         return a->record.folderName < b->record.folderName;
     });
+    // A copied folder carries its original's id; operations find a call by id, so only one folder
+    // per id is listed: the one named after the id, else the first folder name.
+    QHash<QString, const Entry*> keeper;
+    for (const Entry* entry : ordered) {
+        const QString& id = entry->record.meta.id;
+        const Entry*& kept = keeper[id];
+        const auto rank = [&id](const Entry* e) {
+            return std::pair(e->record.folderName != id, e->record.folderName);
+        };
+        if (!kept || rank(entry) < rank(kept))
+            kept = entry;
+    }
+    QSet<QString> duplicates;
     QList<CallRecord> result;
     result.reserve(qsizetype(ordered.size()));
-    for (const Entry* entry : ordered)
-        result.append(entry->record);
+    for (const Entry* entry : ordered) {
+        const Entry* kept = keeper.value(entry->record.meta.id);
+        if (kept == entry) {
+            result.append(entry->record);
+            continue;
+        }
+        const QString& name = entry->record.folderName;
+        duplicates.insert(name);
+        if (!duplicateFolders_.contains(name))
+            refusals_.append({name, QStringLiteral("its meta.json names the call id \"%1\", which the "
+                                                   "folder \"%2\" already has")
+                                        .arg(entry->record.meta.id, kept->record.folderName)});
+    }
+    duplicateFolders_ = std::move(duplicates);
     sorted_ = result;
     return result;
 }

@@ -136,6 +136,8 @@ private:
     // unchanged one is neither decoded nor reported again.
     QHash<QString, Stamps> rejected_;
     QList<Refusal> refusals_;
+    // Folders left out because another listed folder has their call id, reported once.
+    QSet<QString> duplicateFolders_;
     bool lastScanChanged_ = false;
     Counters counters_;
 };

@@ -228,6 +228,29 @@ TEST_F(CallScanCacheTest, AnUnsafeCallIdIsLeftOutAndReportedOncePerChange) {
     EXPECT_EQ(cache.takeRefusals().size(), 1);
 }
 
+TEST_F(CallScanCacheTest, OneFolderPerCallIdIsListedAndEachCopyIsReportedOnce) {
+    // Folder name, id in its meta.json: a copy sorting before its original, and two copies
+    // of a call whose own folder is gone.
+    const std::pair<const char*, const char*> folders[] = {
+        {"call", "call"}, {"a copy of call", "call"}, {"z-2", "gone"}, {"z-1", "gone"}};
+    for (const auto& [name, id] : folders)
+        ASSERT_TRUE(test::writeFile(callFolder(name) + "/meta.json", test::metaJson(id, "done")));
+    QStringList listed;
+    for (const auto& record : cache.scan())
+        listed.append(record.folderName);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"call", "z-1"}));
+    QStringList refused;
+    for (const auto& refusal : cache.takeRefusals())
+        refused.append(refusal.folderName);
+    refused.sort();
+    EXPECT_EQ(refused, QStringList({"a copy of call", "z-2"}));
+
+    test::makeCall("another", "done");
+    EXPECT_EQ(cache.scan().size(), 3);
+    EXPECT_TRUE(cache.takeRefusals().isEmpty());
+}
+
 TEST_F(CallScanCacheTest, RemovingAFolderDropsItsCallAndIndex) {
     test::makeCall("a", "done");
     test::makeCall("b", "done");

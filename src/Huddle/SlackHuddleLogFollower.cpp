@@ -1,10 +1,12 @@
 #include "Huddle/SlackHuddleLogFollower.h"
 
+#include "Support/Log.h"
 #include "Support/QAMode.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -74,6 +76,7 @@ void SlackHuddleLogFollower::close() {
 bool SlackHuddleLogFollower::reopen(bool fromHistory) {
     close();
     partialLine_.clear();
+    skippingLongLine_ = false;
     const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -93,37 +96,54 @@ std::vector<HuddleLifecycle::Change> SlackHuddleLogFollower::readNewLines() {
     std::vector<HuddleLifecycle::Change> changes;
     if (fd_ < 0)
         return changes;
-    QByteArray bytes;
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            // Nothing of a failed read counts; the next poll reads the same bytes again.
-            if (!bytes.isEmpty())
-                (void)::lseek(fd_, off_t(offset_), SEEK_SET);
             return changes;
         }
         if (n == 0)
             break;
-        bytes.append(chunk, n);
+        // Each chunk is taken in as it comes, so neither a big append nor a log without line
+        // breaks is held in memory whole.
+        offset_ += std::uint64_t(n);
+        takeIn(chunk, n, changes);
     }
-    if (bytes.isEmpty())
-        return changes;
-    offset_ += std::uint64_t(bytes.size());
-    partialLine_.append(bytes);
-    qsizetype start = 0;
-    for (qsizetype newline; (newline = partialLine_.indexOf('\n', start)) >= 0; start = newline + 1) {
-        const QString line = QString::fromUtf8(partialLine_.constData() + start, newline - start);
-        const auto event = SlackHuddleLog::event(line);
-        if (!event)
-            continue;
-        if (auto change = lifecycle_.ingest(*event, clock_.now()))
-            changes.push_back(std::move(*change));
-    }
-    partialLine_.remove(0, start);
     return changes;
+}
+
+void SlackHuddleLogFollower::takeIn(const char* data, qsizetype size,
+                                    std::vector<HuddleLifecycle::Change>& changes) {
+    const char* const end = data + size;
+    while (data < end) {
+        const auto* newline = static_cast<const char*>(std::memchr(data, '\n', std::size_t(end - data)));
+        if (!newline) {
+            if (!skippingLongLine_)
+                partialLine_.append(data, end - data);
+            if (partialLine_.size() > maxLineBytes) {
+                if (!reportedLongLine_)
+                    Log::error(QStringLiteral("Skipped a line of more than %1 bytes in %2")
+                                   .arg(maxLineBytes)
+                                   .arg(path_));
+                reportedLongLine_ = true;
+                partialLine_.clear();
+                skippingLongLine_ = true;
+            }
+            return;
+        }
+        if (!skippingLongLine_) {
+            partialLine_.append(data, newline - data);
+            if (const auto event = SlackHuddleLog::event(QString::fromUtf8(partialLine_))) {
+                if (auto change = lifecycle_.ingest(*event, clock_.now()))
+                    changes.push_back(std::move(*change));
+            }
+        }
+        partialLine_.clear();
+        skippingLongLine_ = false;
+        data = newline + 1;
+    }
 }
 
 std::vector<HuddleLifecycle::Change> SlackHuddleLogFollower::poll() {

@@ -20,6 +20,8 @@ namespace corvane {
 class SlackHuddleLogFollower {
 public:
     static constexpr qint64 historyBytes = 1'048'576;
+    // A longer line is no line of Slack's; it is skipped up to its line break.
+    static constexpr qsizetype maxLineBytes = 65'536;
 
     // Follows the most recently modified log among the folders (ties: the earlier folder). The
     // last MiB of history only sets up the lifecycle; none of it is reported.
@@ -40,6 +42,7 @@ private:
     SlackHuddleLogFollower(QString path, Clock& clock);
     bool reopen(bool fromHistory);
     std::vector<HuddleLifecycle::Change> readNewLines();
+    void takeIn(const char* data, qsizetype size, std::vector<HuddleLifecycle::Change>& changes);
     void close();
 
     QString path_;
@@ -48,6 +51,8 @@ private:
     std::uint64_t fileNumber_ = 0;
     std::uint64_t offset_ = 0;
     QByteArray partialLine_;
+    bool skippingLongLine_ = false;
+    bool reportedLongLine_ = false;
     HuddleLifecycle lifecycle_;
 };
 

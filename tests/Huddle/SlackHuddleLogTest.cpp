@@ -135,7 +135,7 @@ TEST(HuddleLifecycle, StartsEndsAndCountsAttendees) {
     EXPECT_EQ(lifecycle.current, std::nullopt);
 }
 
-TEST(SlackHuddleLogFollower, ReportsOnlyNewLinesAndALineSplitAcrossPollsOnce) {
+TEST(SlackHuddleLogFollower, ReportsOnlyNewLinesALineSplitAcrossPollsOnceAndNoOverlongLine) {
     ManualClock clock;
     const QString folder = slackFolder();
     const QString log = folder + "/webapp-console.log";
@@ -153,6 +153,18 @@ TEST(SlackHuddleLogFollower, ReportsOnlyNewLinesAndALineSplitAcrossPollsOnce) {
     appendTo(log, ending.mid(30));
     EXPECT_EQ(f.poll(), (std::vector<Change>{Change::ended(first)}));
     EXPECT_TRUE(f.poll().empty());
+
+    // An overlong line over several polls is skipped to its break, even where it ends in what
+    // would read as a state change; the lines after it count.
+    const QByteArray garbage(SlackHuddleLogFollower::maxLineBytes, 'x');
+    for (int poll = 0; poll < 3; ++poll) {
+        appendTo(log, garbage);
+        EXPECT_TRUE(f.poll().empty());
+    }
+    appendTo(log, stateLine("STARTED", second) + stateLine("STARTED", first) + ending.left(30));
+    EXPECT_EQ(f.poll(), (std::vector<Change>{Change::joined(first)}));
+    appendTo(log, ending.mid(30));
+    EXPECT_EQ(f.poll(), (std::vector<Change>{Change::ended(first)}));
 }
 
 TEST(SlackHuddleLogFollower, RotationByRenameDrainsTheOldFileThenReadsTheNewFromItsStart) {

@@ -55,6 +55,10 @@ struct SoxrDeleter {
     void operator()(soxr_t resampler) const { soxr_delete(resampler); }
 };
 
+constexpr int minimumSourceRate = 1000;
+constexpr int maximumSourceRate = 768000;
+constexpr int maximumSourceChannels = 64;
+
 // The track being written.
 class TrackWriter {
 public:
@@ -163,6 +167,13 @@ std::expected<Converted, Failure> throughSndfile(const QString& source, const QS
         return std::unexpected(Failure{QStringLiteral("it is not an audio file Corvane knows")});
     if (info.channels <= 0 || info.samplerate <= 0)
         return std::unexpected(Failure{QStringLiteral("its audio format is not supported")});
+    // A damaged header can claim any rate or layout; buffers below are sized from both.
+    if (info.samplerate < minimumSourceRate || info.samplerate > maximumSourceRate)
+        return std::unexpected(
+            Failure{QStringLiteral("its sample rate of %1 Hz is not supported").arg(info.samplerate)});
+    if (info.channels > maximumSourceChannels)
+        return std::unexpected(
+            Failure{QStringLiteral("its %1 channels are not supported").arg(info.channels)});
     auto writer = TrackWriter::open(output);
     if (!writer)
         return std::unexpected(writer.error());

@@ -171,6 +171,53 @@ TEST(ToolImport, AFileItCannotReadFailsWithTheSentenceTheApplicationKnows) {
     }
 }
 
+TEST(ToolImport, AHeaderClaimingAnAbsurdRateOrLayoutIsRefused) {
+    // A 16-bit PCM WAV file of four frames whose header says what the case says.
+    const auto wav = [](quint32 rate, quint16 channels) {
+        QByteArray bytes;
+        const auto put = [&bytes](quint32 value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.append(char((value >> (8 * i)) & 0xff));
+        };
+        const quint32 data = 4u * channels * 2;
+        bytes.append("RIFF");
+        put(36 + data, 4);
+        bytes.append("WAVEfmt ");
+        put(16, 4);
+        put(1, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * channels * 2, 4);
+        put(channels * 2u, 2);
+        put(16, 2);
+        bytes.append("data");
+        put(data, 4);
+        return bytes + QByteArray(qsizetype(data), '\x10');
+    };
+    const struct {
+        const char* file;
+        quint32 rate;
+        quint16 channels;
+        const char* sentence;
+    } cases[] = {
+        {"one-hertz.wav", 1, 1,
+         "Corvane cannot read one-hertz.wav: its sample rate of 1 Hz is not supported"},
+        {"huge-rate.wav", 2'000'000'000, 1,
+         "Corvane cannot read huge-rate.wav: its sample rate of 2000000000 Hz is not supported"},
+        {"wide.wav", 16000, 1000, "Corvane cannot read wide.wav: its 1000 channels are not supported"},
+    };
+    for (const auto& c : cases) {
+        const QString path = home() + "/sources/" + c.file;
+        ASSERT_TRUE(writeFile(path, wav(c.rate, c.channels)));
+        // No ffmpeg on PATH, so libsndfile reads the header.
+        const ToolRun run = import(path, QString());
+        EXPECT_NE(run.exitCode, 0) << c.file;
+        ASSERT_EQ(run.err.size(), 1) << c.file << ": " << run.err.join('\n').toStdString();
+        EXPECT_TRUE(run.err.last().startsWith(c.sentence)) << run.err.last().toStdString();
+        EXPECT_TRUE(callFolders(QDir::Hidden).isEmpty()) << c.file;
+    }
+}
+
 TEST(ToolImport, AStoppedImportLeavesNothingBehind) {
     // Three hours of silence in a sparse file: the conversion still runs when the signal comes.
     const QString source = home() + "/sources/long.wav";

@@ -3,15 +3,28 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 namespace corvane {
 
 namespace {
+// NaN and negative intervals fire at once; one longer than an int of milliseconds waits as long
+// as a timer can.
+int milliseconds(double seconds) {
+    const double millis = seconds * 1000.0 + 0.5;
+    if (!(millis > 0))
+        return 0;
+    if (millis >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(millis);
+}
+
 class QtTimer final : public Timer {
 public:
     QtTimer(double seconds, bool repeating, std::function<void()> action) : timer_(new QTimer) {
         timer_->setSingleShot(!repeating);
         timer_->setTimerType(Qt::PreciseTimer);
-        timer_->setInterval(std::max(0, int(seconds * 1000.0 + 0.5)));
+        timer_->setInterval(milliseconds(seconds));
         QObject::connect(timer_, &QTimer::timeout, timer_, [action = std::move(action)] { action(); });
         timer_->start();
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace corvane {
@@ -17,10 +18,20 @@ Date FileStamp::lastTouched() const {
 }
 
 namespace {
+// Times beyond what 64 bits of nanoseconds hold (before 1678 or after 2262) saturate.
+std::int64_t nanos(const struct timespec& time) {
+    constexpr std::int64_t perSecond = 1'000'000'000;
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / perSecond;
+    if (time.tv_sec >= limit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (time.tv_sec <= -limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(time.tv_sec) * perSecond + time.tv_nsec;
+}
+
 FileStamp stampOf(const struct stat& info) {
-    return FileStamp{std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                     std::int64_t(info.st_size), std::uint64_t(info.st_ino),
-                     std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+    return FileStamp{nanos(info.st_mtim), std::int64_t(info.st_size), std::uint64_t(info.st_ino),
+                     nanos(info.st_ctim)};
 }
 } // namespace
 

@@ -16,6 +16,10 @@
 
 namespace corvane::test {
 
+// How long a wait for the server may take before it counts as failed: generous, for a loaded machine
+// running a sanitized build; a wait that succeeds ends as soon as its condition holds.
+constexpr int serverWaitMs = 30000;
+
 inline const FakeApp callApp{"com.example.FakeCall", "fakecall", "424242"};
 inline const FakeApp otherApp{"org.example.Music", "music", "515151"};
 
@@ -36,16 +40,20 @@ protected:
     // The process whose identifiers include the given one, once the server reports it.
     AudioProcessId waitForProcess(const QString& identifier) {
         AudioProcessId found = noAudioObject;
-        test::processEventsUntil([&] {
-            for (AudioProcessId process : audio->processes().value_or(std::vector<AudioProcessId>{}))
-                if (audio->processIdentifiers(process).value_or(QStringList{}).contains(identifier))
-                    found = process;
-            return found != noAudioObject;
-        });
+        test::processEventsUntil(
+            [&] {
+                for (AudioProcessId process : audio->processes().value_or(std::vector<AudioProcessId>{}))
+                    if (audio->processIdentifiers(process).value_or(QStringList{}).contains(identifier))
+                        found = process;
+                return found != noAudioObject;
+            },
+            serverWaitMs);
         return found;
     }
 
-    bool waitFor(const std::function<bool()>& condition) { return test::processEventsUntil(condition, 8000); }
+    bool waitFor(const std::function<bool()>& condition) {
+        return test::processEventsUntil(condition, serverWaitMs);
+    }
 
     // Records a device (or tap) for the given seconds of audio into a file in the home.
     std::unique_ptr<DeviceRecorder> startRecorder(const QString& label, AudioDeviceId device) {

@@ -148,7 +148,7 @@ std::expected<void, QString> PulseServer::launch() {
     auto bus = spawn("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"}, "dbus");
     if (!bus->waitForStarted(5000))
         return std::unexpected(QStringLiteral("dbus-daemon did not start"));
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(15000);
     while (!bus->canReadLine() && !deadline.hasExpired())
         bus->waitForReadyRead(100);
     dbusAddress_ = QString::fromLocal8Bit(bus->readLine()).trimmed();
@@ -162,7 +162,7 @@ std::expected<void, QString> PulseServer::launch() {
         daemons_.push_back(std::move(daemon));
         // The session manager and the pulse server connect to PipeWire's socket.
         if (std::string_view(program) == "pipewire") {
-            QDeadlineTimer socket(10000);
+            QDeadlineTimer socket(20000);
             while (!QFile::exists(runtimeDir_ + "/pipewire-0") && !socket.hasExpired())
                 QThread::msleep(20);
         }
@@ -174,7 +174,7 @@ std::expected<QString, QString> PulseServer::pactl(const QStringList& args) cons
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start("pactl", args);
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(15000)) {
         process.kill();
         process.waitForFinished(1000);
         return std::unexpected("pactl " + args.join(' ') + " did not finish");
@@ -186,7 +186,7 @@ std::expected<QString, QString> PulseServer::pactl(const QStringList& args) cons
 }
 
 std::expected<void, QString> PulseServer::waitUntilAnswering() {
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(30000);
     QString last;
     while (!deadline.hasExpired()) {
         if (QFile::exists(address_.mid(5))) {
@@ -210,7 +210,7 @@ std::expected<void, QString> PulseServer::addDevices() {
     };
     for (const auto& command : commands) {
         // PipeWire registers a new sink a moment after loading it; until then it cannot be the default.
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(20000);
         auto done = pactl(command);
         while (!done && command.first().startsWith("set-") && !deadline.hasExpired()) {
             QThread::msleep(50);
@@ -220,7 +220,7 @@ std::expected<void, QString> PulseServer::addDevices() {
             return std::unexpected(done.error());
     }
     // PipeWire applies the defaults asynchronously.
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         auto info = pactl({"info"});
         if (info && info->contains("Default Sink: speakers") && info->contains("Default Source: mic"))

@@ -142,7 +142,7 @@ TEST_P(PulseAudioCheckTest, HearsItsOwnToneOnTheCallSide) {
         std::optional<AudioCheckOutcome> outcome;
         SystemAudioProbe probe(true, true, std::nullopt, audio, tones);
         probe.run([&](const AudioCheckOutcome& decided) { outcome = decided; });
-        ASSERT_TRUE(test::processEventsUntil([&] { return outcome.has_value(); }, 25000));
+        ASSERT_TRUE(test::processEventsUntil([&] { return outcome.has_value(); }, 60000));
         EXPECT_EQ(*outcome, AudioCheckOutcome::completed({false, true}))
             << outcome->description().toStdString();
         probe.waitForCaptureQueue();

@@ -55,11 +55,14 @@ struct Reading {
     std::function<void(std::shared_ptr<PulseSnapshot>)> done;
     int pending = 0;
     bool failed = false;
+    bool cancelled = false;
 
     void finishOne(bool ok) {
         failed = failed || !ok;
         if (--pending == 0) {
-            done(failed ? nullptr : snapshot);
+            // A cancelled read belongs to a connection being closed: its owner may be going too.
+            if (!cancelled)
+                done(failed ? nullptr : snapshot);
             delete this;
         }
     }
@@ -67,6 +70,17 @@ struct Reading {
 
 void issue(Reading* reading, pa_operation* operation) {
     if (operation) {
+        // Closing the context cancels what is still running without calling its reply callback.
+        pa_operation_set_state_callback(
+            operation,
+            [](pa_operation* o, void* r) {
+                if (pa_operation_get_state(o) != PA_OPERATION_CANCELLED)
+                    return;
+                auto* reading = static_cast<Reading*>(r);
+                reading->cancelled = true;
+                reading->finishOne(false);
+            },
+            reading);
         pa_operation_unref(operation);
         return;
     }

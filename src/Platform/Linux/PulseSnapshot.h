@@ -57,7 +57,8 @@ struct PulseSnapshot {
 };
 
 // Reads a snapshot without blocking the loop: `done` runs on the loop thread with the result, or
-// with nothing when the connection broke meanwhile. `sinkInputsOnly` skips what a tap does not need.
+// with nothing when a request failed. When the connection is closed before the replies are in, `done`
+// never runs (and is released). `sinkInputsOnly` skips what a tap does not need.
 void readPulseSnapshot(PulseConnection& connection, bool sinkInputsOnly,
                        std::function<void(std::shared_ptr<PulseSnapshot>)> done);
 

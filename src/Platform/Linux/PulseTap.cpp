@@ -72,6 +72,10 @@ PulseTap::~PulseTap() {
         return;
     {
         PulseConnection::Lock lock(*connection_);
+        // The loop runs on until the connection closes: a server event or a snapshot arriving
+        // meanwhile must not open monitors that would outlive the loop.
+        closing_ = true;
+        pa_context_set_subscribe_callback(connection_->context(), nullptr, nullptr);
         connection_->setOnBroken(nullptr);
         if (timer_)
             pa_threaded_mainloop_get_api(connection_->loop())->time_free(timer_);
@@ -111,6 +115,8 @@ bool PulseTap::wanted(const PulseStream& sinkInput) const {
 }
 
 void PulseTap::refresh() {
+    if (closing_)
+        return;
     if (refreshing_) {
         dirty_ = true;
         return;
@@ -118,6 +124,8 @@ void PulseTap::refresh() {
     refreshing_ = true;
     readPulseSnapshot(*connection_, true, [this](std::shared_ptr<PulseSnapshot> snapshot) {
         refreshing_ = false;
+        if (closing_)
+            return;
         if (dirty_) {
             dirty_ = false;
             refresh();

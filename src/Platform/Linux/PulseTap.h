@@ -85,6 +85,7 @@ private:
     bool refreshing_ = false;
     bool dirty_ = false;
     bool firstReconcileDone_ = false;
+    bool closing_ = false;
     std::int64_t startTime_ = 0;
     std::int64_t flushed_ = 0; // mix position up to which the mix was delivered
     std::vector<float> mix_;   // positions flushed_ ... flushed_ + size

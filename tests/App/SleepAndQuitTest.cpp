@@ -65,4 +65,5 @@ TEST_F(SleepAndQuit, AStopStuckInItsWriteNeitherHangsQuittingNorTheModelsEnd) {
     finalization->release();
     capture->queue().sync([] {});
     EXPECT_EQ(meta(callID).value("endedBy").toString(), "stop") << "the late stop still finishes";
+    delete capture; // the model let it go; in a real quit the process ends instead
 }

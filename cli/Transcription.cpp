@@ -42,6 +42,25 @@ QString fileRead(const QString& path, QByteArray& into) {
     return {};
 }
 
+// What an engine left in its output file, or one clear failure naming why there is nothing.
+Step<HeardTrack> engineTranscript(const QString& engine, const ChildResult& run, const QString& outputPath,
+                                  std::expected<HeardTrack, QString> (*read)(const QByteArray&)) {
+    QByteArray bytes;
+    const QString readError = fileRead(outputPath, bytes);
+    if (run.status != 0 || !readError.isEmpty()) {
+        QString reason = lastLine(run.error);
+        if (reason.isEmpty())
+            reason = run.status != 0 ? QStringLiteral("exit status %1").arg(run.status) : readError;
+        return std::unexpected(ProcessStop::failed(
+            QStringLiteral("%1 finished without writing a transcript: %2").arg(engine, reason)));
+    }
+    auto heard = read(bytes);
+    if (!heard)
+        return std::unexpected(ProcessStop::failed(
+            QStringLiteral("%1 wrote a transcript that could not be read: %2").arg(engine, heard.error())));
+    return *heard;
+}
+
 Step<HeardTrack> runWhisper(const QString& program, const QString& modelPath, const QString& language,
                             const QString& wavPath, const QString& workFolder) {
     const QString base = QDir(workFolder).filePath(QFileInfo(wavPath).completeBaseName());
@@ -62,20 +81,8 @@ Step<HeardTrack> runWhisper(const QString& program, const QString& modelPath, co
     const auto run = runChild(QStringLiteral("whisper-cli"), program, arguments);
     if (!run)
         return std::unexpected(run.error());
-    QByteArray bytes;
-    const QString readError = fileRead(base + QStringLiteral(".json"), bytes);
-    if (run->status != 0 || !readError.isEmpty()) {
-        QString reason = lastLine(run->error);
-        if (reason.isEmpty())
-            reason = run->status != 0 ? QStringLiteral("exit status %1").arg(run->status) : readError;
-        return std::unexpected(ProcessStop::failed(
-            QStringLiteral("whisper-cli finished without writing a transcript: %1").arg(reason)));
-    }
-    auto heard = readWhisperJson(bytes);
-    if (!heard)
-        return std::unexpected(ProcessStop::failed(
-            QStringLiteral("whisper-cli wrote a transcript that could not be read: %1").arg(heard.error())));
-    return *heard;
+    return engineTranscript(QStringLiteral("whisper-cli"), *run, base + QStringLiteral(".json"),
+                            readWhisperJson);
 }
 
 Step<HeardTrack> runNemo(const QString& program, const QString& modelPath, const QString& language,
@@ -90,20 +97,7 @@ Step<HeardTrack> runNemo(const QString& program, const QString& modelPath, const
     const auto run = runChild(QStringLiteral("nemo-speech"), program, arguments);
     if (!run)
         return std::unexpected(run.error());
-    QByteArray bytes;
-    const QString readError = fileRead(output, bytes);
-    if (run->status != 0 || !readError.isEmpty()) {
-        QString reason = lastLine(run->error);
-        if (reason.isEmpty())
-            reason = run->status != 0 ? QStringLiteral("exit status %1").arg(run->status) : readError;
-        return std::unexpected(ProcessStop::failed(
-            QStringLiteral("nemo-speech finished without writing a transcript: %1").arg(reason)));
-    }
-    auto heard = readSegmentsJson(bytes);
-    if (!heard)
-        return std::unexpected(ProcessStop::failed(
-            QStringLiteral("nemo-speech wrote a transcript that could not be read: %1").arg(heard.error())));
-    return *heard;
+    return engineTranscript(QStringLiteral("nemo-speech"), *run, output, readSegmentsJson);
 }
 
 // An address without a path gets the usual "/v1"; one that names the endpoint is used as it is.

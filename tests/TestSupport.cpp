@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sndfile.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace corvane::test {
 
 namespace {
@@ -41,6 +46,20 @@ QByteArray readFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+std::optional<qint64> trackFrames(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return std::nullopt;
+    std::vector<short> samples(std::size_t(std::max<sf_count_t>(info.frames, 0)));
+    const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    if (info.samplerate != 16000 || info.channels != 1 || info.format != (SF_FORMAT_CAF | SF_FORMAT_PCM_16) ||
+        read != info.frames)
+        return std::nullopt;
+    return info.frames;
 }
 
 bool processEventsUntil(const std::function<bool()>& condition, int limitMs) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::test {
 
@@ -15,6 +16,9 @@ QString fixture(const QString& relativePath);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Frames of a track read as 16 kHz mono 16-bit CAF, absent when it cannot be read so.
+std::optional<qint64> trackFrames(const QString& path);
 
 // Runs the Qt event loop until the condition holds or the limit passes; for tests of real I/O
 // (child processes, file events), never to measure time.

@@ -62,21 +62,6 @@ QString appLog() {
     return QString::fromUtf8(test::readFile(test::home() + "/logs/app.log"));
 }
 
-// Opens a track as any reader would; frames absent when it cannot be read as 16 kHz mono 16-bit CAF.
-std::optional<sf_count_t> trackFrames(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return std::nullopt;
-    std::vector<short> samples(std::size_t(std::max<sf_count_t>(info.frames, 0)));
-    const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
-    sf_close(file);
-    if (info.samplerate != 16000 || info.channels != 1 || info.format != (SF_FORMAT_CAF | SF_FORMAT_PCM_16) ||
-        read != info.frames)
-        return std::nullopt;
-    return info.frames;
-}
-
 } // namespace
 
 TEST(SimRecord, LeavesOneFinishedCallFolder) {
@@ -96,7 +81,7 @@ TEST(SimRecord, LeavesOneFinishedCallFolder) {
     EXPECT_EQ(tracks["system"].toObject()["file"].toString(), "system.caf");
     EXPECT_FALSE(QFile::exists(test::home() + "/calls/" + id + "/.recording.lock"));
     for (const char* track : {"mic.caf", "system.caf"}) {
-        const auto frames = trackFrames(test::home() + "/calls/" + id + "/" + track);
+        const auto frames = test::trackFrames(test::home() + "/calls/" + id + "/" + track);
         ASSERT_TRUE(frames) << track;
         EXPECT_GE(*frames, 32000 - 160) << track;
     }
@@ -162,12 +147,12 @@ TEST(SimRecord, AKilledRecordingKeepsAllButTheLastSecond) {
     const auto atLeast = sf_count_t((fed - 1.0) * 16000);
     for (const char* track : {"mic.caf", "system.caf"}) {
         const QString path = folder + "/" + track;
-        const auto readable = trackFrames(path);
+        const auto readable = test::trackFrames(path);
         ASSERT_TRUE(readable) << track << " cannot be read after the kill";
         EXPECT_GE(*readable, atLeast) << track;
         const auto repaired = CafRepair::repair(path);
         ASSERT_TRUE(repaired) << repaired.error().toStdString();
-        const auto frames = trackFrames(path);
+        const auto frames = test::trackFrames(path);
         ASSERT_TRUE(frames) << track;
         EXPECT_GE(*frames, atLeast) << track;
         EXPECT_EQ(*frames, repaired->frames);

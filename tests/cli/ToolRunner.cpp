@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <csignal>
-#include <sndfile.h>
 #include <vector>
 
 namespace corvane::test {
@@ -49,20 +48,6 @@ std::pair<QString, double> simRecordingKilled(double seconds) {
         if (!before.contains(id))
             return {id, fed};
     return {};
-}
-
-std::optional<qint64> trackFrames(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return std::nullopt;
-    std::vector<short> samples(std::size_t(std::max<sf_count_t>(info.frames, 0)));
-    const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
-    sf_close(file);
-    if (info.samplerate != 16000 || info.channels != 1 || info.format != (SF_FORMAT_CAF | SF_FORMAT_PCM_16) ||
-        read != info.frames)
-        return std::nullopt;
-    return info.frames;
 }
 
 LocalHttpServer::LocalHttpServer(std::optional<Reply> reply) : reply_(std::move(reply)) {

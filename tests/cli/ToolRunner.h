@@ -95,9 +95,6 @@ QString simRecorded(double seconds = 1);
 // id and the seconds fed.
 std::pair<QString, double> simRecordingKilled(double seconds);
 
-// Frames of a track read as 16 kHz mono 16-bit CAF, absent when it cannot be read so.
-std::optional<qint64> trackFrames(const QString& path);
-
 // An HTTP server on 127.0.0.1 that answers every request with the same reply, or never.
 class LocalHttpServer {
 public:

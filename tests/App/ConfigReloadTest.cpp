@@ -2,27 +2,36 @@
 
 #include "Support/ConfigNotifications.h"
 
+#include <atomic>
+#include <mutex>
+
 using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-class ConfigReload : public AppModelHarness {};
+class ConfigReload : public AppModelHarness {
+protected:
+    // Validations of content holding `marker` wait until `slow` is unlocked.
+    void holdValidationsOf(const char* marker) {
+        slow.lock();
+        validationDelay = [this, marker](const QByteArray& bytes) {
+            if (bytes.contains(marker)) {
+                slowStarted = true;
+                std::lock_guard wait(slow);
+            }
+        };
+    }
+    std::mutex slow;
+    std::atomic<bool> slowStarted = false;
+};
 } // namespace
 
 TEST_F(ConfigReload, ANewerEditWinsOverASlowValidation) {
     startValidated();
-    std::mutex slow;
-    slow.lock();
-    bool slowStarted = false;
-    validationDelay = [&](const QByteArray& bytes) {
-        if (bytes.contains("First")) {
-            slowStarted = true;
-            std::lock_guard wait(slow);
-        }
-    };
+    holdValidationsOf("First");
     writeFile(home() + "/config.json", R"({"ownerName": "First"})");
     model->reloadConfig();
-    ASSERT_TRUE(processEventsUntil([&] { return slowStarted; }));
+    ASSERT_TRUE(processEventsUntil([&] { return slowStarted.load(); }));
     writeFile(home() + "/config.json", R"({"ownerName": "Second"})");
     model->reloadConfig();
     ASSERT_TRUE(processEventsUntil([&] { return model->readingConfig().ownerName == "Second"; }));
@@ -33,18 +42,10 @@ TEST_F(ConfigReload, ANewerEditWinsOverASlowValidation) {
 
 TEST_F(ConfigReload, AResultForBytesTheFileNoLongerHoldsStartsAnotherReload) {
     startValidated();
-    std::mutex slow;
-    slow.lock();
-    bool slowStarted = false;
-    validationDelay = [&](const QByteArray& bytes) {
-        if (bytes.contains("First")) {
-            slowStarted = true;
-            std::lock_guard wait(slow);
-        }
-    };
+    holdValidationsOf("First");
     writeFile(home() + "/config.json", R"({"ownerName": "First"})");
     model->reloadConfig();
-    ASSERT_TRUE(processEventsUntil([&] { return slowStarted; }));
+    ASSERT_TRUE(processEventsUntil([&] { return slowStarted.load(); }));
     // Written behind the model's back; only the check of the result can notice.
     writeFile(home() + "/config.json", R"({"ownerName": "Third"})");
     slow.unlock();

@@ -392,41 +392,32 @@ SimAudioSystem::installInput(AudioDeviceId device, SerialQueue& queue, AudioInpu
     return id;
 }
 
-AudioStatus SimAudioSystem::startInput(AudioStreamId stream) {
-    Scope scope(*this, SimAudioCall::startInput);
+template <class Change>
+AudioStatus SimAudioSystem::changeStream(SimAudioCall call, AudioStreamId stream, Change change) {
+    Scope scope(*this, call);
     if (scope.status)
         return scope.status;
     std::lock_guard lock(mutex_);
     auto it = streams_.find(stream);
     if (it == streams_.end())
         return badObject;
-    it->second.running = true;
+    change(it);
     return audioNoError;
+}
+
+AudioStatus SimAudioSystem::startInput(AudioStreamId stream) {
+    return changeStream(SimAudioCall::startInput, stream, [](auto it) { it->second.running = true; });
 }
 
 AudioStatus SimAudioSystem::stopInput(AudioStreamId stream) {
-    Scope scope(*this, SimAudioCall::stopInput);
-    if (scope.status)
-        return scope.status;
-    std::lock_guard lock(mutex_);
-    auto it = streams_.find(stream);
-    if (it == streams_.end())
-        return badObject;
-    it->second.running = false;
-    return audioNoError;
+    return changeStream(SimAudioCall::stopInput, stream, [](auto it) { it->second.running = false; });
 }
 
 AudioStatus SimAudioSystem::destroyInput(AudioStreamId stream) {
-    Scope scope(*this, SimAudioCall::destroyInput);
-    if (scope.status)
-        return scope.status;
-    std::lock_guard lock(mutex_);
-    auto it = streams_.find(stream);
-    if (it == streams_.end())
-        return badObject;
-    it->second.installed->store(false);
-    streams_.erase(it);
-    return audioNoError;
+    return changeStream(SimAudioCall::destroyInput, stream, [this](auto it) {
+        it->second.installed->store(false);
+        streams_.erase(it);
+    });
 }
 
 std::expected<AudioTapId, AudioStatus> SimAudioSystem::createTap(const AudioTapTarget& target) {

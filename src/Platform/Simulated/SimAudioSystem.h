@@ -165,6 +165,9 @@ private:
     std::map<AudioDeviceId, Device> devices_;
     std::map<AudioTapId, AudioTapTarget> taps_;
     std::map<AudioStreamId, Stream> streams_;
+    // The scripted failure, then the stream looked up under the lock and changed; badObject when
+    // there is no such stream.
+    template <class Change> AudioStatus changeStream(SimAudioCall call, AudioStreamId stream, Change change);
     std::map<AudioListenerId, Listener> listeners_;
     AudioListenerId lastListener_ = 0;
     AudioDeviceId defaultInput_ = 0;

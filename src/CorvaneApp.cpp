@@ -1,9 +1,9 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
-#include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/DisplaySettings.h"
+#include "Platform/Simulated/SimAudioScript.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"

@@ -1,4 +1,6 @@
 // corvane-devtool: tries parts of the system from a shell. Each command is a small function.
+#include "Platform/SystemLog.h"
+#include "Support/Log.h"
 #include "tools/DevCommands.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    corvane::Log::setSystemSink(&corvane::SystemLog::write);
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::unique_ptr<QCoreApplication> app;
     if (corvane::devtool::draws(command)) {

@@ -64,13 +64,4 @@ bool skipsRecovery() {
     return value;
 }
 
-std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization() {
-    const QString value = qEnvironmentVariable("CORVANE_TEST_MICROPHONE_STATUS");
-    if (value == QLatin1String("granted"))
-        return MicrophoneAuthorization::authorized;
-    if (value == QLatin1String("denied"))
-        return MicrophoneAuthorization::denied;
-    return std::nullopt;
-}
-
 } // namespace corvane::QAHooks

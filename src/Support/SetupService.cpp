@@ -1,13 +1,13 @@
 #include "Support/SetupService.h"
 
-#include "Pipeline/OwnedChildren.h"
-#include "Pipeline/PipelineRunner.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
 #include "Support/MainThreadObject.h"
+#include "Support/OwnedChildren.h"
 #include "Support/SummaryKeys.h"
+#include "Support/ToolEnvironment.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,7 +136,7 @@ void SetupService::runWhatWaitedForTheCheck() {
 
 void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHandler line,
                            Completion completion) {
-    const auto tool = PipelineRunner::bundledCLI();
+    const auto tool = ToolEnvironment::bundledCLI();
     if (!tool) {
         failure_ = SetupFailure{SetupFailure::Kind::other,
                                 L10n::text("The Corvane command line tool is missing from the app bundle. "
@@ -148,7 +148,7 @@ void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHa
     ChildProcessSpec spec;
     spec.program = *tool;
     spec.arguments = arguments;
-    spec.environment = PipelineRunner::environment();
+    spec.environment = ToolEnvironment::environment();
     spec.output = ChildProcessSpec::Output::separate;
     const QString setupLog = CorvanePaths::logsDirectory() + QStringLiteral("/setup.log");
     OwnedChildren* children = children_;

@@ -1,4 +1,4 @@
-#include "Support/QAHooks.h"
+#include "Audio/AudioQAHooks.h"
 
 #include <QtGlobal>
 
@@ -11,6 +11,15 @@ std::expected<void, RecorderError> failTrackIfRequested(RecordedTrack track) {
         return {};
     return std::unexpected(
         RecorderError{QStringLiteral("QA: the ") + raw + QStringLiteral(" track was asked to fail")});
+}
+
+std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization() {
+    const QString value = qEnvironmentVariable("CORVANE_TEST_MICROPHONE_STATUS");
+    if (value == QLatin1String("granted"))
+        return MicrophoneAuthorization::authorized;
+    if (value == QLatin1String("denied"))
+        return MicrophoneAuthorization::denied;
+    return std::nullopt;
 }
 
 } // namespace corvane::QAHooks

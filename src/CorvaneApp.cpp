@@ -7,6 +7,7 @@
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -83,6 +84,7 @@ void CorvaneApp::runLaunchHooks() {
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
 }

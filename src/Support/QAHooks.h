@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Audio/AudioCheckOutcome.h"
 #include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecorderError.h"
 #include "Store/CallRecord.h"
+#include "Support/LoginItemState.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +41,13 @@ std::optional<double> recordingLimit();       // CORVANE_TEST_RECORDING_LIMIT
 std::optional<double> savedHoldSeconds();     // CORVANE_TEST_SAVED_SECONDS
 bool treatsSystemAudioAsUnconfirmed();        // CORVANE_TEST_SYSTEM_AUDIO_PROOF=unconfirmed
 bool skipsRecovery();                         // CORVANE_TEST_SKIP_RECOVERY=1
+// CORVANE_TEST_AUDIO_CHECK: the fixture every audio check plays instead of listening.
+std::optional<AudioCheckFixture> audioCheckFixture();
+// CORVANE_TEST_TIPS=1: the QA tip store starts empty and every tip shows.
+bool showsTips();
+
+// CORVANE_TEST_LOGIN_ITEM "on", "off" or "requires-approval", read on every call.
+std::optional<LoginItemState> forcedLoginItemState();
 
 // CORVANE_TEST_MICROPHONE_STATUS "granted" or "denied", read on every call.
 std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization();

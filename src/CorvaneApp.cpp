@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Support/CorvaneTips.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
@@ -28,6 +29,7 @@ CorvaneApp::~CorvaneApp() {
 }
 
 bool CorvaneApp::launch() {
+    configureTips();
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
@@ -72,6 +74,10 @@ bool CorvaneApp::launch() {
     else
         connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
+}
+
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
 }
 
 void CorvaneApp::runLaunchHooks() {

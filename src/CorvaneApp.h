@@ -10,6 +10,7 @@ class AppModel;
 class AudioSystem;
 class QALaunchHooks;
 class SimAudioScript;
+class TipStore;
 
 // The application object: owns the audio system, the application model and (later) its windows.
 // It does not quit when its last window closes: the model lives on in the menu bar.
@@ -25,8 +26,12 @@ public:
     bool launch();
 
     AppModel* model() const { return model_.get(); }
+    // The one-time tips' store; null when tips could not be configured (then no tip shows).
+    TipStore* tipStore() const { return tips_.get(); }
 
 private:
+    // Early in the launch, before any view that shows a tip exists.
+    void configureTips();
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
     void runLaunchHooks();
 
@@ -34,6 +39,7 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    std::unique_ptr<TipStore> tips_;
     bool scriptStarted_ = false;
 };
 

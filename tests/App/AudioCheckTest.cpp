@@ -111,13 +111,15 @@ TEST_F(AudioCheck, HearingTheCallLaneIsProofOnlyWhenNoneIsHeld) {
     EXPECT_EQ(logLines("call audio verified"), QStringList{"INFO call audio verified by a captured buffer"});
 }
 
-TEST_F(AudioCheck, TheQAFixtureDecidesAFailedCheck) {
-    audioCheckFixture = AudioCheckFixture::failed;
+TEST_F(AudioCheck, TheQAVariableNamesTheFixture) {
+    qputenv("CORVANE_TEST_AUDIO_CHECK", "failed");
+    audioCheckFixtureFromTheEnvironment = true;
     startValidated();
     runCheck();
     ASSERT_NO_FATAL_FAILURE(stepUntilReported());
     EXPECT_EQ(outcomes[0], AudioCheckOutcome::failed("QA: the audio check was asked to fail"));
     EXPECT_FALSE(model->systemAudioProof().hasHistoricalCapture());
+    qunsetenv("CORVANE_TEST_AUDIO_CHECK");
 }
 
 TEST_F(AudioCheck, ACallDuringTheCheckCancelsItOrWaitsForIt) {

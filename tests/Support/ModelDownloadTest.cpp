@@ -1,8 +1,11 @@
+#include "GateTestLog.h"
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
+#include "Support/ManualClock.h"
 #include "Support/ModelDownloadProgress.h"
 #include "Support/Prerequisites.h"
+#include "Support/QALaunchHooks.h"
 #include "Support/SetupService.h"
 
 #include <QJsonArray>
@@ -209,4 +212,25 @@ TEST_F(ModelDownload, TheChosenModelIsDownloadedOnlyWhenItIsMissing) {
     ASSERT_TRUE(test::processEventsUntil([&] { return service.downloading(); }));
     ASSERT_TRUE(test::processEventsUntil([&] { return !service.downloading() && !service.checking(); }));
     EXPECT_EQ(tool.runs(), (QStringList{"doctor --json", "doctor --json", "setup --json", "doctor --json"}));
+}
+
+TEST_F(ModelDownload, TheQAHookPausesARunningDownload) {
+    script(QJsonObject{{"lines", QJsonArray{R"({"event":"download","file":"F","received":1})"}},
+                       {"hang", true}});
+    service.setFreeBytes([] { return std::nullopt; });
+    ManualClock clock;
+    QALaunchHooks::Target target;
+    target.pauseModelDownload = [this] { service.pause(); };
+    QALaunchHooks hooks(target, clock);
+    QProcessEnvironment environment;
+    environment.insert("CORVANE_TEST_SETUP_PAUSE_AFTER", "1");
+    hooks.runIfRequested(environment);
+    service.download();
+    ASSERT_TRUE(test::processEventsUntil([&] { return service.progress().file == "F"; }));
+    clock.advance(1);
+    // The double only ends when a signal ends it.
+    ASSERT_TRUE(test::processEventsUntil([&] { return !service.downloading(); }));
+    EXPECT_TRUE(service.paused());
+    EXPECT_EQ(service.failure(), std::nullopt);
+    EXPECT_EQ(test::appLogLines(), QStringList{"INFO qa hooks: pausing the model download"});
 }

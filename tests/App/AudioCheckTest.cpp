@@ -28,6 +28,15 @@ protected:
         ASSERT_TRUE(probe->outcome());
         ASSERT_TRUE(processEventsUntil([&] { return outcomes.size() > before; }));
     }
+    // Ends the case's recording, if it started, before the next case.
+    void stopAnyRecording() {
+        if (!model->recording())
+            return;
+        waitForLiveRecording();
+        model->stopRecording("the menu");
+        ASSERT_TRUE(processEventsUntil([&] { return !model->recording(); }));
+        waitForSavedOrIdle();
+    }
     // The prompt of a call that is not recorded by itself is answered "record" at once.
     void answerPromptsWithRecord() {
         AppModel::Road road;
@@ -49,9 +58,7 @@ TEST_F(AudioCheck, ARecordingACallOrAnotherCheckAnswersAtOnce) {
     EXPECT_EQ(outcomes[0], AudioCheckOutcome::cancelledByCall());
     EXPECT_FALSE(model->audioCheck());
     EXPECT_FALSE(model->checkMonitor().isPolling()) << "the meters are not touched";
-    model->stopRecording("the menu");
-    ASSERT_TRUE(processEventsUntil([&] { return !model->recording(); }));
-    waitForSavedOrIdle();
+    ASSERT_NO_FATAL_FAILURE(stopAnyRecording());
 
     joinCall(zoom);
     tick(), tick(), tick();
@@ -153,12 +160,7 @@ TEST_F(AudioCheck, ACallDuringTheCheckCancelsItOrWaitsForIt) {
         EXPECT_FALSE(model->pendingRecordingApp());
         EXPECT_EQ(model->recording().has_value(), c.records);
         EXPECT_EQ(gateEntries.contains("the end of the audio check"), c.records);
-        if (model->recording()) {
-            waitForLiveRecording();
-            model->stopRecording("the menu");
-            ASSERT_TRUE(processEventsUntil([&] { return !model->recording(); }));
-            waitForSavedOrIdle();
-        }
+        ASSERT_NO_FATAL_FAILURE(stopAnyRecording());
         audio.removeProcess(process);
         model.reset();
         settle();
@@ -201,12 +203,7 @@ TEST_F(AudioCheck, ThePendingRecordingResumesOnlyWhileItsCallGoesOn) {
         EXPECT_FALSE(model->pendingRecordingApp());
         EXPECT_EQ(model->recording().has_value(), c.records);
         EXPECT_EQ(gateEntries, c.records ? QStringList{"the end of the audio check"} : QStringList{});
-        if (model->recording()) {
-            waitForLiveRecording();
-            model->stopRecording("the menu");
-            ASSERT_TRUE(processEventsUntil([&] { return !model->recording(); }));
-            waitForSavedOrIdle();
-        }
+        ASSERT_NO_FATAL_FAILURE(stopAnyRecording());
         preferences.setSetupCompletedVersion(1);
         audio.removeProcess(process);
         model.reset();

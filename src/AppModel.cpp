@@ -1,9 +1,9 @@
 #include "AppModel.h"
 
+#include "Audio/AudioQAHooks.h"
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/SlackHuddleLog.h"
 #include "Huddle/SlackHuddleLogFollower.h"
-#include "Pipeline/OwnedChildren.h"
 #include "Platform/BuildIdentity.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/SleepMonitor.h"
@@ -20,6 +20,7 @@
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Pasteboard.h"
 #include "Support/QAHooks.h"
 #include "Support/QAMode.h"

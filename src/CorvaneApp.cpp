@@ -1,8 +1,8 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
-#include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/Simulated/SimAudioScript.h"
 #include "Support/CorvaneTips.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"

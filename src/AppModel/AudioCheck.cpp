@@ -1,9 +1,9 @@
 // The audio check as the application model runs it: a real call always wins over the check.
 #include "AppModel.h"
 
+#include "Audio/AudioQAHooks.h"
 #include "Platform/TonePlayer.h"
 #include "Support/Log.h"
-#include "Support/QAHooks.h"
 
 #include <QPointer>
 

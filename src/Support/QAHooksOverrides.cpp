@@ -64,11 +64,6 @@ bool skipsRecovery() {
     return value;
 }
 
-std::optional<AudioCheckFixture> audioCheckFixture() {
-    static const auto value = fromRaw<AudioCheckFixture>(qEnvironmentVariable("CORVANE_TEST_AUDIO_CHECK"));
-    return value;
-}
-
 bool showsTips() {
     static const bool value = qEnvironmentVariable("CORVANE_TEST_TIPS") == QLatin1String("1");
     return value;
@@ -82,15 +77,6 @@ std::optional<LoginItemState> forcedLoginItemState() {
         return LoginItemState::off;
     if (value == QLatin1String("requires-approval"))
         return LoginItemState::waitingForApproval;
-    return std::nullopt;
-}
-
-std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization() {
-    const QString value = qEnvironmentVariable("CORVANE_TEST_MICROPHONE_STATUS");
-    if (value == QLatin1String("granted"))
-        return MicrophoneAuthorization::authorized;
-    if (value == QLatin1String("denied"))
-        return MicrophoneAuthorization::denied;
     return std::nullopt;
 }
 

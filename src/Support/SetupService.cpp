@@ -1,7 +1,5 @@
 #include "Support/SetupService.h"
 
-#include "Pipeline/OwnedChildren.h"
-#include "Pipeline/PipelineRunner.h"
 #include "Platform/TerminalLauncher.h"
 #include "Support/CorvanePaths.h"
 #include "Support/ExternalOpener.h"
@@ -9,8 +7,10 @@
 #include "Support/Log.h"
 #include "Support/MainThread.h"
 #include "Support/MainThreadObject.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Prerequisites.h"
 #include "Support/SummaryKeys.h"
+#include "Support/ToolEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -167,7 +167,7 @@ void SetupService::runWhatWaitedForTheCheck() {
 
 void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHandler line,
                            Completion completion) {
-    const auto tool = PipelineRunner::bundledCLI();
+    const auto tool = ToolEnvironment::bundledCLI();
     if (!tool) {
         failure_ = SetupFailure{SetupFailure::Kind::other,
                                 L10n::text("The Corvane command line tool is missing from the app bundle. "
@@ -179,7 +179,7 @@ void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHa
     ChildProcessSpec spec;
     spec.program = *tool;
     spec.arguments = arguments;
-    spec.environment = PipelineRunner::environment();
+    spec.environment = ToolEnvironment::environment();
     spec.output = ChildProcessSpec::Output::separate;
     const QString setupLog = CorvanePaths::logsDirectory() + QStringLiteral("/setup.log");
     OwnedChildren* children = children_;

@@ -5,7 +5,8 @@
 
 namespace corvane {
 
-TipController::TipController(Tip& tip, QObject* parent) : QObject(parent), tip_(tip), visible_(tip.shouldShow()) {}
+TipController::TipController(Tip& tip, QObject* parent)
+    : QObject(parent), tip_(tip), visible_(tip.shouldShow()) {}
 
 QString TipController::title() const {
     return tip_.title();

@@ -2,13 +2,16 @@
 
 #include "AppModel.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Support/CorvaneTips.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/Updater.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -40,6 +43,7 @@ bool CorvaneApp::launch() {
     services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
     if (QAMode::isActive())
@@ -78,6 +82,13 @@ bool CorvaneApp::launch() {
 
 void CorvaneApp::configureTips() {
     tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
 }
 
 void CorvaneApp::runLaunchHooks() {

@@ -4,6 +4,7 @@
 
 #include "Support/ManualClock.h"
 #include "Support/ModelDownloadProgress.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Prerequisites.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/SetupService.h"
@@ -233,4 +234,17 @@ TEST_F(ModelDownload, TheQAHookPausesARunningDownload) {
     EXPECT_TRUE(service.paused());
     EXPECT_EQ(service.failure(), std::nullopt);
     EXPECT_EQ(test::appLogLines(), QStringList{"INFO qa hooks: pausing the model download"});
+}
+
+TEST(ModelDownloadRefused, ALaunchRefusedWhileQuittingIsTheFailure) {
+    test::FakeSetupTool tool(printing({R"({"event":"ready","ok":true})"}));
+    OwnedChildren children;
+    EXPECT_EQ(children.terminateAll(0), 0);
+    SetupService service(Clock::system(), &children);
+    service.setFreeBytes([] { return std::nullopt; });
+    service.download();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !service.downloading() && !service.checking(); }));
+    EXPECT_EQ(service.failure(),
+              (SetupFailure{SetupFailure::Kind::other, ChildLaunchRefusedError{}.description()}));
+    EXPECT_TRUE(tool.runs().isEmpty());
 }

@@ -62,6 +62,10 @@ TEST_F(Autostart, OnWritesTheEntryOffRemovesItOrHidesTheSystemOne) {
                                "X-GNOME-Autostart-enabled=true\n");
     EXPECT_TRUE(entry.isEnabled());
     ASSERT_TRUE(entry.enable()) << "twice is no failure";
+    const QString moved = test::home() + "/elsewhere/corvane-app";
+    ASSERT_TRUE(XdgAutostartEntry(moved).enable());
+    EXPECT_TRUE(entryText().contains("Exec=\"" + moved + "\" --autostart\n"))
+        << "a moved executable is rewritten";
     ASSERT_TRUE(entry.disable());
     EXPECT_FALSE(QFileInfo::exists(userEntry()));
     EXPECT_FALSE(entry.isEnabled());

@@ -3,12 +3,18 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/GlobalHotKey.h"
+#include "Platform/SleepMonitor.h"
+#include "Support/AppPreferences.h"
+#include "Support/Clock.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/TimerScheduler.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/ViewModels/RecordingPillController.h"
 
 namespace corvane {
 
@@ -23,18 +29,36 @@ CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
     model_.reset();
+    pill_.reset();
+    announcer_.reset();
+    hotKey_.reset();
+    sleepMonitor_.reset();
     audio_.reset();
+    if (clipboard_)
+        Pasteboard::setGeneralBoard(nullptr);
 }
 
 bool CorvaneApp::launch() {
-    static DesktopClipboard clipboard;
-    Pasteboard::setGeneralBoard(&clipboard);
+    clipboard_ = std::make_unique<DesktopClipboard>();
+    Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
+    sleepMonitor_ = SleepMonitor::system();
+    // A QA instance grabs no shortcut.
+    if (!QAMode::isActive())
+        hotKey_ = GlobalHotKey::system();
+    announcer_ = std::make_unique<ScreenReaderAnnouncer>();
+    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+
     AppModel::Services services;
     services.audio = audio_.get();
-    static ScreenReaderAnnouncer announcer;
-    services.announcer = &announcer;
+    services.clock = &Clock::system();
+    services.timers = &TimerScheduler::main();
+    services.preferences = &AppPreferences::shared();
+    services.sleepMonitor = sleepMonitor_.get();
+    services.hotKey = hotKey_.get();
+    services.announcer = announcer_.get();
+    services.pill = pill_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
@@ -76,7 +100,8 @@ bool CorvaneApp::launch() {
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
-    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    SleepMonitor* sleepMonitor = sleepMonitor_.get();
+    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
     target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
     target.importAudio = [model](const QString& path) { model->importAudio(path); };
     target.handleShortcut = [model] { model->handleShortcut(); };

@@ -14,11 +14,11 @@ TEST_F(AppModelStartup, RecoveryDoesNotWaitForInitAndDetectionBeginsAfterItWhate
         SCOPED_TRACE(status);
         QFile::remove(home() + "/journal.jsonl");
         qputenv("FAKE_SCENARIO", QString(R"({"init": {"delay": 1, "exit": %1}})").arg(status).toUtf8());
-        makeModel();
         int recoveries = 0;
-        AppModel::Road road;
-        road.recover = [&](const std::optional<QString>&) { ++recoveries; };
-        model->setRoad(road);
+        withServices = [&](AppModel::Services& services) {
+            services.recover = [&](const std::optional<QString>&) { ++recoveries; };
+        };
+        makeModel();
         model->start();
         EXPECT_EQ(recoveries, 1) << "the sweep is asked for at once";
         EXPECT_FALSE(model->isDetecting()) << "detection waits for init";
@@ -145,12 +145,12 @@ TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
                 .arg(id, status)
                 .toUtf8());
     }
-    startModel();
     QStringList recovered;
-    AppModel::Road road;
-    road.recover = [&](const std::optional<QString>& only) { recovered << only.value_or("*"); };
-    model->setRoad(road);
+    withServices = [&](AppModel::Services& services) {
+        services.recover = [&](const std::optional<QString>& only) { recovered << only.value_or("*"); };
+    };
     useFakeRoad();
+    startModel();
     ASSERT_TRUE(processEventsUntil([&] { return model->store().calls().size() == 3; }));
     recovered.clear();
 
@@ -165,11 +165,13 @@ TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
 
 TEST_F(AppModelStartup, CopySummaryCopiesOnlyAReadableSummary) {
     writeFile(home() + "/calls/call-1/summary.md", "# Planning\n");
-    startModel();
     QStringList copied;
-    AppModel::Road road;
-    road.copy = [&](const QString& text, const QString& description) { copied << description + ": " + text; };
-    model->setRoad(road);
+    withServices = [&](AppModel::Services& services) {
+        services.copy = [&](const QString& text, const QString& description) {
+            copied << description + ": " + text;
+        };
+    };
+    startModel();
     surfaces.handlers.onCopySummary("call-1");
     surfaces.handlers.onCopySummary("call-2");
     EXPECT_EQ(copied, QStringList{"the summary: # Planning\n"});

@@ -1,5 +1,8 @@
 #include "AppModelHarness.h"
 
+#include "AppModel/HealthRules.h"
+#include "Support/SystemAudioProof.h"
+
 #include <cmath>
 
 using namespace corvane;
@@ -198,10 +201,10 @@ TEST_F(SupervisionModel, TheLimitStopsOnlyAboveFourHours) {
     waitForLiveRecording();
     const Date started = model->recording()->startedAt;
     clock.setNow(addingSeconds(started, 14400));
-    model->superviseRecording();
+    internals().superviseRecording();
     EXPECT_TRUE(model->recording()) << "exactly 4 hours";
     clock.setNow(addingSeconds(started, 14400.5));
-    model->superviseRecording();
+    internals().superviseRecording();
     EXPECT_FALSE(model->recording());
     waitForSavedOrIdle();
     ASSERT_TRUE(

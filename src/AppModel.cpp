@@ -1,5 +1,7 @@
 #include "AppModel.h"
 
+#include "AppModelServices.h"
+
 #include "AppModel/ConfigReloader.h"
 #include "AppModel/DetectionLoop.h"
 #include "AppModel/ModelParts.h"
@@ -57,6 +59,49 @@ std::optional<WatchedApp> firstWithPrefix(const QList<WatchedApp>& apps, const Q
             return app;
     }
     return std::nullopt;
+}
+
+// The notifier's handlers.
+void takeNotes(AppModel& model, ModelParts& parts, const QString& bundlePrefix) {
+    if (parts.session->recording())
+        return;
+    const auto app = firstWithPrefix(model.callsInProgress(), bundlePrefix);
+    if (!app || !parts.detection->detector().isInCall(*app))
+        return;
+    parts.services.notifier->withdrawCallDetected(bundlePrefix);
+    parts.services.notices->dismissPrompt(app->name);
+    model.startRecording(app, QStringLiteral("Manual"), QStringLiteral("the Take Notes notification action"));
+}
+
+void declineCall(ModelParts& parts, const QString& bundlePrefix) {
+    parts.services.notifier->withdrawCallDetected(bundlePrefix);
+    parts.session->forgetPendingApp(bundlePrefix);
+    if (const auto app = firstWithPrefix(parts.config->watchedApps(), bundlePrefix))
+        parts.services.notices->dismissPrompt(app->name);
+}
+
+void showInApp(AppModel& model, ModelParts& parts, const Notifier::InAppNotice& notice) {
+    if (parts.preferences.systemNotificationsOnly())
+        return;
+    std::optional<NoticeAction> action = notice.action;
+    if (notice.callID) {
+        if (model.isShowingInPlace(*notice.callID))
+            return;
+        if (!action) {
+            QPointer<AppModel> self(&model);
+            const QString id = *notice.callID;
+            action = NoticeAction{L10n::text("Open"), [self, id] {
+                                      if (self)
+                                          self->showCall(id);
+                                  }};
+        }
+    }
+    ToastPanel::Kind kind = ToastPanel::Kind::status;
+    if (notice.category == Notifier::Category::ready)
+        kind = ToastPanel::Kind::success;
+    else if (notice.category == Notifier::Category::failure)
+        kind = ToastPanel::Kind::failure;
+    parts.services.toast->show(notice.title, notice.body, kind, std::move(action));
 }
 
 } // namespace
@@ -342,11 +387,11 @@ void AppModel::start() {
     };
     handlers.onTakeNotes = [self](const QString& prefix) {
         if (self)
-            self->onTakeNotes(prefix);
+            takeNotes(*self, *self->parts_, prefix);
     };
     handlers.onDeclineCall = [self](const QString& prefix) {
         if (self)
-            self->onDeclineCall(prefix);
+            declineCall(*self->parts_, prefix);
     };
     handlers.onOpenDetectedCall = [self](const QString&) {
         if (self)
@@ -359,7 +404,7 @@ void AppModel::start() {
     handlers.shouldSuppressCall = [self](const QString& id) { return self && self->isShowingInPlace(id); };
     handlers.onInAppNotice = [self](const Notifier::InAppNotice& notice) {
         if (self)
-            self->onInAppNotice(notice);
+            showInApp(*self, *self->parts_, notice);
     };
     parts.services.notifier->setHandlers(std::move(handlers));
     parts.services.notifier->registerCategories();
@@ -491,48 +536,6 @@ void AppModel::registerWindowOpeners(const std::map<AppWindow, std::function<voi
                 self->open(*self->pendingWindow_);
         });
     }
-}
-
-void AppModel::onTakeNotes(const QString& bundlePrefix) {
-    if (parts_->session->recording())
-        return;
-    const auto app = firstWithPrefix(callsInProgress(), bundlePrefix);
-    if (!app || !parts_->detection->detector().isInCall(*app))
-        return;
-    parts_->services.notifier->withdrawCallDetected(bundlePrefix);
-    parts_->services.notices->dismissPrompt(app->name);
-    startRecording(app, QStringLiteral("Manual"), QStringLiteral("the Take Notes notification action"));
-}
-
-void AppModel::onDeclineCall(const QString& bundlePrefix) {
-    parts_->services.notifier->withdrawCallDetected(bundlePrefix);
-    parts_->session->forgetPendingApp(bundlePrefix);
-    if (const auto app = firstWithPrefix(watchedApps(), bundlePrefix))
-        parts_->services.notices->dismissPrompt(app->name);
-}
-
-void AppModel::onInAppNotice(const Notifier::InAppNotice& notice) {
-    if (parts_->preferences.systemNotificationsOnly())
-        return;
-    std::optional<NoticeAction> action = notice.action;
-    if (notice.callID) {
-        if (isShowingInPlace(*notice.callID))
-            return;
-        if (!action) {
-            QPointer<AppModel> self(this);
-            const QString id = *notice.callID;
-            action = NoticeAction{L10n::text("Open"), [self, id] {
-                                      if (self)
-                                          self->showCall(id);
-                                  }};
-        }
-    }
-    ToastPanel::Kind kind = ToastPanel::Kind::status;
-    if (notice.category == Notifier::Category::ready)
-        kind = ToastPanel::Kind::success;
-    else if (notice.category == Notifier::Category::failure)
-        kind = ToastPanel::Kind::failure;
-    parts_->services.toast->show(notice.title, notice.body, kind, std::move(action));
 }
 
 void AppModel::setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe) {

@@ -3,7 +3,6 @@
 #include "AppModel/PillRow.h"
 #include "AppModel/RecordingState.h"
 #include "AppModel/SavedMoment.h"
-#include "AppModelServices.h"
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/LiveStage.h"
 #include "Support/CaptureGate.h"
@@ -15,15 +14,18 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+QT_FORWARD_DECLARE_CLASS(QUrl)
+
 namespace corvane {
 
+// AppModelServices.h holds the services; AppModel/Surfaces.h the window identifiers.
+enum class AppWindow;
 class AppPreferences;
 class CallActivity;
 class CallStore;
@@ -32,8 +34,11 @@ class LevelMonitor;
 class ProcessingCoordinator;
 class SystemAudioProbe;
 class SystemAudioProof;
+struct AppModelServices;
 struct CallRecord;
+struct DetectedApp;
 struct ModelParts;
+struct PromptDecision;
 
 // The application's single model: drives every call from detection through recording and
 // supervision to processing, and publishes its state for the surfaces. Its work is done by its
@@ -78,7 +83,6 @@ public:
     static double secondsBeforeAskingToVerifyCallAudio(); // 30 s, CORVANE_TEST_VERIFY_AFTER
     static double longestRecording();                     // 14400 s, CORVANE_TEST_RECORDING_LIMIT
     static double savedHoldSeconds();                     // 2 s, CORVANE_TEST_SAVED_SECONDS
-    static constexpr double stopBeforeSleepSeconds = 3.0;
 
     // --- start-up and the small operations ---
     void start();
@@ -193,10 +197,6 @@ private:
     // The built-in roads.
     bool captureIsAllowed(const std::optional<WatchedApp>& app, const QString& entry);
     void offerNotes(const WatchedApp& app, double timeout, bool compact);
-    // The notifier's handlers, as start-up installs them.
-    void onTakeNotes(const QString& bundlePrefix);
-    void onDeclineCall(const QString& bundlePrefix);
-    void onInAppNotice(const Notifier::InAppNotice& notice);
 
     std::unique_ptr<ModelParts> parts_;
 

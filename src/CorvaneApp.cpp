@@ -1,6 +1,7 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModelServices.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/GlobalHotKey.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel.h"
+#include "AppModelServices.h"
 #include "AppModelTestProbe.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimulatedGlobalHotKey.h"

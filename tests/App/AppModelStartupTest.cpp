@@ -2,6 +2,8 @@
 
 #include "Store/CallStore.h"
 
+#include <QMetaProperty>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -175,4 +177,25 @@ TEST_F(AppModelStartup, CopySummaryCopiesOnlyAReadableSummary) {
     surfaces.handlers.onCopySummary("call-1");
     surfaces.handlers.onCopySummary("call-2");
     EXPECT_EQ(copied, QStringList{"the summary: # Planning\n"});
+}
+
+TEST_F(AppModelStartup, PublishedStateIsReadableAsPropertiesThatAnnounceTheirChanges) {
+    startValidated();
+    const QMetaObject& meta = AppModel::staticMetaObject;
+    ASSERT_GT(meta.propertyCount(), meta.propertyOffset());
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        SCOPED_TRACE(meta.property(i).name());
+        EXPECT_TRUE(meta.property(i).hasNotifySignal());
+        EXPECT_TRUE(model->property(meta.property(i).name()).isValid());
+    }
+    int changes = 0;
+    QObject::connect(model.get(), &AppModel::recordingChanged, [&] { ++changes; });
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    EXPECT_GE(changes, 1);
+    const auto recording = model->property("recording").value<std::optional<RecordingState>>();
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(recording->sourceName, "Manual");
+    waitForLiveRecording();
+    model->stopRecording("stop");
+    waitForSavedOrIdle();
 }

@@ -2,6 +2,7 @@
 
 #include "AppModelServices.h"
 
+#include "AppModel/AudioCheckOrchestrator.h"
 #include "AppModel/ConfigReloader.h"
 #include "AppModel/DetectionLoop.h"
 #include "AppModel/ModelParts.h"
@@ -538,9 +539,17 @@ void AppModel::registerWindowOpeners(const std::map<AppWindow, std::function<voi
     }
 }
 
-void AppModel::setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe) {
-    parts_->probe = probe;
-    parts_->checkSamples->set(std::move(probe));
+void AppModel::runAudioCheck(bool includesMicrophone, bool endsWhenTheCallLaneHears,
+                             std::function<void(const AudioCheckOutcome&)> completion) {
+    parts_->audioCheck->run(includesMicrophone, endsWhenTheCallLaneHears, std::move(completion));
+}
+
+void AppModel::cancelAudioCheck() {
+    parts_->audioCheck->cancel();
+}
+
+const std::shared_ptr<SystemAudioProbe>& AppModel::audioCheck() const {
+    return parts_->probe;
 }
 
 // --- the recording, sleep, wake and quit -------------------------------------------------------

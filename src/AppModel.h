@@ -27,6 +27,7 @@ namespace corvane {
 // AppModelServices.h holds the services; AppModel/Surfaces.h the window identifiers.
 enum class AppWindow;
 class AppPreferences;
+class AudioCheckOutcome;
 class CallActivity;
 class CallStore;
 class HotKey;
@@ -120,8 +121,16 @@ public:
     void importAudio(const QString& filePath);
     // What the call is doing now, with what only this application knows.
     CallActivity activity(const CallRecord& record) const;
-    // The audio check that runs now (the audio-check road sets and clears it).
-    void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
+
+    // --- the audio check ---
+    // Runs the check unless a recording, a call or another check stands in the way; the completion
+    // gets the outcome on the main thread (never for a check that is no longer the current one).
+    void runAudioCheck(bool includesMicrophone, bool endsWhenTheCallLaneHears,
+                       std::function<void(const AudioCheckOutcome&)> completion);
+    // Ends a running check as interrupted (the setup window closed).
+    void cancelAudioCheck();
+    // The running check; null while none runs.
+    const std::shared_ptr<SystemAudioProbe>& audioCheck() const;
 
     // --- sleep, wake and quit ---
     void prepareForSleep();

@@ -4,6 +4,7 @@
 // and neighbours it needs, and the roads later work replaces.
 
 #include "AppModel/Surfaces.h"
+#include "Audio/AudioCheckOutcome.h"
 #include "Audio/CallRecorder.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingIntent.h"
@@ -30,6 +31,7 @@ class GlobalHotKey;
 class HuddleRoster;
 class SleepMonitor;
 class TimerScheduler;
+class TonePlayer;
 
 // What the application model runs on, handed down by the application object; tests replace any
 // of it. Null surfaces are silent; empty functions take the real thing or the built-in road.
@@ -64,6 +66,10 @@ struct AppModelServices {
     SleepMonitor* sleepMonitor = nullptr;
     // The recorder's environment (audio and clock are filled in from above).
     CaptureEnvironment capture;
+    // Plays the audio check's tone. Null: the audio system's own player.
+    TonePlayer* tones = nullptr;
+    // The QA fixture an audio check plays instead of listening. Empty: the QA harness's.
+    std::function<std::optional<AudioCheckFixture>()> audioCheckFixture;
 
     // The call's roads: the gate, the call prompt, processing, the recovery sweep, the completion
     // handling, attention and the clipboard. Empty: the model's built-in one.

@@ -2,17 +2,22 @@
 
 #include "AppModel.h"
 #include "AppModelServices.h"
-#include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/GlobalHotKey.h"
+#include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/CorvaneTips.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
 #include "Support/TimerScheduler.h"
+#include "Support/Updater.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/ViewModels/RecordingPillController.h"
@@ -40,6 +45,7 @@ CorvaneApp::~CorvaneApp() {
 }
 
 bool CorvaneApp::launch() {
+    configureTips();
     clipboard_ = std::make_unique<DesktopClipboard>();
     Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
@@ -62,6 +68,7 @@ bool CorvaneApp::launch() {
     services.pill = pill_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
     if (QAMode::isActive())
@@ -98,6 +105,17 @@ bool CorvaneApp::launch() {
     return true;
 }
 
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
+}
+
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
@@ -109,6 +127,7 @@ void CorvaneApp::runLaunchHooks() {
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
 }

@@ -8,13 +8,17 @@ namespace corvane {
 
 class AppModel;
 class AudioSystem;
+class AutostartEntry;
 class DesktopClipboard;
 class GlobalHotKey;
+class LoginItem;
 class QALaunchHooks;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
 class SimAudioScript;
 class SleepMonitor;
+class TipStore;
+class Updater;
 
 // The application object and the one place that builds the application: it constructs the
 // platform services, the application model over them and the view models over the model, and
@@ -33,12 +37,21 @@ public:
 
     AppModel* model() const { return model_.get(); }
     RecordingPillController* pill() const { return pill_.get(); }
+    // The one-time tips' store; null when tips could not be configured (then no tip shows).
+    TipStore* tipStore() const { return tips_.get(); }
+    // Launch at login and software updates, for the settings window.
+    LoginItem* loginItem() const { return loginItem_.get(); }
+    Updater* updater() const { return updater_.get(); }
 
 private:
+    // Early in the launch, before any view that shows a tip exists.
+    void configureTips();
+    // After the model has started: launch at login, and the updater (which never runs on Linux).
+    void startSettingsServices();
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
     void runLaunchHooks();
 
-    // Destroyed in reverse: the view models before the model, the model before its services.
+    // The model goes before the services and view models it was handed (the destructor says so).
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<SleepMonitor> sleepMonitor_;
@@ -48,6 +61,10 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    std::unique_ptr<TipStore> tips_;
+    std::unique_ptr<AutostartEntry> autostart_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<Updater> updater_;
     bool scriptStarted_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "AppModel/ModelParts.h"
 
 #include "AppModel.h"
+#include "AppModel/AudioCheckOrchestrator.h"
 #include "AppModel/ConfigReloader.h"
 #include "AppModel/DetectionLoop.h"
 #include "AppModel/RecordingSession.h"
@@ -89,6 +90,7 @@ ModelParts::ModelParts(AppModel& owner, AppModelServices given)
     supervisor = std::make_unique<RecordingSupervisor>(*this);
     session = std::make_unique<RecordingSession>(*this);
     detection = std::make_unique<DetectionLoop>(*this);
+    audioCheck = std::make_unique<AudioCheckOrchestrator>(*this);
 }
 
 ModelParts::~ModelParts() = default;

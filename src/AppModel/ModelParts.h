@@ -10,6 +10,7 @@ namespace corvane {
 
 class AppModel;
 class AppPreferences;
+class AudioCheckOrchestrator;
 class AudioCheckSamples;
 class CallPrompt;
 class CallStore;
@@ -52,6 +53,8 @@ struct ModelParts {
     std::unique_ptr<RecordingSupervisor> supervisor;
     std::unique_ptr<RecordingSession> session;
     std::unique_ptr<DetectionLoop> detection;
+    // Before the probe, which plays through its tone player.
+    std::unique_ptr<AudioCheckOrchestrator> audioCheck;
 
     // The audio check that runs now (the audio-check road sets and clears it).
     std::shared_ptr<SystemAudioProbe> probe;

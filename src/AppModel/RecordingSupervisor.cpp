@@ -4,6 +4,7 @@
 #include "AppModel/HealthRules.h"
 #include "AppModel/ModelParts.h"
 #include "AppModel/RecordingSession.h"
+#include "Audio/AudioQAHooks.h"
 #include "Audio/CaptureController.h"
 #include "Audio/LevelMonitor.h"
 #include "Support/AppPreferences.h"

@@ -5,10 +5,10 @@
 #include "AppModel/RecordingSession.h"
 #include "Audio/CaptureController.h"
 #include "Audio/SystemAudioProbe.h"
-#include "Pipeline/OwnedChildren.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/SleepMonitor.h"
 #include "Support/Log.h"
+#include "Support/OwnedChildren.h"
 
 namespace corvane {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel.h"
+#include "AppModel/AudioCheckOrchestrator.h"
 #include "AppModel/ConfigReloader.h"
 #include "AppModel/DetectionLoop.h"
 #include "AppModel/ModelParts.h"
@@ -25,6 +26,7 @@ public:
     const std::optional<WatchedApp>& pendingRecordingApp() { return parts().session->pendingApp(); }
     void setPendingRecordingApp(const std::optional<WatchedApp>& app) { parts().session->setPendingApp(app); }
     CaptureController& capture() { return *parts().capture; }
+    void resumeRecordingAfterProbe() { parts().audioCheck->resumeRecordingAfterProbe(); }
 
 private:
     ModelParts& parts() { return *model_.parts_; }

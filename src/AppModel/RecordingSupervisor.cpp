@@ -133,19 +133,24 @@ void RecordingSupervisor::superviseSilence(const std::optional<WatchedApp>& app)
     parts_.session->stopAtLimit(NoticeEvent::recordingStoppedAfterSilence(int(std::round(minutes))), false);
 }
 
+std::optional<PillRow> RecordingSupervisor::pillRowFor(const RecordingHealth& health,
+                                                       std::optional<int> autoStopRemaining,
+                                                       std::optional<ConsentRow> consent) {
+    if (!health.you.isNone())
+        return PillRow::attentionRow(Lane::you, health.you);
+    if (!health.call.isNone())
+        return PillRow::attentionRow(Lane::call, health.call);
+    if (health.callUnverified)
+        return PillRow::verification();
+    if (autoStopRemaining)
+        return PillRow::countdown(*autoStopRemaining);
+    if (consent)
+        return PillRow::consentRow(*consent);
+    return std::nullopt;
+}
+
 void RecordingSupervisor::refreshPillRow() {
-    const auto& consent = parts_.session->consentRow();
-    std::optional<PillRow> row;
-    if (!health_.you.isNone())
-        row = PillRow::attentionRow(Lane::you, health_.you);
-    else if (!health_.call.isNone())
-        row = PillRow::attentionRow(Lane::call, health_.call);
-    else if (health_.callUnverified)
-        row = PillRow::verification();
-    else if (autoStopRemaining_)
-        row = PillRow::countdown(*autoStopRemaining_);
-    else if (consent)
-        row = PillRow::consentRow(*consent);
+    const auto row = pillRowFor(health_, autoStopRemaining_, parts_.session->consentRow());
     if (row == pillRow_)
         return;
     pillRow_ = row;

@@ -27,6 +27,12 @@ public:
     static double secondsBeforeAskingToVerifyCallAudio(); // 30 s, CORVANE_TEST_VERIFY_AFTER
     static double longestRecording();                     // 14400 s, CORVANE_TEST_RECORDING_LIMIT
 
+    // The pill's extra row: a lane's problem first (the microphone's before the call's), then the
+    // unverified call audio, the silence countdown and the consent reminder.
+    static std::optional<PillRow> pillRowFor(const RecordingHealth& health,
+                                             std::optional<int> autoStopRemaining,
+                                             std::optional<ConsentRow> consent);
+
     // One supervision pass.
     void supervise();
     void superviseSilence(const std::optional<WatchedApp>& app);

@@ -1,6 +1,7 @@
 #include "AppModelHarness.h"
 
 #include "AppModel/HealthRules.h"
+#include "AppModel/RecordingSupervisor.h"
 #include "Support/SystemAudioProof.h"
 
 #include <cmath>
@@ -102,6 +103,40 @@ TEST(Supervision, OnlyNewIssuesAreAnnounced) {
     EXPECT_EQ(HealthRules::changeLines({failed("Boom"), denied, true, true}, clear),
               (QStringList{"microphone lane: none", "call lane: none", "microphone unmuted in the call app",
                            "call audio verification row cleared"}));
+}
+
+TEST(Supervision, ThePillRowShowsTheMostUrgentThingFirst) {
+    struct Case {
+        const char* name;
+        RecordingHealth health;
+        std::optional<int> countdown;
+        std::optional<ConsentRow> consent;
+        std::optional<PillRow> expected;
+    };
+    const RecordingHealth clear;
+    const RecordingHealth unverified{none, none, false, true};
+    const Case cases[] = {
+        {"nothing to say", clear, std::nullopt, std::nullopt, std::nullopt},
+        {"the microphone before the call",
+         {denied, failed("Tap gone"), false, true},
+         30,
+         ConsentRow::offered,
+         PillRow::attentionRow(Lane::you, denied)},
+        {"the call's problem",
+         {none, failed("Tap gone"), false, true},
+         30,
+         ConsentRow::offered,
+         PillRow::attentionRow(Lane::call, failed("Tap gone"))},
+        {"muted is no row", {none, none, true, false}, std::nullopt, std::nullopt, std::nullopt},
+        {"unverified before the countdown", unverified, 30, ConsentRow::offered, PillRow::verification()},
+        {"the countdown before the consent", clear, 0, ConsentRow::copied, PillRow::countdown(0)},
+        {"the consent reminder", clear, std::nullopt, ConsentRow::copied,
+         PillRow::consentRow(ConsentRow::copied)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecordingSupervisor::pillRowFor(c.health, c.countdown, c.consent), c.expected);
+    }
 }
 
 namespace {

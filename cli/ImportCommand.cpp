@@ -1,9 +1,10 @@
 #include "AudioImport.h"
-#include "CallFolder.h"
+#include "CallHome.h"
 #include "Command.h"
 #include "Output.h"
 #include "StopSignal.h"
 
+#include "Store/CallFolder.h"
 #include "Audio/CallIdentifier.h"
 #include "Audio/RecordingJournal.h"
 #include "Store/CallModels.h"
@@ -80,10 +81,10 @@ int run(const QStringList& args) {
     if (!file.isReadable())
         return cannotRead(name, QStringLiteral("it may not be opened"));
 
-    const auto home = CallFolder::existingHome();
+    const auto home = CallHome::existingHome();
     if (!home)
         return Output::fail(home.error());
-    const QString calls = *home + QStringLiteral("/calls");
+    const QString calls = CallHome::callsDirectory(*home);
     if (!QDir().mkpath(calls))
         return Output::fail(QStringLiteral("The calls folder %1 cannot be created.").arg(calls));
 
@@ -114,7 +115,7 @@ int run(const QStringList& args) {
         if (QFileInfo::exists(target))
             continue;
         const auto written = RecordingJournal::atomicWrite(metaFor(id, startedAt, converted->seconds),
-                                                           staging.path + "/meta.json");
+                                                           staging.path + QLatin1Char('/') + QLatin1String(CallFolder::meta));
         if (!written)
             return Output::fail(QStringLiteral("The new call's meta.json cannot be written: %1.")
                                     .arg(written.error().description()));

@@ -258,43 +258,33 @@ std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamp
     return withOwnership(std::move(record), &stamps);
 }
 
-OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
-    switch (contents.kind()) {
-    case LockFile::Contents::Kind::missing:
+OwnerState CallScanCache::judge(const QString& folderName, const char* file,
+                                const std::optional<FileStamp>* stamp, LockFile::Contents* read) const {
+    // A lock that the scan just found absent is not looked for again.
+    if (stamp && !*stamp)
         return OwnerState::none;
-    case LockFile::Contents::Kind::malformed:
-        return OwnerState::unknown;
-    case LockFile::Contents::Kind::owner:
-        break;
+    const QString lockPath = path(folderName, file);
+    const auto contents = LockFile::read(lockPath);
+    if (read)
+        *read = contents;
+    std::optional<Date> touched;
+    if (contents.kind() == LockFile::Contents::Kind::malformed) {
+        const auto fileDate = stamp ? **stamp : fileStamp(lockPath);
+        if (fileDate)
+            touched = fileDate->lastTouched();
     }
-    return LockFile::liveness(*contents.owner(), lookup_);
+    return LockFile::judge(contents, touched, lookup_, clock_.now());
 }
 
 CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
-    // A lock that the scan just found absent is not looked for again.
-    const auto readLock = [&](const char* file, int stamp) {
-        if (known && !(*known)[stamp])
-            return LockFile::Contents::missing();
-        return LockFile::read(path(record.folderName, file));
-    };
-    const OwnerState processing = judge(readLock(CallFolder::processingLock, processingLockFile));
+    const auto stampOf = [&](int index) { return known ? &(*known)[std::size_t(index)] : nullptr; };
+    const auto held = [](OwnerState state) { return state == OwnerState::live || state == OwnerState::unknown; };
+    const OwnerState processing =
+        judge(record.folderName, CallFolder::processingLock, stampOf(processingLockFile));
     if (isSettled(record.meta.status)) {
-        if (processing == OwnerState::live || processing == OwnerState::unknown) {
-            record.canMoveToTrash = false;
-            return record;
-        }
-        const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
-        switch (recording.kind()) {
-        case LockFile::Contents::Kind::missing:
-            record.canMoveToTrash = true;
-            break;
-        case LockFile::Contents::Kind::malformed:
-            record.canMoveToTrash = false;
-            break;
-        case LockFile::Contents::Kind::owner:
-            record.canMoveToTrash = LockFile::liveness(*recording.owner(), lookup_) == OwnerState::stale;
-            break;
-        }
+        record.canMoveToTrash =
+            !held(processing) &&
+            !held(judge(record.folderName, CallFolder::recordingLock, stampOf(recordingLockFile)));
         return record;
     }
     record.processingOwner = processing;
@@ -302,28 +292,19 @@ CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) 
         record.recordingOwnership = RecordingOwnership::none;
         return record;
     }
-    const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
-    switch (recording.kind()) {
-    case LockFile::Contents::Kind::missing:
-        record.recordingOwnership = RecordingOwnership::none;
-        return record;
-    case LockFile::Contents::Kind::malformed:
-        record.recordingOwnership = RecordingOwnership::unknown;
-        return record;
-    case LockFile::Contents::Kind::owner:
-        break;
-    }
-    const LockOwner& owner = *recording.owner();
-    switch (LockFile::liveness(owner, lookup_)) {
-    case OwnerState::stale:
+    LockFile::Contents recording = LockFile::Contents::missing();
+    switch (judge(record.folderName, CallFolder::recordingLock, stampOf(recordingLockFile), &recording)) {
     case OwnerState::none:
+        record.recordingOwnership = RecordingOwnership::none;
+        break;
+    case OwnerState::stale:
         record.recordingOwnership = RecordingOwnership::stale;
         break;
     case OwnerState::unknown:
         record.recordingOwnership = RecordingOwnership::unknown;
         break;
     case OwnerState::live:
-        if (owner.pid != ProcessIdentity::current().pid)
+        if (const LockOwner& owner = *recording.owner(); owner.pid != ProcessIdentity::current().pid)
             record.recordingOwnership = RecordingOwnership::liveElsewhere;
         else if (owner.token && holdsToken_(*owner.token))
             record.recordingOwnership = RecordingOwnership::ownedHere;

@@ -66,6 +66,7 @@ public:
 
     const QString& callsDirectory() const { return callsDirectory_; }
     const LockFile::Lookup& lookup() const { return lookup_; }
+    const Clock& clock() const { return clock_; }
 
     // Lists, refreshes and returns every cached call, newest first. A folder whose own stamp is
     // unchanged since it was last read (and was old enough then) had no file created, removed or
@@ -113,7 +114,9 @@ private:
     std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps);
     // known: the stamps just read, so that absent locks need no reading.
     CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
-    OwnerState judge(const LockFile::Contents& contents) const;
+    // The lock's owner by the judgement the tool shares; `stamp` is the file's, when known.
+    OwnerState judge(const QString& folderName, const char* file, const std::optional<FileStamp>* stamp,
+                     LockFile::Contents* read = nullptr) const;
 
     QString callsDirectory_;
     LockFile::Lookup lookup_;

@@ -2,6 +2,7 @@
 
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
+#include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 
 namespace corvane {
@@ -288,12 +288,8 @@ bool CallStore::saveActions(const ActionState& state, const QString& id) {
     // The checklist replaces a file of its own, never one that a link elsewhere stands for.
     if (QFileInfo(path).isSymLink())
         return fail(QStringLiteral("actions.json is a symbolic link."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = state.encode();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
+    if (auto written = AtomicFile::write(path, state.encode()); !written)
+        return fail(written.error());
     setLastError(std::nullopt);
     return true;
 }
@@ -310,19 +306,13 @@ std::optional<QUrl> CallStore::audioURL(const CallRecord& record) const {
 }
 
 bool CallStore::locksAreFree(const QString& folder) const {
-    const auto held = [&](const char* file, bool missingIsFree) {
-        const auto contents = LockFile::read(folder + QLatin1Char('/') + QLatin1String(file));
-        switch (contents.kind()) {
-        case LockFile::Contents::Kind::missing:
-            return !missingIsFree;
-        case LockFile::Contents::Kind::malformed:
-            return true;
-        case LockFile::Contents::Kind::owner:
-            break;
-        }
-        return LockFile::liveness(*contents.owner(), cache_->lookup()) != OwnerState::stale;
+    const Date now = cache_->clock().now();
+    const auto held = [&](const char* file) {
+        const OwnerState owner =
+            LockFile::judge(folder + QLatin1Char('/') + QLatin1String(file), cache_->lookup(), now);
+        return owner == OwnerState::live || owner == OwnerState::unknown;
     };
-    return !held(CallFolder::processingLock, true) && !held(CallFolder::recordingLock, true);
+    return !held(CallFolder::processingLock) && !held(CallFolder::recordingLock);
 }
 
 std::expected<QString, QString> CallStore::trash(const QString& id, QString& folder) {
@@ -437,7 +427,8 @@ NoticeEvent CallStore::notesReadyEventOnDisk(const QString& id) {
         meta = decodeFile<CallMeta>(folder + QLatin1String(CallFolder::meta));
     }
     return NoticeEvent::notesReady(titleOnDisk(id), summary ? int(summary->actionItems.size()) : 0,
-                                   meta ? meta->durationSeconds : std::nullopt);
+                                   meta ? meta->durationSeconds : std::nullopt,
+                                   meta ? unreadableTrackNotice(*meta) : std::nullopt);
 }
 
 } // namespace corvane

@@ -144,7 +144,10 @@ Command importCommand() {
                 "Converts an audio file (WAV, FLAC, OGG, CAF; MP3, M4A and more when ffmpeg is on\n"
                 "PATH) to 16 kHz mono as the call's track system.caf in a new call folder, marked\n"
                 "\"recorded\" from the source \"Imported\", and prints {\"event\":\"imported\",\"id\":…}.\n"
-                "A file that cannot be read fails with \"Corvane cannot read <file>: <why>.\""),
+                "A file that cannot be read fails with \"Corvane cannot read <file>: <why>.\"\n\n"
+                "  --add-only   only add the call; import never processes it, so this is what it\n"
+                "               does anyway (the caller runs corvane process <id> when it wants notes)\n"
+                "  --json       the event as a JSON line"),
             run};
 }
 

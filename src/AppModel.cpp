@@ -864,6 +864,8 @@ void AppModel::startRecording(const std::optional<WatchedApp>& app, const QStrin
         return;
     }
     if (!hasRoomToRecord()) {
+        Log::error(QStringLiteral("not recording %1: less free space than a recording needs in %2")
+                       .arg(app ? app->name : manualSourceName, CorvanePaths::home()));
         postNotice(NoticeEvent::notEnoughSpace(), std::nullopt, openCallsAction());
         return;
     }

@@ -319,10 +319,36 @@ bool CallScanCache::ownershipChangedSinceTheLastScan() const {
     for (const Entry& entry : entries_) {
         if (isSettledAndTrashable(entry.record))
             continue;
-        if (withOwnership(entry.record) != entry.record)
+        if (!entry.stamps[processingLockFile] && !entry.stamps[recordingLockFile])
+            continue;
+        if (withOwnership(entry.record, &entry.stamps) != entry.record)
             return true;
     }
     return false;
+}
+
+QSet<QString> CallScanCache::foldersWithChangedFiles(const QSet<QString>& folderNames) const {
+    QSet<QString> changed;
+    for (const QString& name : folderNames) {
+        const Stamps now = stampsOf(name);
+        if (const auto entry = entries_.constFind(name); entry != entries_.constEnd()) {
+            if (entry->stamps != now)
+                changed.insert(name);
+        } else if (const auto rejected = rejected_.constFind(name);
+                   rejected == rejected_.constEnd() || *rejected != now) {
+            changed.insert(name);
+        }
+    }
+    return changed;
+}
+
+QSet<QString> CallScanCache::foldersAtTheLastScan() const {
+    QSet<QString> names;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        names.insert(it.key());
+    for (auto it = otherFolderStamps_.begin(); it != otherFolderStamps_.end(); ++it)
+        names.insert(it.key());
+    return names;
 }
 
 bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {

@@ -85,8 +85,15 @@ public:
     QHash<QString, CallRecord> records() const;
 
     // Whether judging the lock files again would change any call that is not settled and movable
-    // to the Trash. Stores nothing.
+    // to the Trash; only calls whose folder held a lock file at the last scan are judged (a lock
+    // that appears changes its folder's files). Stores nothing.
     bool ownershipChangedSinceTheLastScan() const;
+    // Those of the named folders whose watched files changed since the last scan read them, a file
+    // rewritten in place included; a folder the last scan did not see counts as changed. Costs
+    // four attribute reads per folder.
+    QSet<QString> foldersWithChangedFiles(const QSet<QString>& folderNames) const;
+    // Every folder the last scan listed.
+    QSet<QString> foldersAtTheLastScan() const;
     // A fresh listing with each folder's own stamp, and the one the last scan saw.
     QHash<QString, std::optional<FileStamp>> folderStampsNow() const;
     QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;

@@ -136,15 +136,23 @@ void CallStore::handle(const QList<StoreFileEvent>& events) {
 void CallStore::reloadIfAnEventWasMissed() {
     if (scanIsRunning_)
         return;
+    // Only what the event stream cannot tell: folders without a watch (all of them when there is
+    // no stream), and lock holders that may have died without touching a file.
+    const bool watched = eventStream_ != nullptr;
+    std::optional<QSet<QString>> unwatched;
+    if (watched)
+        unwatched = eventStream_->unwatchedSubfolders();
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self] {
-        if (cache->folderStampsNow() == cache->folderStampsAtTheLastScan() &&
-            !cache->ownershipChangedSinceTheLastScan())
+    scanQueue_->async([cache = cache_, self, unwatched] {
+        const bool listingChanged = !unwatched && cache->folderStampsNow() != cache->folderStampsAtTheLastScan();
+        QSet<QString> changed = cache->foldersWithChangedFiles(unwatched.value_or(cache->foldersAtTheLastScan()));
+        if (!listingChanged && changed.isEmpty() && !cache->ownershipChangedSinceTheLastScan())
             return;
-        MainThread::post([self] {
+        MainThread::post([self, listingChanged, changed = std::move(changed)] {
             if (!self)
                 return;
-            self->markAllFolders_ = true;
+            self->markedFolders_.unite(changed);
+            self->markAllFolders_ = self->markAllFolders_ || listingChanged;
             self->reload();
         });
     });

@@ -89,7 +89,8 @@ TEST(ToolDoctor, SaysWhatIsMissingAndWhy) {
     const PrerequisiteCheck model = nothingInstalled["ggml-large-v3-turbo-q5_0.bin"];
     EXPECT_FALSE(model.ok);
     EXPECT_TRUE(model.downloadable);
-    EXPECT_FALSE(nothingInstalled["claude-login"].required) << "no login to check without claude";
+    // Without claude there is no login to check, so nothing reads as "not logged in".
+    EXPECT_FALSE(nothingInstalled.contains("claude-login"));
     EXPECT_TRUE(nothingInstalled["config"].ok);
 
     writeFile(home() + "/models/mine.bin", "not a model");

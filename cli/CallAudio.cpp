@@ -1,7 +1,7 @@
 #include "CallAudio.h"
 
 #include "Binaries.h"
-#include "ChildRun.h"
+#include "ProgramRun.h"
 #include "StopSignal.h"
 #include "Support/Timestamps.h"
 
@@ -206,7 +206,7 @@ Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPat
     arguments << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar")
               << QString::number(sampleRate) << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le")
               << wavPath;
-    const auto run = runChild(QStringLiteral("ffmpeg"), *ffmpeg, arguments);
+    const auto run = runProgram(QStringLiteral("ffmpeg"), *ffmpeg, arguments);
     if (!run)
         return std::unexpected(run.error());
     const std::int64_t frames = run->status == 0 ? framesOf(wavPath) : -1;

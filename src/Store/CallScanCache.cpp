@@ -271,7 +271,7 @@ OwnerState CallScanCache::judge(const QString& folderName, const char* file,
     if (contents.kind() == LockFile::Contents::Kind::malformed) {
         const auto fileDate = stamp ? **stamp : fileStamp(lockPath);
         if (fileDate)
-            touched = fileDate->lastTouched();
+            touched = fileDate->modified();
     }
     return LockFile::judge(contents, touched, lookup_, clock_.now());
 }

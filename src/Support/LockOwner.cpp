@@ -170,7 +170,7 @@ OwnerState judge(const QString& path, const Lookup& lookup, Date now) {
     std::optional<Date> touched;
     if (contents.kind() == Contents::Kind::malformed)
         if (const auto stamp = fileStamp(path))
-            touched = stamp->lastTouched();
+            touched = stamp->modified();
     return judge(contents, touched, lookup, now);
 }
 

@@ -83,8 +83,9 @@ inline constexpr double unreadableGraceSeconds = 10;
 // Who holds a lock, as the application and the command line tool both judge it: `none` without a
 // file; the liveness of a readable owner; for a file whose owner cannot be read (empty or garbled,
 // as a power cut between creating and writing it leaves it), `unknown` while it was touched within
-// the grace before `now`, `stale` after (also when its date cannot be read).
-OwnerState judge(const Contents& contents, std::optional<Date> lastTouched, const Lookup& lookup, Date now);
+// the grace before `now` (by its modification date), `stale` after (also when its date cannot be
+// read).
+OwnerState judge(const Contents& contents, std::optional<Date> modified, const Lookup& lookup, Date now);
 // Reads the file and its date, then judges it.
 OwnerState judge(const QString& path, const Lookup& lookup, Date now);
 

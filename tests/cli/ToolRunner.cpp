@@ -7,12 +7,12 @@
 
 namespace corvane::test {
 
-QString simRecorded(double seconds) {
+QString simRecorded(double seconds, const QString& source) {
     const QStringList before = callFolders();
     QProcess process;
     process.setProcessEnvironment(toolEnvironment());
     process.start(devtool(),
-                  {QStringLiteral("sim-record"), QStringLiteral("--source"), QStringLiteral("Slack"),
+                  {QStringLiteral("sim-record"), QStringLiteral("--source"), source,
                    QStringLiteral("--bundle"), QStringLiteral("com.tinyspeck.slackmacgap"),
                    QStringLiteral("--seconds"), QString::number(seconds)});
     process.waitForFinished(60000);

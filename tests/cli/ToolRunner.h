@@ -90,7 +90,7 @@ inline QString callPath(const QString& id, const QString& file = {}) {
 }
 
 // A finished simulated recording in the home; its call id.
-QString simRecorded(double seconds = 1);
+QString simRecorded(double seconds = 1, const QString& source = QStringLiteral("Slack"));
 // A simulated recording killed with SIGKILL after `seconds` of audio reached its files; its call
 // id and the seconds fed.
 std::pair<QString, double> simRecordingKilled(double seconds);

@@ -238,3 +238,17 @@ TEST(RoundTrip, NotesAlwaysBelongToTheTranscriptBesideThem) {
     EXPECT_EQ(metaOf(id).status, CallStatus::failed);
     EXPECT_TRUE(metaOf(id).error.has_value());
 }
+
+TEST(RoundTrip, AnEngineEndedByASignalIsReportedWithThatSignal) {
+    installModel();
+    const QString engine = home() + "/aborting-whisper";
+    ASSERT_TRUE(writeFile(engine, "#!/bin/sh\nkill -TERM $$\n"));
+    QFile::setPermissions(engine, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeConfig({{"binaries", QJsonObject{{"whisperCli", engine}}}});
+    const QString id = makeRecordedCall();
+
+    const ToolRun run = runTool({"process", id}, processEnvironment());
+    EXPECT_EQ(run.exitCode, 1) << explain(run);
+    // 128 + SIGTERM, not the 128 + SIGKILL every crash once read as.
+    EXPECT_EQ(run.lastErrorLine(), "whisper-cli finished without writing a transcript: exit status 143");
+}

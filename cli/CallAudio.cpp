@@ -298,9 +298,8 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
 } // namespace CallAudio
 
 QJsonObject TrackProblem::toJson() const {
-    return QJsonObject{{QStringLiteral("track"), track},
-                       {QStringLiteral("file"), file},
-                       {QStringLiteral("reason"), reason}};
+    return QJsonObject{
+        {QStringLiteral("track"), track}, {QStringLiteral("file"), file}, {QStringLiteral("reason"), reason}};
 }
 
 ArchiveJob::ArchiveJob(QList<TrackSource> sources, QString path)

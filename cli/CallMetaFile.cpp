@@ -16,7 +16,8 @@ std::expected<CallMetaFile, QString> CallMetaFile::open(const QString& folder) {
     QFile input(file.path_);
     if (QFileInfo(file.path_).isSymLink())
         return std::unexpected(
-            QStringLiteral("%1 is a symbolic link, which is left alone; the call is not processed.").arg(file.path_));
+            QStringLiteral("%1 is a symbolic link, which is left alone; the call is not processed.")
+                .arg(file.path_));
     if (!input.exists())
         return std::unexpected(QStringLiteral("There is no call at %1.").arg(folder));
     if (!input.open(QIODevice::ReadOnly))
@@ -33,7 +34,8 @@ std::expected<CallMetaFile, QString> CallMetaFile::open(const QString& folder) {
 }
 
 std::expected<void, QString> CallMetaFile::save() {
-    if (auto written = AtomicFile::write(path_, QJsonDocument(object_).toJson(QJsonDocument::Indented)); !written)
+    if (auto written = AtomicFile::write(path_, QJsonDocument(object_).toJson(QJsonDocument::Indented));
+        !written)
         return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path_, written.error()));
     if (auto meta = CallMeta::fromJson(object_))
         meta_ = *meta;

@@ -4,9 +4,9 @@
 #include "Output.h"
 #include "StopSignal.h"
 
-#include "Store/CallFolder.h"
 #include "Audio/CallIdentifier.h"
 #include "Audio/RecordingJournal.h"
+#include "Store/CallFolder.h"
 #include "Store/CallModels.h"
 #include "Support/Clock.h"
 #include "Support/Timestamps.h"
@@ -114,8 +114,9 @@ int run(const QStringList& args) {
         const QString target = calls + QLatin1Char('/') + id;
         if (QFileInfo::exists(target))
             continue;
-        const auto written = RecordingJournal::atomicWrite(metaFor(id, startedAt, converted->seconds),
-                                                           staging.path + QLatin1Char('/') + QLatin1String(CallFolder::meta));
+        const auto written =
+            RecordingJournal::atomicWrite(metaFor(id, startedAt, converted->seconds),
+                                          staging.path + QLatin1Char('/') + QLatin1String(CallFolder::meta));
         if (!written)
             return Output::fail(QStringLiteral("The new call's meta.json cannot be written: %1.")
                                     .arg(written.error().description()));

@@ -12,9 +12,9 @@
 #include "ToolConfig.h"
 #include "Transcription.h"
 
+#include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
-#include "Store/CallFolder.h"
 #include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/LockOwner.h"

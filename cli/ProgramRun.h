@@ -22,7 +22,8 @@ struct ProgramResult {
 // program that cannot be started is a failure naming `name`, and so is one that runs past
 // `limitSeconds` (stopped the same way).
 Step<ProgramResult> runProgram(const QString& name, const QString& program, const QStringList& arguments,
-                               const QByteArray& input = {}, std::optional<double> limitSeconds = std::nullopt);
+                               const QByteArray& input = {},
+                               std::optional<double> limitSeconds = std::nullopt);
 
 // The last non-empty line of a program's output, for error sentences; at most 300 characters.
 QString lastLine(const QByteArray& output);

@@ -123,8 +123,9 @@ std::expected<Finalized, QString> finalize(const QString& directory, QJsonObject
         if (callStart)
             meta.insert(QStringLiteral("endedAt"), Timestamps::string(addingSeconds(*callStart, *duration)));
     }
-    const auto written = RecordingJournal::atomicWrite(QJsonDocument(meta).toJson(QJsonDocument::Indented),
-                                                       directory + QLatin1Char('/') + QLatin1String(CallFolder::meta));
+    const auto written =
+        RecordingJournal::atomicWrite(QJsonDocument(meta).toJson(QJsonDocument::Indented),
+                                      directory + QLatin1Char('/') + QLatin1String(CallFolder::meta));
     if (!written)
         return std::unexpected(
             QStringLiteral("meta.json cannot be written: %1.").arg(written.error().description()));
@@ -265,7 +266,8 @@ int run(const QStringList& args) {
         if (!directory)
             return Output::fail(directory.error(), Status::usage);
         if (!QFileInfo(*directory).isDir())
-            return Output::fail(QStringLiteral("There is no call %1 in %2.").arg(*only, CallHome::callsDirectory(*home)));
+            return Output::fail(
+                QStringLiteral("There is no call %1 in %2.").arg(*only, CallHome::callsDirectory(*home)));
         const bool handled = sweep.handle(*only, true);
         if (StopSignal::requested())
             return StopSignal::exitStatus();

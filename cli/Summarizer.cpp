@@ -1,8 +1,8 @@
 #include "Summarizer.h"
 
 #include "Binaries.h"
-#include "ProgramRun.h"
 #include "HttpExchange.h"
+#include "ProgramRun.h"
 
 #include "Support/SummaryServices.h"
 

@@ -1,8 +1,8 @@
 #include "Transcription.h"
 
 #include "Binaries.h"
-#include "ProgramRun.h"
 #include "HttpExchange.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,7 +18,8 @@ std::expected<void, PlatformError> RecordingJournal::atomicWrite(const QByteArra
     auto written = AtomicFile::write(path, bytes);
     if (written)
         return {};
-    return std::unexpected(PlatformError{written.error(), QStringLiteral("writing %1: %2").arg(path, written.error())});
+    return std::unexpected(
+        PlatformError{written.error(), QStringLiteral("writing %1: %2").arg(path, written.error())});
 }
 
 QString RecordingJournal::metaPath() const {

@@ -278,13 +278,14 @@ OwnerState CallScanCache::judge(const QString& folderName, const char* file,
 
 CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
     const auto stampOf = [&](int index) { return known ? &(*known)[std::size_t(index)] : nullptr; };
-    const auto held = [](OwnerState state) { return state == OwnerState::live || state == OwnerState::unknown; };
+    const auto held = [](OwnerState state) {
+        return state == OwnerState::live || state == OwnerState::unknown;
+    };
     const OwnerState processing =
         judge(record.folderName, CallFolder::processingLock, stampOf(processingLockFile));
     if (isSettled(record.meta.status)) {
-        record.canMoveToTrash =
-            !held(processing) &&
-            !held(judge(record.folderName, CallFolder::recordingLock, stampOf(recordingLockFile)));
+        record.canMoveToTrash = !held(processing) && !held(judge(record.folderName, CallFolder::recordingLock,
+                                                                 stampOf(recordingLockFile)));
         return record;
     }
     record.processingOwner = processing;

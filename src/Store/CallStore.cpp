@@ -144,8 +144,10 @@ void CallStore::reloadIfAnEventWasMissed() {
         unwatched = eventStream_->unwatchedSubfolders();
     QPointer<CallStore> self(this);
     scanQueue_->async([cache = cache_, self, unwatched] {
-        const bool listingChanged = !unwatched && cache->folderStampsNow() != cache->folderStampsAtTheLastScan();
-        QSet<QString> changed = cache->foldersWithChangedFiles(unwatched.value_or(cache->foldersAtTheLastScan()));
+        const bool listingChanged =
+            !unwatched && cache->folderStampsNow() != cache->folderStampsAtTheLastScan();
+        QSet<QString> changed =
+            cache->foldersWithChangedFiles(unwatched.value_or(cache->foldersAtTheLastScan()));
         if (!listingChanged && changed.isEmpty() && !cache->ownershipChangedSinceTheLastScan())
             return;
         MainThread::post([self, listingChanged, changed = std::move(changed)] {

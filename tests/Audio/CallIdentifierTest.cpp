@@ -77,7 +77,8 @@ TEST(CallFolderRule, OneRuleNamesWhyAnIdIsRefused) {
         {"-rf", "begins with \"-\""},
         {QString("a") + QChar(0x1b) + "b", "contains the control character U+001B"},
         {QString(256, 'x'), "is 256 bytes long, longer than the 255 a folder name may have"},
-        {QString::fromUtf8("é").repeated(128), "is 256 bytes long, longer than the 255 a folder name may have"},
+        {QString::fromUtf8("é").repeated(128),
+         "is 256 bytes long, longer than the 255 a folder name may have"},
     };
     for (const auto& [id, reason] : cases) {
         const auto checked = CallFolder::checkName(id);

@@ -41,6 +41,7 @@ TEST(ChildProcess, FeedsStandardInputWhileReadingAndReportsTheSignalThatEndedThe
     EXPECT_EQ(run({"wc -c"}, std::nullopt).output.trimmed(), "0");
     EXPECT_EQ(run({"wc -c"}, QByteArray()).output.trimmed(), "0");
 
-    for (const auto& [signal, status] : {std::pair{"TERM", 143}, std::pair{"ABRT", 134}, std::pair{"KILL", 137}})
+    for (const auto& [signal, status] :
+         {std::pair{"TERM", 143}, std::pair{"ABRT", 134}, std::pair{"KILL", 137}})
         EXPECT_EQ(run({QString("kill -%1 $$").arg(signal)}, std::nullopt).status, status) << signal;
 }

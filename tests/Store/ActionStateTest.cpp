@@ -86,7 +86,8 @@ TEST(ActionState, ReadsStrictlyAndWritesPrettyWithSortedKeysKeepingTheVersion) {
     EXPECT_EQ(ActionState::decode(state->encode()), *state);
 
     // "/" is written escaped, and reads back as it was.
-    const auto slashed = ActionState::decode(R"({"version": 1, "items": [{"key": "Ann|Fix a/b", "done": false}]})");
+    const auto slashed =
+        ActionState::decode(R"({"version": 1, "items": [{"key": "Ann|Fix a/b", "done": false}]})");
     ASSERT_TRUE(slashed);
     EXPECT_TRUE(slashed->encode().contains(R"("key": "Ann|Fix a\/b")")) << slashed->encode().toStdString();
     EXPECT_EQ(ActionState::decode(slashed->encode()), *slashed);

@@ -187,14 +187,16 @@ TEST(LockFile, OneJudgementForEveryLockWithAGraceForAnUnreadableOne) {
         {"", OwnerState::unknown, OwnerState::stale},
         {"{", OwnerState::unknown, OwnerState::stale},
         {R"({"pid":"x"})", OwnerState::unknown, OwnerState::stale},
-        {"4243", OwnerState::stale, OwnerState::stale},           // a dead pid
-        {self.encode(), OwnerState::live, OwnerState::live},      // our own
-        {otherLive, OwnerState::live, OwnerState::live},          // a live other process
+        {"4243", OwnerState::stale, OwnerState::stale},      // a dead pid
+        {self.encode(), OwnerState::live, OwnerState::live}, // our own
+        {otherLive, OwnerState::live, OwnerState::live},     // a live other process
     };
     for (const auto& c : cases) {
         const auto contents = LockFile::parse(c.text);
-        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -2), lookup, now), c.young) << c.text.constData();
-        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -60), lookup, now), c.old) << c.text.constData();
+        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -2), lookup, now), c.young)
+            << c.text.constData();
+        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -60), lookup, now), c.old)
+            << c.text.constData();
     }
     // Without a date an unreadable lock is judged as old; without a file there is no owner.
     EXPECT_EQ(LockFile::judge(LockFile::Contents::malformed(), std::nullopt, lookup, now), OwnerState::stale);

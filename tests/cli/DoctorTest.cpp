@@ -213,8 +213,9 @@ TEST(ToolDoctor, AMissingClaudeIsNotInstalledAndNeverNotLoggedIn) {
         }
         EXPECT_EQ(loginDetail, c.loginDetail) << c.name;
         EXPECT_EQ(logInOffered, c.loginMissing) << c.name;
-        const Failure waiting = Failure::waiting(Prerequisite::summaryAccount, Prerequisites::claudeLoginMissing(checks),
-                                                 std::nullopt, std::nullopt, Prerequisites::claudeMissing(checks));
+        const Failure waiting =
+            Failure::waiting(Prerequisite::summaryAccount, Prerequisites::claudeLoginMissing(checks),
+                             std::nullopt, std::nullopt, Prerequisites::claudeMissing(checks));
         EXPECT_EQ(waiting.title, c.waitingTitle) << c.name;
         EXPECT_EQ(waiting.severity, Failure::Severity::waiting) << c.name;
     }

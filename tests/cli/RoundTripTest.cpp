@@ -80,9 +80,10 @@ TEST(RoundTrip, ACallFromAThreeHundredCharacterSourceIsRecordedListedRecoveredAn
 
     // Short enough for every rule, with the date and the random tail kept.
     EXPECT_LE(id.toUtf8().size(), CallFolder::maximumRecordedIdBytes);
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d-\d{4}-very-long-app-name-very-[a-z-]*[a-z]-[0-9a-f]{6}$)")
-                    .match(id)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d{4}-\d\d-\d\d-\d{4}-very-long-app-name-very-[a-z-]*[a-z]-[0-9a-f]{6}$)")
+            .match(id)
+            .hasMatch())
         << id.toStdString();
     ASSERT_TRUE(listed().contains(id));
 
@@ -137,9 +138,17 @@ TEST(RoundTrip, EveryReadableTrackIsTranscribedAndTheDamagedOneIsNamed) {
         QStringList heard;
         std::optional<QString> notice;
     } cases[] = {
-        {"mic damaged", {"mic"}, {}, CallStatus::done, {"system"},
+        {"mic damaged",
+         {"mic"},
+         {},
+         CallStatus::done,
+         {"system"},
          "The microphone track could not be read, so the notes cover only the call side."},
-        {"system damaged", {"system"}, {}, CallStatus::done, {"mic"},
+        {"system damaged",
+         {"system"},
+         {},
+         CallStatus::done,
+         {"mic"},
          "The call audio track could not be read, so the notes cover only your side."},
         {"both damaged", {"mic", "system"}, {}, CallStatus::failed, {}, std::nullopt},
         {"one missing", {}, {"mic"}, CallStatus::done, {"system"}, std::nullopt},
@@ -167,7 +176,8 @@ TEST(RoundTrip, EveryReadableTrackIsTranscribedAndTheDamagedOneIsNamed) {
                 EXPECT_FALSE(entry["reason"].toString().isEmpty()) << c.name;
             }
         } else {
-            EXPECT_TRUE(meta.error->startsWith("No usable audio is available: the recording files are unreadable"))
+            EXPECT_TRUE(
+                meta.error->startsWith("No usable audio is available: the recording files are unreadable"))
                 << meta.error->toStdString();
         }
         EXPECT_EQ(unreadableTrackNotice(meta), c.notice) << c.name;

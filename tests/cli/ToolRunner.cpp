@@ -11,10 +11,9 @@ QString simRecorded(double seconds, const QString& source) {
     const QStringList before = callFolders();
     QProcess process;
     process.setProcessEnvironment(toolEnvironment());
-    process.start(devtool(),
-                  {QStringLiteral("sim-record"), QStringLiteral("--source"), source,
-                   QStringLiteral("--bundle"), QStringLiteral("com.tinyspeck.slackmacgap"),
-                   QStringLiteral("--seconds"), QString::number(seconds)});
+    process.start(devtool(), {QStringLiteral("sim-record"), QStringLiteral("--source"), source,
+                              QStringLiteral("--bundle"), QStringLiteral("com.tinyspeck.slackmacgap"),
+                              QStringLiteral("--seconds"), QString::number(seconds)});
     process.waitForFinished(60000);
     for (const QString& id : callFolders())
         if (!before.contains(id))

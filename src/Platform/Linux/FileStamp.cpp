@@ -6,9 +6,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 

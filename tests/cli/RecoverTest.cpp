@@ -29,12 +29,6 @@ QList<QJsonObject> eventsOf(const ToolRun& run, const QString& kind) {
     return result;
 }
 
-CallMeta metaOf(const QString& id) {
-    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
-    EXPECT_TRUE(meta) << meta.error().toStdString();
-    return meta.value_or(CallMeta{});
-}
-
 // A call folder left "recording" whose lock names the given holder.
 QString leftRecording(const QString& id, const QByteArray& lock) {
     writeFile(callPath(id, "meta.json"), R"({"id": ")" + id.toUtf8() + R"(", "source": {"name": "Zoom"},

@@ -24,12 +24,6 @@ std::string explain(const ToolRun& run) {
     return (run.out + run.err).join('\n').toStdString();
 }
 
-CallMeta metaOf(const QString& id) {
-    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
-    EXPECT_TRUE(meta) << meta.error().toStdString();
-    return meta.value_or(CallMeta{});
-}
-
 // The tracks of the transcript's segments, each once, in order of first appearance.
 QStringList transcribedTracks(const QString& id) {
     const auto transcript = CallTranscript::decode(readFile(callPath(id, "transcript.json")));

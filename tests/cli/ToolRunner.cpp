@@ -2,10 +2,18 @@
 
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <vector>
 
 namespace corvane::test {
+
+CallMeta metaOf(const QString& id) {
+    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
+    EXPECT_TRUE(meta) << meta.error().toStdString();
+    return meta.value_or(CallMeta{});
+}
 
 QString simRecorded(double seconds, const QString& source) {
     const QStringList before = callFolders();

@@ -336,7 +336,9 @@ QSet<QString> CallScanCache::foldersWithChangedFiles(const QSet<QString>& folder
             if (entry->stamps != now)
                 changed.insert(name);
         } else if (const auto rejected = rejected_.constFind(name);
-                   rejected == rejected_.constEnd() || *rejected != now) {
+                   rejected != rejected_.constEnd() && *rejected != now) {
+            // A folder the last scan did not list (a hidden one, or one made since) is the listing's
+            // business, not this check's.
             changed.insert(name);
         }
     }

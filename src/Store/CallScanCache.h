@@ -88,9 +88,8 @@ public:
     // to the Trash; only calls whose folder held a lock file at the last scan are judged (a lock
     // that appears changes its folder's files). Stores nothing.
     bool ownershipChangedSinceTheLastScan() const;
-    // Those of the named folders whose watched files changed since the last scan read them, a file
-    // rewritten in place included; a folder the last scan did not see counts as changed. Costs
-    // four attribute reads per folder.
+    // Those of the named folders that the last scan listed whose watched files changed since, a
+    // file rewritten in place included. Costs four attribute reads per folder.
     QSet<QString> foldersWithChangedFiles(const QSet<QString>& folderNames) const;
     // Every folder the last scan listed.
     QSet<QString> foldersAtTheLastScan() const;

@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DisplaySettings.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Support/CorvaneTips.h"
 #include "Support/Log.h"
@@ -12,6 +13,8 @@
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
 #include "Support/Updater.h"
+#include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -22,6 +25,11 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
 }
 
 CorvaneApp::~CorvaneApp() {
@@ -29,6 +37,9 @@ CorvaneApp::~CorvaneApp() {
     script_.reset();
     model_.reset();
     audio_.reset();
+    motionPolicy_.reset();
+    displayOptions_.reset();
+    displaySettings_.reset();
 }
 
 bool CorvaneApp::launch() {

@@ -9,7 +9,10 @@ namespace corvane {
 class AppModel;
 class AudioSystem;
 class AutostartEntry;
+class DisplayOptionsSource;
+class DisplaySettings;
 class LoginItem;
+class MotionPolicy;
 class QALaunchHooks;
 class SimAudioScript;
 class TipStore;
@@ -29,6 +32,9 @@ public:
     bool launch();
 
     AppModel* model() const { return model_.get(); }
+    // The display options and the motion policy every view and panel reads.
+    DisplayOptionsSource& displayOptions() const { return *displayOptions_; }
+    MotionPolicy& motionPolicy() const { return *motionPolicy_; }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -43,6 +49,9 @@ private:
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
     void runLaunchHooks();
 
+    std::unique_ptr<DisplaySettings> displaySettings_;
+    std::unique_ptr<DisplayOptionsSource> displayOptions_;
+    std::unique_ptr<MotionPolicy> motionPolicy_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;

@@ -12,6 +12,7 @@
 #include "UI/ViewModels/FloatingPanels.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -55,7 +56,8 @@ FloatingPanel::FloatingPanel(QWidget* content, bool allowsKey, bool dragsWindow,
     : QWidget(nullptr, panelFlags(allowsKey)), content_(content), allowsKey_(allowsKey),
       dragsWindow_(dragsWindow), qaMode_(services.qaMode.value_or(QAMode::isActive())),
       clock_(services.clock ? *services.clock : Clock::system()),
-      windows_(services.windows ? *services.windows : panelWindowSystem()) {
+      windows_(services.windows ? *services.windows : panelWindowSystem()),
+      activate_(std::move(services.activate)) {
     presentation_ =
         new PanelPresentation(clock_, services.timers ? *services.timers : TimerScheduler::main(), this);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -65,6 +67,10 @@ FloatingPanel::FloatingPanel(QWidget* content, bool allowsKey, bool dragsWindow,
         setAttribute(Qt::WA_TranslucentBackground);
     surface_ = new PanelSurface(content, this);
     surface_->setTranslucent(translucent_);
+    hider_ = new QGraphicsOpacityEffect(surface_);
+    hider_->setOpacity(0);
+    hider_->setEnabled(false);
+    surface_->setGraphicsEffect(hider_);
     connect(presentation_, &PanelPresentation::repaintNeeded, this, &FloatingPanel::presentationMoved);
 
     const QSize size = measuredSize(content);
@@ -174,7 +180,10 @@ void FloatingPanel::makeKey() {
         Log::info(QStringLiteral("qa mode: a panel asked for the keyboard and was refused"));
         return;
     }
-    activateWindow();
+    if (activate_)
+        activate_(this);
+    else
+        activateWindow();
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -248,13 +257,15 @@ bool FloatingPanel::filterMouse(QEvent* event) {
 void FloatingPanel::presentationMoved() {
     const bool live =
         presentation_->phase() == PanelPresentation::Phase::settled && !presentation_->isTransitioning();
-    if (live && surface_->isHidden()) {
-        surface_->show();
+    if (live && hidden_) {
+        hider_->setEnabled(false);
+        hidden_ = false;
         snapshot_ = {};
-    } else if (!live && !surface_->isHidden()) {
+    } else if (!live && !hidden_) {
         // Widgets cannot be scaled in place: the transition moves a picture of the card.
-        snapshot_ = surface_->grab();
-        surface_->hide();
+        snapshot_ = surface_->snapshot();
+        hider_->setEnabled(true);
+        hidden_ = true;
     }
     update();
 }
@@ -265,7 +276,7 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
     const PanelPresentation::Look look = presentation_->currentLook();
-    const bool live = !surface_->isHidden();
+    const bool live = !hidden_;
     if (translucent_) {
         paintShadow(painter, card, QRectF(rect()), live ? 1.0 : look.opacity);
     } else if (!live) {

@@ -23,9 +23,11 @@
 namespace corvane {
 
 namespace {
-Qt::WindowFlags panelFlags(bool allowsKey) {
+// X11 toolkits activate a window on a press unless it declines focus; in QA mode no panel may
+// take the keyboard, so there they all decline.
+Qt::WindowFlags panelFlags(bool takesKeyboard) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (!allowsKey)
+    if (!takesKeyboard)
         flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
 }
@@ -53,8 +55,9 @@ void paintShadow(QPainter& painter, const QRectF& card, const QRectF& window, do
 } // namespace
 
 FloatingPanel::FloatingPanel(QWidget* content, bool allowsKey, bool dragsWindow, Services services)
-    : QWidget(nullptr, panelFlags(allowsKey)), content_(content), allowsKey_(allowsKey),
-      dragsWindow_(dragsWindow), qaMode_(services.qaMode.value_or(QAMode::isActive())),
+    : QWidget(nullptr, panelFlags(allowsKey && !services.qaMode.value_or(QAMode::isActive()))),
+      content_(content), allowsKey_(allowsKey), dragsWindow_(dragsWindow),
+      qaMode_(services.qaMode.value_or(QAMode::isActive())),
       clock_(services.clock ? *services.clock : Clock::system()),
       windows_(services.windows ? *services.windows : panelWindowSystem()),
       activate_(std::move(services.activate)) {
@@ -315,7 +318,7 @@ void FloatingPanel::showEvent(QShowEvent* event) {
 void FloatingPanel::applyWindowSystem() {
     if (!windowHandle())
         return;
-    windows_.configure(FloatingWindows::WindowId(winId()), allowsKey_);
+    windows_.configure(FloatingWindows::WindowId(winId()), allowsKey_ && !qaMode_);
     applyShapes();
 }
 

@@ -196,6 +196,9 @@ TEST_F(Panels, AClickSoonAfterPresentationIsDroppedAndALaterOneTakesTheKeyboard)
 
 TEST_F(Panels, InQAModeAPanelRefusesTheKeyboardAndThePillNeverTakesIt) {
     auto panel = notice(true);
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        << "nothing activates it on a press";
+    EXPECT_FALSE(windows.windows.at(FloatingWindows::WindowId(panel->winId())).takesKeyboard);
     panel->present();
     clock.advance(0.3);
     click(*panel, buttonCentre(*panel));

@@ -112,16 +112,18 @@ public:
     }
     QString focus() const { return xdotool({"getwindowfocus"}); }
 
+    // Each xdotool run's requests reach the server before the next run's. (No --sync: it waits
+    // forever for a pointer that is already where it is sent.)
     void click(QPoint at) const {
-        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
     // A press at `at`, moved by each step in turn, then released.
     void drag(QPoint at, const QList<QPoint>& steps) const {
-        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
         QPoint now = at;
         for (const QPoint& step : steps) {
             now += step;
-            xdotool({"mousemove", "--sync", QString::number(now.x()), QString::number(now.y())});
+            xdotool({"mousemove", QString::number(now.x()), QString::number(now.y())});
         }
         xdotool({"mouseup", "1"});
     }
@@ -334,8 +336,18 @@ TEST(PanelsEndToEnd, UnderOpenboxPanelsStayAboveARaisedWindowAndThePillDragsThro
     const QString pillWindow = windowOf(session, pill);
     ASSERT_FALSE(pillWindow.isEmpty());
     const QRect before = session.geometry(pillWindow);
-    session.drag(stopButton(pill), {QPoint(-12, 0), QPoint(-30, -20), QPoint(-60, -40)});
-    EXPECT_TRUE(
-        test::processEventsUntil([&] { return session.geometry(pillWindow).topLeft() != before.topLeft(); }));
+    // The window manager takes over the pointer when it gets the request: keep moving until it does.
+    const QPoint start = stopButton(pill);
+    session.xdotool({"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"});
+    QPoint at = start + QPoint(-12, 0);
+    const bool moved = test::processEventsUntil(
+        [&] {
+            session.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            at += QPoint(-2, -1);
+            return session.geometry(pillWindow).topLeft() != before.topLeft();
+        },
+        20'000);
+    session.xdotool({"mouseup", "1"});
+    EXPECT_TRUE(moved);
     EXPECT_LT(session.geometry(pillWindow).x(), before.x());
 }

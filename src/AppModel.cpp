@@ -7,6 +7,7 @@
 #include "Platform/BuildIdentity.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/SleepMonitor.h"
+#include "Platform/TonePlayer.h"
 #include "Store/CallStore.h"
 #include "Support/AppPreferences.h"
 #include "Support/CallPrompt.h"
@@ -652,11 +653,6 @@ void AppModel::onInAppNotice(const Notifier::InAppNotice& notice) {
 void AppModel::postNotice(const NoticeEvent& event, std::optional<QString> callID,
                           std::optional<NoticeAction> action) {
     services_.notifier->post(event, std::move(callID), std::nullopt, std::move(action));
-}
-
-void AppModel::setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe) {
-    probe_ = probe;
-    checkSamples_->set(std::move(probe));
 }
 
 // --- detection ---------------------------------------------------------------------------------

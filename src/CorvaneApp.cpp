@@ -2,11 +2,19 @@
 
 #include "AppModel.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
+#include "Platform/DisplaySettings.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Support/CorvaneTips.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
+#include "Support/Updater.h"
+#include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -17,6 +25,11 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
 }
 
 CorvaneApp::~CorvaneApp() {
@@ -24,9 +37,13 @@ CorvaneApp::~CorvaneApp() {
     script_.reset();
     model_.reset();
     audio_.reset();
+    motionPolicy_.reset();
+    displayOptions_.reset();
+    displaySettings_.reset();
 }
 
 bool CorvaneApp::launch() {
+    configureTips();
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
@@ -37,6 +54,7 @@ bool CorvaneApp::launch() {
     services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
     if (QAMode::isActive())
@@ -73,6 +91,17 @@ bool CorvaneApp::launch() {
     return true;
 }
 
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
+}
+
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
@@ -83,6 +112,7 @@ void CorvaneApp::runLaunchHooks() {
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
 }

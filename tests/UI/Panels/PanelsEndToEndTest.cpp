@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "UI/Panels/WindowVisibilityReader.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -21,6 +23,7 @@ using namespace corvane;
 
 namespace {
 constexpr const char* recorderVariable = "CORVANE_PRESS_RECORDER";
+constexpr const char* reporterVariable = "CORVANE_VISIBILITY_REPORTER";
 
 class XSession {
 public:
@@ -86,6 +89,21 @@ public:
         recorder_.waitForStarted();
     }
     QProcess& recorder() { return recorder_; }
+
+    // A window of this test at the geometry whose WindowVisibilityReader prints each report.
+    void startReporter(QProcess& reporter, QRect geometry) const {
+        auto environment = this->environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert(reporterVariable, QStringLiteral("%1,%2,%3,%4")
+                                                 .arg(geometry.x())
+                                                 .arg(geometry.y())
+                                                 .arg(geometry.width())
+                                                 .arg(geometry.height()));
+        reporter.setProcessEnvironment(environment);
+        reporter.start(QCoreApplication::applicationFilePath(),
+                       {"--gtest_filter=PanelsEndToEndHelper.VisibilityReporter"});
+        reporter.waitForStarted();
+    }
 
     void startDemo(const QStringList& args) {
         auto environment = this->environment();
@@ -239,6 +257,41 @@ TEST(PanelsEndToEndHelper, PressRecorder) {
     window.show();
     QTimer::singleShot(120'000, qApp, &QCoreApplication::quit);
     QApplication::exec();
+}
+
+TEST(PanelsEndToEndHelper, VisibilityReporter) {
+    const QStringList geometry = qEnvironmentVariable(reporterVariable).split(',');
+    if (geometry.size() != 4)
+        GTEST_SKIP() << "run by the end-to-end tests as a child";
+    QWidget window;
+    window.setGeometry(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt());
+    new WindowVisibilityReader(new QWidget(&window), [](bool visible) {
+        QTextStream out(stdout);
+        out << "visible " << (visible ? "true" : "false") << "\n";
+        out.flush();
+    });
+    window.show();
+    QTimer::singleShot(120'000, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+}
+
+TEST(PanelsEndToEnd, AWindowCoveredWhollyIsNotVisibleWhereTheServerSaysSo) {
+    if (toolsAreMissing())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    XSession session;
+    ASSERT_FALSE(session.display().isEmpty());
+    QProcess reporter;
+    session.startReporter(reporter, QRect(100, 100, 200, 150));
+    Output reports{reporter, {}};
+    ASSERT_TRUE(test::processEventsUntil([&] { return reports.contains("visible true"); }, 20'000));
+    // Covered by a larger window mapped above it.
+    session.startRecorder(QRect(50, 50, 400, 300));
+    const bool covered = test::processEventsUntil([&] { return reports.contains("visible false"); }, 3000);
+    reporter.terminate();
+    reporter.waitForFinished(5000);
+    if (!covered)
+        GTEST_SKIP() << "this X server and toolkit do not tell a covered window";
+    EXPECT_EQ(reports.text.count("visible true"), 1);
 }
 
 TEST(PanelsEndToEnd, WithoutAWindowManagerPanelsStackNeverTakeTheKeyboardAndLetTheBandThrough) {

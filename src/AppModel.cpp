@@ -1,4 +1,5 @@
 #include "AppModel.h"
+#include "AppModel/WindowRequests.h"
 
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/SlackHuddleLog.h"
@@ -207,6 +208,12 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
         services_.announcer = silent_.get();
     if (!services_.windows)
         services_.windows = silent_.get();
+    if (!services_.activation)
+        services_.activation = silent_.get();
+    windowRequests_ = std::make_unique<WindowRequests>();
+    connect(windowRequests_.get(), &WindowRequests::queueChanged, this, &AppModel::windowRequestsChanged);
+    connect(windowRequests_.get(), &WindowRequests::textEntryHasFocusChanged, this,
+            &AppModel::textEntryHasFocusChanged);
 
     lastActivityAt_ = now();
     store_ = std::make_unique<CallStore>(std::make_shared<CallScanCache>(CorvanePaths::callsDirectory()));
@@ -572,7 +579,10 @@ void AppModel::open(AppWindow window) {
     if (opener != windowOpeners_.end()) {
         pendingWindow_.reset();
         Log::info(QStringLiteral("opening the ") + rawValue(window) + QStringLiteral(" window"));
+        services_.activation->prepare();
         opener->second();
+        if (!ExternalOpener::qaModeIsActive())
+            services_.activation->activate();
         return;
     }
     pendingWindow_ = window;
@@ -595,6 +605,32 @@ void AppModel::registerWindowOpeners(const std::map<AppWindow, std::function<voi
                 self->open(*self->pendingWindow_);
         });
     }
+}
+
+WindowRequest AppModel::request(WindowRequest::Kind kind) {
+    const WindowRequest made = windowRequests_->add(std::move(kind));
+    open(AppWindow::calls);
+    return made;
+}
+
+void AppModel::fulfilled(const WindowRequest& request) {
+    windowRequests_->fulfilled(request);
+}
+
+const QList<WindowRequest>& AppModel::windowRequests() const {
+    return windowRequests_->queue();
+}
+
+qint64 AppModel::windowRequestSerial() const {
+    return windowRequests_->serial();
+}
+
+void AppModel::noteTextEntryFocus(bool hasFocus) {
+    windowRequests_->noteTextEntryFocus(hasFocus);
+}
+
+bool AppModel::textEntryHasFocus() const {
+    return windowRequests_->textEntryHasFocus();
 }
 
 void AppModel::onTakeNotes(const QString& bundlePrefix) {

@@ -17,6 +17,7 @@
 #include "Support/CorvaneConfig.h"
 #include "Support/NoticeEvent.h"
 #include "Support/SystemAudioProof.h"
+#include "Support/WindowRequest.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +45,7 @@ class CallStore;
 class ConfigWatcher;
 class HuddleRoster;
 class SlackHuddleLogFollower;
+class WindowRequests;
 
 // The live recording, from the accepted start until its presentation ends.
 struct RecordingState {
@@ -125,6 +127,7 @@ public:
         RecordingPill* pill = nullptr;
         Announcer* announcer = nullptr;
         WindowState* windows = nullptr;
+        WindowActivation* activation = nullptr;
         // Free bytes on the home's volume; absent when unknown. Empty: the file system's answer.
         std::function<std::optional<qint64>()> freeBytes;
         // The running build's identity for the system-audio proof.
@@ -187,6 +190,14 @@ public:
     void open(AppWindow window);
     void registerWindowOpeners(const std::map<AppWindow, std::function<void()>>& openers,
                                const QString& source);
+    // Queues a request for the Calls window with the next serial and opens that window.
+    WindowRequest request(WindowRequest::Kind kind);
+    // The Calls window carried the request out.
+    void fulfilled(const WindowRequest& request);
+    const QList<WindowRequest>& windowRequests() const;
+    qint64 windowRequestSerial() const;
+    // Whether a text entry of the Calls window now has the focus; published on a later turn.
+    void noteTextEntryFocus(bool hasFocus);
 
     // --- detection ---
     void beginDetecting();
@@ -270,7 +281,7 @@ public:
     int processingCount() const { return processingCount_; }
     const std::optional<Date>& processingStartedAt() const { return processing_->processingStartedAt(); }
     const QHash<QString, LiveStage>& processingStages() const { return processing_->processingStages(); }
-    bool textEntryHasFocus() const { return textEntryHasFocus_; }
+    bool textEntryHasFocus() const;
     const QHash<QString, QString>& recoveryDiagnostics() const { return processing_->recoveryDiagnostics(); }
     int readyCount() const { return processing_->readyCount(); }
     const RecordingHealth& recordingHealth() const { return recordingHealth_; }
@@ -325,6 +336,8 @@ signals:
     void configErrorChanged();
     void readingConfigChanged();
     void importFailureChanged();
+    void windowRequestsChanged();
+    void textEntryHasFocusChanged();
 
 private:
     struct StartAttempt;
@@ -358,8 +371,8 @@ private:
     QList<WatchedApp> callsInProgress_;
     QList<WatchedApp> watchedApps_;
     int processingCount_ = 0;
-    // Written by the processing, notice, window and recovery roads.
-    bool textEntryHasFocus_ = false;
+    // The Calls window's request queue and text-entry focus.
+    std::unique_ptr<WindowRequests> windowRequests_;
     RecordingHealth recordingHealth_;
     std::optional<PillRow> pillRow_;
     std::optional<ConsentRow> consentRow_;

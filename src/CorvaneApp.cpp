@@ -3,45 +3,292 @@
 #include "AppModel.h"
 #include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/FrontmostApplication.h"
+#include "Platform/PeerCredentials.h"
+#include "Platform/WindowActivator.h"
+#include "Support/AppPreferences.h"
+#include "Support/CorvanePaths.h"
+#include "Support/DesktopEntry.h"
+#include "Support/ExternalOpener.h"
+#include "Support/InstanceChannel.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "UI/AppWindows.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/TrayIcon.h"
+#include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/TrayController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPalette>
+#include <QStyle>
+#include <QTextStream>
+#include <QTimer>
 
 namespace corvane {
 
-CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Qt 6.4 has no colour-scheme setter: a light or dark palette stands in for the forced appearance.
+void applyTestAppearance() {
+    const QString appearance = qEnvironmentVariable("CORVANE_TEST_APPEARANCE");
+    if (appearance == QLatin1String("light")) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    } else if (appearance == QLatin1String("dark")) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+        dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
+        dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+        dark.setColor(QPalette::Link, QColor(0x6a, 0xa8, 0xff));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        QApplication::setPalette(dark);
+    }
+}
+} // namespace
+
+QString CorvaneApp::startupToken() {
+    const QString activation = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return activation.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : activation;
+}
+
+CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
+    : QApplication(argc, argv), startupToken_(std::move(startupToken)) {
     setApplicationName(QStringLiteral("Corvane"));
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
+    setDesktopFileName(QStringLiteral("corvane"));
     setQuitOnLastWindowClosed(false);
 }
 
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
+    tray_.reset();
+    trayController_.reset();
+    windows_.reset();
+    commands_.reset();
     model_.reset();
+    policy_.reset();
     audio_.reset();
+    channel_.reset();
 }
 
-bool CorvaneApp::launch() {
+std::optional<int> CorvaneApp::handOffToRunningInstance() {
+    const QList<QUrl> links = SingleInstance::linksIn(arguments().mid(1));
+    const QString folder = SingleInstance::socketFolder();
+    if (const auto prepared = SingleInstance::prepareFolder(folder, PeerCredentials::currentUserId());
+        !prepared) {
+        // Without a private folder no channel is safe: this launch runs on its own.
+        Log::error(QStringLiteral("links from later launches cannot reach this instance: ") +
+                   prepared.error());
+        return std::nullopt;
+    }
+    const QString path =
+        SingleInstance::socketPath(folder, SingleInstance::canonicalHome(CorvanePaths::home()));
+    auto claim = InstanceChannel::claim(path, {links, startupToken_});
+    switch (claim.kind) {
+    case InstanceChannel::Claim::Kind::handedOver:
+        Log::info(links.isEmpty()
+                      ? QStringLiteral("asked the running instance to open the Calls window")
+                      : QStringLiteral("handed %1 links to the running instance").arg(links.size()));
+        return 0;
+    case InstanceChannel::Claim::Kind::noAnswer:
+        QTextStream(stderr) << "Corvane is already running but does not answer.\n";
+        Log::error(QStringLiteral("the running instance does not answer: ") + claim.reason);
+        return 1;
+    case InstanceChannel::Claim::Kind::failed:
+        Log::error(QStringLiteral("links from later launches cannot reach this instance: ") + claim.reason);
+        return std::nullopt;
+    case InstanceChannel::Claim::Kind::listening:
+        channel_ = std::move(claim.channel);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CorvaneApp::launch() {
+    if (const auto handed = handOffToRunningInstance())
+        return handed;
+    applyTestAppearance();
+
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
+
+    frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
+    activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
+    ActivationPolicy::Environment activation;
+    activation.frontmost = frontmost_.get();
+    activation.ownPid = QCoreApplication::applicationPid();
+    activation.applicationIsActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    policy_ = std::make_unique<ActivationPolicy>(std::move(activation));
+    targets_ = std::make_unique<FocusedCommandTargets>();
+    AppWindows::Services shell;
+    shell.policy = policy_.get();
+    shell.activator = activator_.get();
+    shell.targets = targets_.get();
+    windows_ = std::make_unique<AppWindows>(std::move(shell));
+
     AppModel::Services services;
     services.audio = audio_.get();
     static ScreenReaderAnnouncer announcer;
     services.announcer = &announcer;
+    services.windows = windows_.get();
+    services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
+    windows_->setModel(model_.get());
     model_->start();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+
+    buildShell();
+    registerLinks();
+    const QList<QUrl> links = SingleInstance::linksIn(arguments().mid(1));
+    for (const QUrl& url : links)
+        model_->handle(url, QStringLiteral("a launch argument"));
+    openWindowForThisLaunch(links);
+    if (channel_) {
+        connect(channel_.get(), &InstanceChannel::received, this,
+                [this](const SingleInstance::Message& message) {
+                    windows_->setActivationToken(message.activationToken);
+                    if (message.urls.isEmpty())
+                        reopen();
+                    for (const QUrl& url : message.urls)
+                        model_->handle(url, QStringLiteral("a second launch"));
+                });
+    }
+
+    QAMode::announce();
     if (QAMode::isActive())
         runLaunchHooks();
+    return startScript() ? std::nullopt : std::optional(1);
+}
 
+void CorvaneApp::buildShell() {
+    AppModel* model = model_.get();
+    MainMenuCommands::Host menu;
+    menu.isRecording = [model] { return model->recording().has_value(); };
+    menu.stopRecording = [model] { model->stopRecording(QStringLiteral("stop")); };
+    menu.open = [model](AppWindow window) { model->open(window); };
+    menu.request = [model](WindowRequest::Kind kind) { model->request(std::move(kind)); };
+    menu.quit = [] { QCoreApplication::quit(); };
+    menu.openExternally = [](const QUrl& url) { return ExternalOpener::open(url); };
+    menu.readmePath = [this] { return readmePath(); };
+    commands_ = std::make_unique<MainMenuCommands>(menu, *targets_);
+    connect(model, &AppModel::recordingChanged, commands_.get(), &MainMenuCommands::refresh);
+    windows_->setCommands(commands_.get());
+    windows_->registerOpeners(QStringLiteral("the main menu"));
+
+    if (!TrayIcon::isAvailable()) {
+        Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));
+        return;
+    }
+    TrayController::Host tray;
+    tray.isRecording = menu.isRecording;
+    tray.stopRecording = menu.stopRecording;
+    tray.open = menu.open;
+    tray.quit = menu.quit;
+    trayController_ = std::make_unique<TrayController>(tray, model->preferences());
+    connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
+    tray_ = std::make_unique<TrayIcon>(*trayController_);
+    windows_->registerOpeners(QStringLiteral("the menu bar item"));
+}
+
+void CorvaneApp::registerLinks() {
+    if (QAMode::isActive()) {
+        Log::info(QStringLiteral("qa mode: left the owner's corvane:// link handler as it is"));
+        return;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    const auto registered = DesktopEntry::registerLinks(program);
+    if (!registered)
+        Log::error(QStringLiteral("could not register corvane:// links: ") + registered.error());
+    else if (*registered)
+        Log::info(QStringLiteral("registered corvane:// links for ") + program);
+}
+
+void CorvaneApp::openWindowForThisLaunch(const QList<QUrl>& links) {
+    if (QAMode::isActive())
+        return;
+    windows_->setActivationToken(startupToken_);
+    // Without a tray the user would be left with nothing on screen; an autostart stays quiet.
+    const bool setupShows = model_->preferences().setupCompletedVersion() < 1;
+    if (!tray_ && links.isEmpty() && !setupShows && !arguments().contains(QStringLiteral("--autostart")))
+        model_->open(AppWindow::calls);
+    // After the windows asked for at launch have opened: a launch that shows none still ends the
+    // desktop's busy cursor.
+    QTimer::singleShot(0, this, [this] {
+        for (AppWindow kind : {AppWindow::calls, AppWindow::setup, AppWindow::settings}) {
+            if (const ShellWindow* window = windows_->window(kind); window && window->isVisible())
+                return;
+        }
+        activator_->startupComplete(startupToken_);
+        windows_->setActivationToken({});
+    });
+}
+
+void CorvaneApp::reopen() {
+    model_->open(AppWindow::calls);
+}
+
+QString CorvaneApp::readmePath() const {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {bin.filePath(QStringLiteral("../share/doc/corvane/README.md")),
+                                     bin.filePath(QStringLiteral("README.md"))}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
+void CorvaneApp::runLaunchHooks() {
+    AppModel* model = model_.get();
+    QALaunchHooks::Target target;
+    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
+    target.importAudio = [model](const QString& path) { model->importAudio(path); };
+    target.handleShortcut = [model] { model->handleShortcut(); };
+    target.isRecording = [model] { return model->recording().has_value(); };
+    // The ordinary quit: the model stops what it owns as the application is about to quit.
+    target.quit = [] { QCoreApplication::quit(); };
+    target.reopen = [this] { reopen(); };
+    target.dumpMenu = [this]() -> std::optional<QALaunchHooks::MenuDump> {
+        const QMenuBar* bar = windows_->anyMenuBar();
+        if (!bar)
+            return std::nullopt;
+        commands_->refresh();
+        return QALaunchHooks::MenuDump{int(bar->actions().size()), MainMenuBar::dump(*bar)};
+    };
+    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
+    hooks_->runIfRequested();
+}
+
+bool CorvaneApp::startScript() {
     const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
     if (scriptPath.isEmpty())
         return true;
@@ -71,20 +318,6 @@ bool CorvaneApp::launch() {
     else
         connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
-}
-
-void CorvaneApp::runLaunchHooks() {
-    AppModel* model = model_.get();
-    QALaunchHooks::Target target;
-    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
-    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
-    target.importAudio = [model](const QString& path) { model->importAudio(path); };
-    target.handleShortcut = [model] { model->handleShortcut(); };
-    target.isRecording = [model] { return model->recording().has_value(); };
-    // The ordinary quit: the model stops what it owns as the application is about to quit.
-    target.quit = [] { QCoreApplication::quit(); };
-    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
-    hooks_->runIfRequested();
 }
 
 } // namespace corvane

@@ -1,39 +1,79 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
+#include <QString>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
+class ActivationPolicy;
 class AppModel;
+class AppWindows;
 class AudioSystem;
+class FocusedCommandTargets;
+class FrontmostApplication;
+class InstanceChannel;
+class MainMenuCommands;
 class QALaunchHooks;
 class SimAudioScript;
+class TrayController;
+class TrayIcon;
+class WindowActivator;
 
-// The application object: owns the audio system, the application model and (later) its windows.
-// It does not quit when its last window closes: the model lives on in the menu bar.
+// The application object and the one place that builds the services: the audio system, the
+// application model, the windows, the main menu and the tray. It does not quit when its last
+// window closes: the model lives on in the tray.
 class CorvaneApp : public QApplication {
     Q_OBJECT
+
 public:
-    CorvaneApp(int& argc, char** argv);
+    // startupToken: the desktop's activation token of this launch, read before the platform
+    // plugin takes DESKTOP_STARTUP_ID out of the environment (startupToken() below).
+    CorvaneApp(int& argc, char** argv, QString startupToken = {});
+
+    // XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID.
+    static QString startupToken();
     ~CorvaneApp() override;
 
-    // Creates the audio system and the model, starts the model, then plays the simulated audio
-    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any, from the moment the first configuration
-    // is adopted. False when the script cannot be used.
-    bool launch();
+    // Hands this launch to a running instance of the same home, or else creates the audio system
+    // and the model, starts the model, builds the shell and plays the simulated audio script named
+    // by CORVANE_TEST_AUDIO_SCRIPT, if any. A value is the status to exit with at once (0: handed
+    // over; 1: the running instance does not answer, or the script cannot be used).
+    std::optional<int> launch();
 
     AppModel* model() const { return model_.get(); }
 
 private:
-    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
+    // Whether this launch went to a running instance (then it exits with the status).
+    std::optional<int> handOffToRunningInstance();
+    void buildShell();
+    void registerLinks();
+    void openWindowForThisLaunch(const QList<QUrl>& links);
+    // The reopen of a later launch or the QA hook: the Calls window.
+    void reopen();
+    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, reopening, the menu, quitting).
     void runLaunchHooks();
+    QString readmePath() const;
+    bool startScript();
 
+    std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<FrontmostApplication> frontmost_;
+    std::unique_ptr<WindowActivator> activator_;
+    std::unique_ptr<ActivationPolicy> policy_;
+    std::unique_ptr<FocusedCommandTargets> targets_;
+    std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<MainMenuCommands> commands_;
+    std::unique_ptr<TrayController> trayController_;
+    std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    QString startupToken_;
     bool scriptStarted_ = false;
 };
 

@@ -6,10 +6,11 @@ int main(int argc, char** argv) {
     // Floating panels need to place themselves, which Wayland does not allow: prefer XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    corvane::CorvaneApp app(argc, argv);
-    if (!app.launch()) {
+    // Read before the platform plugin takes DESKTOP_STARTUP_ID out of the environment.
+    corvane::CorvaneApp app(argc, argv, corvane::CorvaneApp::startupToken());
+    if (const auto status = app.launch()) {
         corvane::Log::waitUntilWritten();
-        return 1;
+        return *status;
     }
     corvane::QuitSignals::install([] { QCoreApplication::quit(); });
     const int status = app.exec();

@@ -55,6 +55,7 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
 
     std::unique_ptr<AppSession> session(new AppSession);
     session->extra_ = options.environment;
+    session->qaMode_ = options.qaMode;
     QFile::setPermissions(session->runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The server picks a free display and tells it on the descriptor: never a fixed number.
@@ -100,7 +101,7 @@ AppSession::~AppSession() {
 }
 
 QString AppSession::home() const {
-    return test::home();
+    return qaMode_ ? test::home() : userFolder() + "/Corvane";
 }
 
 QProcessEnvironment AppSession::environment(const std::map<QString, QString>& extra) const {
@@ -108,10 +109,23 @@ QProcessEnvironment AppSession::environment(const std::map<QString, QString>& ex
     environment.insert("DISPLAY", display_);
     environment.insert("DBUS_SESSION_BUS_ADDRESS", bus_);
     environment.insert("XDG_RUNTIME_DIR", runtime_.path());
-    environment.insert("CORVANE_HOME", home());
+    if (qaMode_) {
+        environment.insert("CORVANE_HOME", home());
+        environment.insert("CORVANE_TEST_AUDIO", "simulated");
+    } else {
+        environment.remove("CORVANE_HOME");
+        for (const QString& name : environment.keys()) {
+            if (name.startsWith("CORVANE_TEST_"))
+                environment.remove(name);
+        }
+        QDir().mkpath(userFolder() + "/system");
+        environment.insert("HOME", userFolder());
+        environment.insert("XDG_DATA_HOME", userFolder() + "/.local/share");
+        environment.insert("XDG_CONFIG_HOME", userFolder() + "/.config");
+        environment.insert("XDG_DATA_DIRS", userFolder() + "/system");
+    }
     environment.insert("CORVANE_CLI", CORVANE_FIXTURES_DIR "/fake-corvane");
     environment.insert("FAKE_JOURNAL", home() + "/journal.jsonl");
-    environment.insert("CORVANE_TEST_AUDIO", "simulated");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     environment.insert("NO_AT_BRIDGE", "0");
@@ -155,7 +169,8 @@ bool AppSession::waitForWindow(qint64 pid, const QString& name, int timeoutMs, c
         [&] {
             for (const auto& window : windows(pid)) {
                 const QJsonObject object = window.toObject();
-                if (object.value("name").toString() == name && object.value("role").toString() == role)
+                if (object.value("name").toString() == name && object.value("role").toString() == role &&
+                    object.value("showing").toBool())
                     return true;
             }
             return false;

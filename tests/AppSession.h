@@ -26,14 +26,19 @@ public:
         bool trayWatcher = false;
         // Extra variables for every launch (CORVANE_TEST_* hooks and the like).
         std::map<QString, QString> environment;
+        // False: an owner's launch, with no CORVANE_HOME and no CORVANE_TEST_* variable, under a
+        // temporary HOME, XDG_DATA_HOME, XDG_DATA_DIRS and XDG_CONFIG_HOME (userFolder()).
+        bool qaMode = true;
     };
 
     // Empty with the reason when Xvfb, dbus-run-session or python3-gi is missing.
     static std::unique_ptr<AppSession> start(const Options& options, QString* whyNot = nullptr);
     ~AppSession();
 
-    // CORVANE_HOME of every launch (the test's own temporary home).
+    // CORVANE_HOME of every launch (the test's own temporary home); ~/Corvane outside QA mode.
     QString home() const;
+    // Outside QA mode: the temporary HOME; its .local/share, .config and system data folders.
+    QString userFolder() const { return runtime_.filePath("user"); }
     // What a launch runs with: DISPLAY, DBUS_SESSION_BUS_ADDRESS, a private XDG_RUNTIME_DIR,
     // CORVANE_HOME, CORVANE_CLI (the test double), CORVANE_TEST_AUDIO=simulated, the X11 plugin
     // and Qt's accessibility bridge switched on.
@@ -47,7 +52,7 @@ public:
 
     // The windows of the process over AT-SPI (role, name, children), as atspi_windows.py prints them.
     QJsonArray windows(qint64 pid) const;
-    // Waits until the process shows a window of the role ("frame") with the name.
+    // Waits until the process shows (AT-SPI state "showing") a window of the role ("frame") with the name.
     bool waitForWindow(qint64 pid, const QString& name, int timeoutMs = 15'000,
                        const QString& role = QStringLiteral("frame")) const;
     // Asks the windows with the title to close, as a window manager's close button would.
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<QProcess> dbus_;
     std::unique_ptr<QProcess> watcher_;
     std::map<QString, QString> extra_;
+    bool qaMode_ = true;
     std::vector<std::unique_ptr<QProcess>> apps_;
 };
 

@@ -19,6 +19,7 @@
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
@@ -28,8 +29,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QPalette>
-#include <QStyle>
 #include <QTextStream>
 #include <QTimer>
 
@@ -40,32 +39,6 @@ bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Qt 6.4 has no colour-scheme setter: a light or dark palette stands in for the forced appearance.
-void applyTestAppearance() {
-    const QString appearance = qEnvironmentVariable("CORVANE_TEST_APPEARANCE");
-    if (appearance == QLatin1String("light")) {
-        QApplication::setPalette(QApplication::style()->standardPalette());
-    } else if (appearance == QLatin1String("dark")) {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
-        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-        dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-        dark.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
-        dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
-        dark.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
-        dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-        dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
-        dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-        dark.setColor(QPalette::Link, QColor(0x6a, 0xa8, 0xff));
-        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-        QApplication::setPalette(dark);
-    }
-}
 } // namespace
 
 QString CorvaneApp::startupToken() {
@@ -131,7 +104,7 @@ std::optional<int> CorvaneApp::handOffToRunningInstance() {
 std::optional<int> CorvaneApp::launch() {
     if (const auto handed = handOffToRunningInstance())
         return handed;
-    applyTestAppearance();
+    TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
 
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);

@@ -1,11 +1,12 @@
 #include "ViewTestSupport.h"
 
+#include "UI/TestAppearance.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDir>
 #include <QMetaEnum>
 #include <QPixmap>
-#include <QStyle>
 
 namespace corvane::test {
 
@@ -58,18 +59,8 @@ QString saveSnapshot(QWidget& widget, const QString& name) {
 }
 
 void setAppearance(Appearance appearance) {
-    QPalette palette = QApplication::style()->standardPalette();
-    if (appearance == Appearance::dark) {
-        const QColor window(0x2b, 0x2b, 0x2b), text(0xf0, 0xf0, 0xf0), base(0x1e, 0x1e, 0x1e);
-        for (auto [role, colour] : {std::pair{QPalette::Window, window},
-                                    {QPalette::WindowText, text},
-                                    {QPalette::Base, base},
-                                    {QPalette::Text, text},
-                                    {QPalette::Button, QColor(0x3a, 0x3a, 0x3a)},
-                                    {QPalette::ButtonText, text}})
-            palette.setColor(role, colour);
-    }
-    QApplication::setPalette(palette);
+    // The palettes of a QA instance's CORVANE_TEST_APPEARANCE.
+    TestAppearance::apply(appearance == Appearance::dark ? "dark" : "light");
 }
 
 void setTextScale(double factor) {

@@ -16,13 +16,14 @@ QString applicationPath() {
     return QFileInfo(tools.filePath(QStringLiteral("../bin/corvane-app"))).absoluteFilePath();
 }
 
-Registration desktopEntryCommand(
-    "desktop-entry", "[PROGRAM]  print the desktop entry corvane-app writes to register corvane:// links",
-    [](const QStringList& args) {
-        const QString program = args.isEmpty() ? applicationPath() : args.first();
-        QTextStream(stdout) << DesktopEntry::entry(QFileInfo(program).absoluteFilePath());
-        return 0;
-    });
+Registration
+    desktopEntryCommand("desktop-entry",
+                        "[PROGRAM]  print the desktop entry corvane-app writes to register corvane:// links",
+                        [](const QStringList& args) {
+                            const QString program = args.isEmpty() ? applicationPath() : args.first();
+                            QTextStream(stdout) << DesktopEntry::entry(QFileInfo(program).absoluteFilePath());
+                            return 0;
+                        });
 } // namespace
 
 } // namespace corvane::devtool

@@ -38,10 +38,12 @@ QStringList callFolders(const QString& home) {
 } // namespace
 
 TEST(AppShellEndToEnd, LaterLaunchesReachTheRunningInstanceAndClosingEveryWindowKeepsItRunning) {
-    auto desktop = session({.environment = {{"CORVANE_TEST_REOPEN_AFTER", "0.2"}, {"CORVANE_TEST_DUMP_MENU_AFTER", "1"}}});
+    auto desktop = session(
+        {.environment = {{"CORVANE_TEST_REOPEN_AFTER", "0.2"}, {"CORVANE_TEST_DUMP_MENU_AFTER", "1"}}});
     ASSERT_TRUE(desktop);
     QProcess& first = desktop->launch({"-setupCompletedVersion", "1"}, microphoneScript);
-    ASSERT_TRUE(desktop->waitForWindow(first.processId(), "Calls")) << desktop->logLines().join('\n').toStdString();
+    ASSERT_TRUE(desktop->waitForWindow(first.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
     ASSERT_TRUE(desktop->waitForLog("qa menu: Help > Terms of Service"));
     EXPECT_EQ(count(desktop->logLines(), "INFO qa menu: Corvane > Quit Corvane [Ctrl+Q]"), 1);
     EXPECT_EQ(count(desktop->logLines(), "INFO qa menu: dumping 6 top level menus"), 1);
@@ -49,10 +51,12 @@ TEST(AppShellEndToEnd, LaterLaunchesReachTheRunningInstanceAndClosingEveryWindow
     ASSERT_TRUE(desktop->closeWindow("Calls"));
     ASSERT_TRUE(desktop->waitForLog("window closed: Calls, 0 still open"));
     for (const auto& window : desktop->windows(first.processId()))
-        EXPECT_FALSE(window.toObject().value("showing").toBool()) << window.toObject().value("name").toString().toStdString();
+        EXPECT_FALSE(window.toObject().value("showing").toBool())
+            << window.toObject().value("name").toString().toStdString();
 
     // A link opened from the desktop: the later launch hands it over and exits at once.
-    EXPECT_EQ(desktop->run({"corvane://record/start?source=Zoom"}, {{"DESKTOP_STARTUP_ID", "test_TIME5"}}), 0);
+    EXPECT_EQ(desktop->run({"corvane://record/start?source=Zoom"}, {{"DESKTOP_STARTUP_ID", "test_TIME5"}}),
+              0);
     ASSERT_TRUE(desktop->waitForLog("a link from a second launch starts a recording named \"Zoom\""));
     ASSERT_TRUE(processEventsUntil([&] { return callFolders(desktop->home()).size() == 1; }, 15'000));
     // A plain launch brings the Calls window back.
@@ -73,7 +77,8 @@ TEST(AppShellEndToEnd, TheMenuSaysStopRecordingAndQuitDuringARecording) {
                                             {"CORVANE_TEST_DUMP_MENU_AFTER", "4"}}});
     ASSERT_TRUE(desktop);
     desktop->launch({"-setupCompletedVersion", "1"}, microphoneScript);
-    ASSERT_TRUE(desktop->waitForLog("qa menu: Help > Terms of Service")) << desktop->logLines().join('\n').toStdString();
+    ASSERT_TRUE(desktop->waitForLog("qa menu: Help > Terms of Service"))
+        << desktop->logLines().join('\n').toStdString();
     const QStringList lines = desktop->logLines();
     EXPECT_EQ(count(lines, "INFO qa menu: Corvane > Stop Recording and Quit [Ctrl+Q]"), 1)
         << lines.join('\n').toStdString();
@@ -86,8 +91,8 @@ TEST(AppShellEndToEnd, LaunchesTogetherGiveOneInstanceAndAKilledOneIsTakenOver) 
     ASSERT_TRUE(desktop);
     QProcess& a = desktop->launch({"-setupCompletedVersion", "1"});
     QProcess& b = desktop->launch({"-setupCompletedVersion", "1"});
-    ASSERT_TRUE(processEventsUntil([&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; },
-                                   15'000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning; }, 15'000));
     QProcess& handedOver = a.state() == QProcess::NotRunning ? a : b;
     QProcess& running = &handedOver == &a ? b : a;
     EXPECT_EQ(handedOver.exitCode(), 0);
@@ -99,7 +104,8 @@ TEST(AppShellEndToEnd, LaunchesTogetherGiveOneInstanceAndAKilledOneIsTakenOver) 
     ::kill(pid_t(running.processId()), SIGKILL);
     running.waitForFinished(5000);
     QProcess& next = desktop->launch({"-setupCompletedVersion", "1"});
-    ASSERT_TRUE(processEventsUntil([&] { return count(desktop->logLines(), "Corvane started") == 2; }, 15'000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return count(desktop->logLines(), "Corvane started") == 2; }, 15'000));
     EXPECT_EQ(desktop->run({}), 0);
     EXPECT_TRUE(desktop->waitForWindow(next.processId(), "Calls"));
 }
@@ -119,8 +125,8 @@ TEST(AppShellEndToEnd, TheTrayItemRegistersWithItsMenu) {
         const auto item = entry.toObject();
         menu << item.value("label").toString() + (item.value("enabled").toBool() ? "" : " (disabled)");
     }
-    EXPECT_EQ(menu, (QStringList{"Show Calls", "Stop Recording (disabled)", "Settings…", "Run Setup Again…", "---",
-                                 "Quit Corvane"}));
+    EXPECT_EQ(menu, (QStringList{"Show Calls", "Stop Recording (disabled)", "Settings…", "Run Setup Again…",
+                                 "---", "Quit Corvane"}));
     EXPECT_EQ(count(desktop->logLines(), "no system tray"), 0);
 }
 
@@ -131,7 +137,8 @@ TEST(AppShellEndToEnd, AnOwnersFirstStartRegistersLinksOnceAndWithoutATrayShowsC
     const QString mimeApps = desktop->userFolder() + "/.config/mimeapps.list";
     for (int start = 0; start < 2; ++start) {
         QProcess& app = desktop->launch({"--simulated-audio", "-setupCompletedVersion", "1"});
-        ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls")) << desktop->logLines().join('\n').toStdString();
+        ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+            << desktop->logLines().join('\n').toStdString();
         app.terminate();
         ASSERT_TRUE(app.waitForFinished(15'000));
     }
@@ -156,7 +163,8 @@ TEST(AppShellEndToEnd, InstallingPutsTheEntryTheIconAndTheReadmeInThePrefix) {
     const QString entry = prefix.filePath("share/applications/corvane.desktop");
     const QByteArray text = readFile(entry);
     EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/corvane;"));
-    EXPECT_TRUE(text.contains("Exec=\"" + prefix.filePath("bin").toUtf8() + "/corvane-app\" %u")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=\"" + prefix.filePath("bin").toUtf8() + "/corvane-app\" %u"))
+        << text.toStdString();
     EXPECT_TRUE(QFileInfo(prefix.filePath("share/icons/hicolor/scalable/apps/corvane.svg")).isFile());
     EXPECT_TRUE(QFileInfo(prefix.filePath("share/doc/corvane/README.md")).isFile());
     EXPECT_TRUE(QFileInfo(prefix.filePath("bin/corvane-app")).isExecutable());
@@ -164,4 +172,17 @@ TEST(AppShellEndToEnd, InstallingPutsTheEntryTheIconAndTheReadmeInThePrefix) {
     validate.start("desktop-file-validate", {entry});
     ASSERT_TRUE(validate.waitForFinished(10'000));
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+}
+
+TEST(AppShellEndToEnd, BeforeSetupTheWelcomeWindowOpensAtLaunchAndOnlyOnce) {
+    auto desktop = session();
+    ASSERT_TRUE(desktop);
+    QProcess& app = desktop->launch({});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Welcome to Corvane"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_EQ(desktop->run({"corvane://settings"}), 0);
+    EXPECT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
+    const QStringList lines = desktop->logLines();
+    EXPECT_EQ(count(lines, "INFO window opened: Welcome to Corvane"), 1);
+    EXPECT_EQ(count(lines, "INFO window opened: Calls"), 1);
 }

@@ -2,6 +2,9 @@
 // window per kind, the Calls window for the model's window state, and the text-entry focus.
 #include "AppModelHarness.h"
 
+#include "Support/ExternalOpener.h"
+
+#include "Platform/Simulated/SimWindowActivator.h"
 #include "UI/AppWindows.h"
 #include "UI/ViewModels/ActivationPolicy.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
@@ -29,6 +32,8 @@ protected:
         services.policy = policy.get();
         services.targets = &targets;
         services.visibleArea = [] { return QRect(0, 0, 1600, 900); };
+        services.activator = &activator;
+        services.qaMode = [this] { return qaMode; };
         windows = std::make_unique<AppWindows>(std::move(services));
         activation = windows.get();
         makeModel();
@@ -46,6 +51,8 @@ protected:
     }
 
     std::unique_ptr<ActivationPolicy> policy;
+    SimWindowActivator activator;
+    bool qaMode = true;
     FocusedCommandTargets targets;
     std::unique_ptr<AppWindows> windows;
     std::unique_ptr<MainMenuCommands> commands;
@@ -108,4 +115,23 @@ TEST_F(AppShellTest, FocusInsideTheCallsWindowTellsWhetherATextEntryHasIt) {
     EXPECT_TRUE(AppWindows::takesText(search));
     EXPECT_FALSE(AppWindows::takesText(transcript));
     EXPECT_FALSE(AppWindows::takesText(nullptr));
+}
+
+TEST_F(AppShellTest, ALaterLaunchsTokenGoesToTheWindowItOpensAndQAModeActivatesNothing) {
+    windows->registerOpeners("the main menu");
+    windows->setActivationToken("launch_TIME42");
+    model->open(AppWindow::settings);
+    EXPECT_TRUE(activator.calls.isEmpty()) << "QA mode: " << activator.calls.join(", ").toStdString();
+
+    qaMode = false;
+    ExternalOpener::overrideQAMode(false);
+    windows->setActivationToken("launch_TIME43");
+    model->open(AppWindow::calls);
+    const QString id = QString::number(quint64(windows->callsWindow()->winId()));
+    EXPECT_EQ(activator.calls,
+              (QStringList{"beforeMap " + id + " launch_TIME43", "activate " + id + " launch_TIME43"}));
+    activator.calls.clear();
+    model->open(AppWindow::calls);
+    EXPECT_EQ(activator.calls, QStringList{"activate " + id + " "}) << "the token is used once";
+    ExternalOpener::overrideQAMode(std::nullopt);
 }

@@ -1,20 +1,25 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
-#include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/PeerCredentials.h"
+#include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/WindowActivator.h"
 #include "Support/AppPreferences.h"
 #include "Support/CorvanePaths.h"
+#include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
 #include "Support/ExternalOpener.h"
 #include "Support/InstanceChannel.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
+#include "Support/Updater.h"
 #include "UI/AppWindows.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
@@ -58,6 +63,9 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
+    updater_.reset();
+    loginItem_.reset();
+    autostart_.reset();
     tray_.reset();
     trayController_.reset();
     windows_.reset();
@@ -105,6 +113,7 @@ std::optional<int> CorvaneApp::launch() {
     if (const auto handed = handOffToRunningInstance())
         return handed;
     TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
+    configureTips();
 
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);
@@ -136,6 +145,7 @@ std::optional<int> CorvaneApp::launch() {
     model_ = std::make_unique<AppModel>(std::move(services));
     windows_->setModel(model_.get());
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
 
@@ -160,6 +170,17 @@ std::optional<int> CorvaneApp::launch() {
     if (QAMode::isActive())
         runLaunchHooks();
     return startScript() ? std::nullopt : std::optional(1);
+}
+
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
 }
 
 void CorvaneApp::buildShell() {
@@ -249,6 +270,7 @@ void CorvaneApp::runLaunchHooks() {
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     target.reopen = [this] { reopen(); };
     target.dumpMenu = [this]() -> std::optional<QALaunchHooks::MenuDump> {
         const QMenuBar* bar = windows_->anyMenuBar();

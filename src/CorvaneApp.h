@@ -14,14 +14,18 @@ class ActivationPolicy;
 class AppModel;
 class AppWindows;
 class AudioSystem;
+class AutostartEntry;
 class FocusedCommandTargets;
 class FrontmostApplication;
 class InstanceChannel;
+class LoginItem;
 class MainMenuCommands;
 class QALaunchHooks;
 class SimAudioScript;
+class TipStore;
 class TrayController;
 class TrayIcon;
+class Updater;
 class WindowActivator;
 
 // The application object and the one place that builds the services: the audio system, the
@@ -46,8 +50,17 @@ public:
     std::optional<int> launch();
 
     AppModel* model() const { return model_.get(); }
+    // The one-time tips' store; null when tips could not be configured (then no tip shows).
+    TipStore* tipStore() const { return tips_.get(); }
+    // Launch at login and software updates, for the settings window.
+    LoginItem* loginItem() const { return loginItem_.get(); }
+    Updater* updater() const { return updater_.get(); }
 
 private:
+    // Early in the launch, before any view that shows a tip exists.
+    void configureTips();
+    // After the model has started: launch at login, and the updater (which never runs on Linux).
+    void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
@@ -55,7 +68,8 @@ private:
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.
     void reopen();
-    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, reopening, the menu, quitting).
+    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, the model download,
+    // reopening, the menu, quitting).
     void runLaunchHooks();
     QString readmePath() const;
     bool startScript();
@@ -73,6 +87,10 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    std::unique_ptr<TipStore> tips_;
+    std::unique_ptr<AutostartEntry> autostart_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<Updater> updater_;
     QString startupToken_;
     bool scriptStarted_ = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/WindowRequest.h"
+#include "AppModel/WindowRequest.h"
 
 #include <QList>
 #include <QObject>

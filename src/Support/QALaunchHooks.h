@@ -17,8 +17,9 @@
 namespace corvane {
 
 // The launch hooks that drive a running test instance from its environment: sleep, wake, a link,
-// an import, the shortcut, a reopen, a dump of the main menu and quitting, each at its delay after launch and
-// each through the same operation a user or the system would trigger. Main thread only.
+// an import, the shortcut, pausing the model download, a reopen, a dump of the main menu and quitting, each
+// at its delay after launch and each through the same operation a user or the system would trigger. Main
+// thread only.
 class QALaunchHooks : public QObject {
     Q_OBJECT
 
@@ -37,8 +38,9 @@ public:
         std::function<void(const QString& path)> importAudio;
         std::function<void()> handleShortcut;
         std::function<bool()> isRecording;
-        std::function<void()> quit;   // the application's own quit path
-        std::function<void()> reopen; // as when the application is opened again
+        std::function<void()> quit;               // the application's own quit path
+        std::function<void()> pauseModelDownload; // the setup service's pause()
+        std::function<void()> reopen;             // as when the application is opened again
         // Absent when no main window has a menu bar.
         std::function<std::optional<MenuDump>()> dumpMenu;
     };

@@ -3,7 +3,7 @@
 #include "Support/DetailTab.h"
 #include "Support/TrashNeighbour.h"
 #include "Support/WindowCommand.h"
-#include "Support/WindowRequest.h"
+#include "AppModel/WindowRequest.h"
 
 #include <gtest/gtest.h>
 

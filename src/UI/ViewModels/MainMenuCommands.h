@@ -2,7 +2,7 @@
 
 #include "AppModelServices.h"
 #include "Support/WindowCommand.h"
-#include "Support/WindowRequest.h"
+#include "AppModel/WindowRequest.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The window registry over a real model: openers registered by the menu and the windows, one
 // window per kind, the Calls window for the model's window state, and the text-entry focus.
-#include "AppModelHarness.h"
+#include "App/AppModelHarness.h"
 
 #include "Support/ExternalOpener.h"
 

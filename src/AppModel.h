@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppModel/WindowRequest.h"
 #include "AppModelServices.h"
 #include "Audio/AudioCheckSamples.h"
 #include "Audio/AudioProcessMonitor.h"
@@ -17,7 +18,6 @@
 #include "Support/CorvaneConfig.h"
 #include "Support/NoticeEvent.h"
 #include "Support/SystemAudioProof.h"
-#include "AppModel/WindowRequest.h"
 
 #include <QHash>
 #include <QList>

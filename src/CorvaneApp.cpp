@@ -203,10 +203,7 @@ void CorvaneApp::buildShell() {
         return;
     }
     TrayController::Host tray;
-    tray.isRecording = menu.isRecording;
-    tray.stopRecording = menu.stopRecording;
-    tray.open = menu.open;
-    tray.quit = menu.quit;
+    static_cast<AppCommands&>(tray) = menu;
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
     tray_ = std::make_unique<TrayIcon>(*trayController_);

@@ -1,5 +1,7 @@
 #include "Support/DesktopEntry.h"
 
+#include "Platform/DesktopExecLine.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -54,16 +56,7 @@ std::optional<QString> desktopValue(const QByteArray& contents, const QByteArray
 } // namespace
 
 QString quotedExec(const QString& program) {
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return quoted;
+    return DesktopExecLine::of({program});
 }
 
 std::optional<QString> execProgram(const QString& exec) {

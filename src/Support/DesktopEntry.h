@@ -12,9 +12,7 @@ namespace corvane::DesktopEntry {
 inline constexpr char schemeHandlerType[] = "x-scheme-handler/corvane";
 inline constexpr char fileName[] = "corvane.desktop";
 
-// The program as one Exec argument: always in double quotes with ", `, $ and \ escaped, then the
-// string escape of the file (each backslash doubled) and % doubled, so that no path can become
-// another command or a field code.
+// The program as the Exec value's one argument, by the Desktop Entry quoting rules (DesktopExecLine).
 QString quotedExec(const QString& program);
 // The first argument of an Exec value, unquoted; absent when the value cannot be read.
 std::optional<QString> execProgram(const QString& exec);

@@ -7,17 +7,21 @@
 
 namespace corvane {
 
-X11Desktop::X11Desktop(const QString& display) {
-    const QByteArray name = display.toLocal8Bit();
+xcb_connection_t* connectToX11(const QString& display) {
     if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
+        return nullptr;
+    const QByteArray name = display.toLocal8Bit();
     xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : name.constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return;
+        return nullptr;
     }
-    connection_ = connection;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    return connection;
+}
+
+X11Desktop::X11Desktop(const QString& display) : connection_(connectToX11(display)) {
+    if (connection_)
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
 }
 
 X11Desktop::~X11Desktop() {

@@ -10,6 +10,9 @@ struct xcb_connection_t;
 
 namespace corvane {
 
+// A connection to the display (empty: $DISPLAY), or null when none can be made.
+xcb_connection_t* connectToX11(const QString& display);
+
 // A connection of our own to the X server for the few EWMH requests the shell makes.
 class X11Desktop {
 public:

@@ -243,22 +243,22 @@ void MainMenuCommands::refresh() {
     }
 }
 
-void MainMenuCommands::importAudio() {
+void MainMenuCommands::onWindowOrRequest(std::function<void()> CallWindowActions::*action,
+                                         WindowRequest::Kind kind) {
     if (const auto actions = targets_.window()) {
-        if (actions->importAudio)
-            actions->importAudio();
+        if ((*actions).*action)
+            ((*actions).*action)();
         return;
     }
-    host_.request(WindowRequest::ImportAudio{});
+    host_.request(std::move(kind));
+}
+
+void MainMenuCommands::importAudio() {
+    onWindowOrRequest(&CallWindowActions::importAudio, WindowRequest::ImportAudio{});
 }
 
 void MainMenuCommands::showShortcuts() {
-    if (const auto actions = targets_.window()) {
-        if (actions->showShortcuts)
-            actions->showShortcuts();
-        return;
-    }
-    host_.request(WindowRequest::KeyboardShortcuts{});
+    onWindowOrRequest(&CallWindowActions::showShortcuts, WindowRequest::KeyboardShortcuts{});
 }
 
 void MainMenuCommands::find() {

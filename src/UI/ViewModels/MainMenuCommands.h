@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppModelServices.h"
-#include "Support/WindowCommand.h"
 #include "AppModel/WindowRequest.h"
+#include "Support/WindowCommand.h"
+#include "UI/ViewModels/AppCommands.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 
 #include <QAction>
@@ -27,12 +27,8 @@ class MainMenuCommands : public QObject {
 
 public:
     // What the menu acts on.
-    struct Host {
-        std::function<bool()> isRecording;
-        std::function<void()> stopRecording;
-        std::function<void(AppWindow)> open;
+    struct Host : AppCommands {
         std::function<void(WindowRequest::Kind)> request;
-        std::function<void()> quit;
         // Opens a file or page outside the application; whether it opened (the QA gate decides).
         std::function<bool(const QUrl&)> openExternally;
         // Where the Help README lies; empty when it cannot be found.
@@ -76,6 +72,8 @@ private:
     QAction* add(Menu& menu, const char* title, const QKeySequence& shortcut, std::function<void()> run,
                  std::optional<WindowCommand> command = std::nullopt);
     void separator(Menu& menu);
+    // The focused Calls window's action, or else a request that opens the window.
+    void onWindowOrRequest(std::function<void()> CallWindowActions::*action, WindowRequest::Kind kind);
     void build();
 
     Host host_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppModelServices.h"
+#include "UI/ViewModels/AppCommands.h"
 
 #include <QAction>
 #include <QList>
@@ -24,11 +24,7 @@ class TrayController : public QObject {
     Q_OBJECT
 
 public:
-    struct Host {
-        std::function<bool()> isRecording;
-        std::function<void()> stopRecording;
-        std::function<void(AppWindow)> open;
-        std::function<void()> quit;
+    struct Host : AppCommands {
         MenuBarPanelHost* panel = nullptr; // null: a click opens the Calls window
     };
 

@@ -68,10 +68,14 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    // The model may still ask the windows while it goes; the windows no longer report to it.
+    if (windows_)
+        windows_->setModel(nullptr);
+    model_.reset();
     windows_.reset();
     commands_.reset();
-    model_.reset();
     policy_.reset();
+    targets_.reset();
     audio_.reset();
     channel_.reset();
 }
@@ -163,6 +167,8 @@ std::optional<int> CorvaneApp::launch() {
                         reopen();
                     for (const QUrl& url : message.urls)
                         model_->handle(url, QStringLiteral("a second launch"));
+                    // After any window the links asked for has opened.
+                    QTimer::singleShot(0, windows_.get(), &AppWindows::endUnusedActivation);
                 });
     }
 
@@ -233,14 +239,7 @@ void CorvaneApp::openWindowForThisLaunch(const QList<QUrl>& links) {
         model_->open(AppWindow::calls);
     // After the windows asked for at launch have opened: a launch that shows none still ends the
     // desktop's busy cursor.
-    QTimer::singleShot(0, this, [this] {
-        for (AppWindow kind : {AppWindow::calls, AppWindow::setup, AppWindow::settings}) {
-            if (const ShellWindow* window = windows_->window(kind); window && window->isVisible())
-                return;
-        }
-        activator_->startupComplete(startupToken_);
-        windows_->setActivationToken({});
-    });
+    QTimer::singleShot(0, windows_.get(), &AppWindows::endUnusedActivation);
 }
 
 void CorvaneApp::reopen() {

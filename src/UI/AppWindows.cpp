@@ -153,6 +153,12 @@ void AppWindows::activate() {
         handle->requestActivate();
 }
 
+void AppWindows::endUnusedActivation() {
+    if (!token_.isEmpty() && services_.activator && !qaMode())
+        services_.activator->startupComplete(token_);
+    token_.clear();
+}
+
 bool AppWindows::takesText(const QWidget* widget) {
     if (!widget)
         return false;

@@ -63,6 +63,9 @@ public:
 
     // The desktop's token of a later launch; the next window that opens uses it.
     void setActivationToken(const QString& token) { token_ = token; }
+    // A token that no window took (the launch opened none) only ends the desktop's startup
+    // feedback, so that its busy cursor stops.
+    void endUnusedActivation();
 
     bool callsWindowIsKey() const override;
     void prepare() override;

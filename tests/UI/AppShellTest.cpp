@@ -135,3 +135,15 @@ TEST_F(AppShellTest, ALaterLaunchsTokenGoesToTheWindowItOpensAndQAModeActivatesN
     EXPECT_EQ(activator.calls, QStringList{"activate " + id + " "}) << "the token is used once";
     ExternalOpener::overrideQAMode(std::nullopt);
 }
+
+TEST_F(AppShellTest, ATokenNoWindowTookOnlyEndsTheStartupFeedback) {
+    qaMode = false;
+    windows->setActivationToken("link_TIME44");
+    windows->endUnusedActivation();
+    windows->endUnusedActivation();
+    EXPECT_EQ(activator.calls, QStringList{"startupComplete link_TIME44"});
+    qaMode = true;
+    windows->setActivationToken("qa_TIME45");
+    windows->endUnusedActivation();
+    EXPECT_EQ(activator.calls.size(), 1) << "QA mode sends nothing";
+}

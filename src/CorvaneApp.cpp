@@ -199,8 +199,12 @@ void CorvaneApp::buildShell() {
     menu.quit = [] { QCoreApplication::quit(); };
     menu.openExternally = [](const QUrl& url) { return ExternalOpener::open(url); };
     menu.readmePath = [this] { return readmePath(); };
+    Updater* updater = updater_.get();
+    menu.updaterHasController = [updater] { return updater->hasController(); };
+    menu.canCheckForUpdates = [updater] { return updater->canCheckForUpdates(); };
     commands_ = std::make_unique<MainMenuCommands>(menu, *targets_);
     connect(model, &AppModel::recordingChanged, commands_.get(), &MainMenuCommands::refresh);
+    connect(updater, &Updater::changed, commands_.get(), &MainMenuCommands::refresh);
     windows_->setCommands(commands_.get());
     windows_->registerOpeners(QStringLiteral("the main menu"));
 

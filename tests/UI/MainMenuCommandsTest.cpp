@@ -18,8 +18,10 @@ struct Harness {
     FocusedCommandTargets targets;
     std::unique_ptr<MainMenuCommands> commands;
 
-    Harness() {
+    explicit Harness(bool updater = false) {
         MainMenuCommands::Host host;
+        host.updaterHasController = [updater] { return updater; };
+        host.canCheckForUpdates = [] { return false; };
         host.isRecording = [this] { return recording; };
         host.stopRecording = [this] { did << "stop"; };
         host.open = [this](AppWindow window) { did << "open " + rawValue(window); };
@@ -113,6 +115,13 @@ TEST(MainMenuCommands, MenusTitlesAndShortcutsInOrder) {
     EXPECT_EQ(submenus, (QStringList{QString::fromUtf8("Playback Speed: 1×, 1.25×, 1.5×, 2×"),
                                      "Hear: Both, Only You, Only Call"}));
     EXPECT_EQ(MainMenuCommands::rateTitle(1.25F, QLocale(QLocale::German)), QString::fromUtf8("1,25×"));
+
+    EXPECT_EQ(h.commands->action("Check for Updates…"), nullptr) << "no updater controller on Linux";
+    Harness withUpdater(true);
+    QAction* check = withUpdater.item("Check for Updates…");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled()) << "present but disabled while no check can start";
+    EXPECT_EQ(withUpdater.commands->menus()[0].entries[2].action, check);
 }
 
 TEST(MainMenuCommands, EnablingFollowsTheFocusedRecordsAndTheRecording) {

@@ -67,6 +67,12 @@ void MainMenuCommands::build() {
     add(app, "Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma),
         [this] { host_.open(AppWindow::settings); });
     add(app, "Run Setup Again…", {}, [this] { host_.open(AppWindow::setup); });
+    if (host_.updaterHasController && host_.updaterHasController()) {
+        checkForUpdates_ = add(app, "Check for Updates…", {}, [this] {
+            if (host_.checkForUpdates)
+                host_.checkForUpdates();
+        });
+    }
     separator(app);
     quit_ = add(app, quitTitle, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { host_.quit(); });
     quit_->setMenuRole(QAction::NoRole);
@@ -226,6 +232,8 @@ void MainMenuCommands::refresh() {
     const bool recording = host_.isRecording && host_.isRecording();
     quit_->setText(L10n::text(recording ? stopAndQuitTitle : quitTitle));
     stopRecording_->setEnabled(recording);
+    if (checkForUpdates_)
+        checkForUpdates_->setEnabled(host_.canCheckForUpdates && host_.canCheckForUpdates());
 
     const bool hasAudio = isEnabled(WindowCommand::playbackSpeed, window, detailState);
     const float rate = detail && detail->rate ? detail->rate() : 1.0F;

@@ -33,6 +33,11 @@ public:
         std::function<bool(const QUrl&)> openExternally;
         // Where the Help README lies; empty when it cannot be found.
         std::function<QString()> readmePath;
+        // The software updater: "Check for Updates…" is there only while it has its controller
+        // (never on Linux, where the package manager updates Corvane).
+        std::function<bool()> updaterHasController;
+        std::function<bool()> canCheckForUpdates;
+        std::function<void()> checkForUpdates;
     };
 
     // One entry of a menu: an action, a separator, or a submenu of (exclusive) actions.
@@ -83,6 +88,7 @@ private:
     std::vector<std::pair<QAction*, WindowCommand>> dependent_;
     QAction* quit_ = nullptr;
     QAction* stopRecording_ = nullptr;
+    QAction* checkForUpdates_ = nullptr;
     QActionGroup* rates_ = nullptr;
     QActionGroup* channels_ = nullptr;
 };

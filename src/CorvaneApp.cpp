@@ -40,6 +40,12 @@
 namespace corvane {
 
 namespace {
+int cannotCheckForARunningInstance(const QString& reason) {
+    QTextStream(stderr) << "Corvane cannot tell whether it is already running: " << reason << "\n";
+    Log::error(QStringLiteral("cannot tell whether Corvane is already running: ") + reason);
+    return 1;
+}
+
 bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -85,10 +91,9 @@ std::optional<int> CorvaneApp::handOffToRunningInstance() {
     const QString folder = SingleInstance::socketFolder();
     if (const auto prepared = SingleInstance::prepareFolder(folder, PeerCredentials::currentUserId());
         !prepared) {
-        // Without a private folder no channel is safe: this launch runs on its own.
-        Log::error(QStringLiteral("links from later launches cannot reach this instance: ") +
-                   prepared.error());
-        return std::nullopt;
+        // Without a private folder no channel is safe, and without one a second model could
+        // start on this home: refuse rather than run unguarded.
+        return cannotCheckForARunningInstance(prepared.error());
     }
     const QString path =
         SingleInstance::socketPath(folder, SingleInstance::canonicalHome(CorvanePaths::home()));
@@ -104,8 +109,7 @@ std::optional<int> CorvaneApp::handOffToRunningInstance() {
         Log::error(QStringLiteral("the running instance does not answer: ") + claim.reason);
         return 1;
     case InstanceChannel::Claim::Kind::failed:
-        Log::error(QStringLiteral("links from later launches cannot reach this instance: ") + claim.reason);
-        return std::nullopt;
+        return cannotCheckForARunningInstance(claim.reason);
     case InstanceChannel::Claim::Kind::listening:
         channel_ = std::move(claim.channel);
         return std::nullopt;

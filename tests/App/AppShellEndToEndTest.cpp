@@ -4,9 +4,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,17 @@ TEST(AppShellEndToEnd, BeforeSetupTheWelcomeWindowOpensAtLaunchAndOnlyOnce) {
     const QStringList lines = desktop->logLines();
     EXPECT_EQ(count(lines, "INFO window opened: Welcome to Corvane"), 1);
     EXPECT_EQ(count(lines, "INFO window opened: Calls"), 1);
+}
+
+TEST(AppShellEndToEnd, ASocketFolderThatIsNotPrivatelyOursStopsTheLaunch) {
+    auto desktop = session();
+    ASSERT_TRUE(desktop);
+    QTemporaryDir runtime, elsewhere;
+    // A link planted where the private folder belongs.
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath("corvane")));
+    EXPECT_EQ(desktop->run({}, {{"XDG_RUNTIME_DIR", runtime.path()}}), 1);
+    const QStringList lines = desktop->logLines();
+    EXPECT_EQ(count(lines, "ERROR cannot tell whether Corvane is already running: "), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(count(lines, "Corvane started"), 0);
 }

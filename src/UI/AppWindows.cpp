@@ -75,13 +75,13 @@ void AppWindows::registerOpeners(const QString& source) {
 
 ShellWindow* AppWindows::window(AppWindow kind) const {
     const auto found = windows_.find(kind);
-    return found == windows_.end() ? nullptr : found->second.data();
+    return found == windows_.end() ? nullptr : qobject_cast<ShellWindow*>(found->second.data());
 }
 
 QMenuBar* AppWindows::anyMenuBar() const {
-    for (const auto& [kind, window] : windows_) {
-        if (window && window->isVisible())
-            return window->menuBar();
+    for (const auto& [kind, held] : windows_) {
+        if (const ShellWindow* shown = window(kind); shown && shown->isVisible())
+            return shown->menuBar();
     }
     return nullptr;
 }

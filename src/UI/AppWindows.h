@@ -82,8 +82,10 @@ private:
 
     Services services_;
     AppModel* model_ = nullptr;
-    std::map<AppWindow, QPointer<ShellWindow>> windows_;
-    QPointer<ShellWindow> lastShown_;
+    // Held as widgets: focus changes reach us while a window is half destroyed, when it is no
+    // longer a ShellWindow (window() then answers none).
+    std::map<AppWindow, QPointer<QWidget>> windows_;
+    QPointer<QWidget> lastShown_;
     QString token_;
     bool registeredFromAWindow_ = false;
 };

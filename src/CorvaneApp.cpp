@@ -1,13 +1,18 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
+#include "Platform/GlobalHotKey.h"
 #include "Platform/PeerCredentials.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Support/AppPreferences.h"
+#include "Support/Clock.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
@@ -19,8 +24,11 @@
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/TimerScheduler.h"
 #include "Support/Updater.h"
 #include "UI/AppWindows.h"
+#include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
@@ -29,6 +37,7 @@
 #include "UI/ViewModels/ActivationPolicy.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/TrayController.h"
 
 #include <QDir>
@@ -78,11 +87,20 @@ CorvaneApp::~CorvaneApp() {
     if (windows_)
         windows_->setModel(nullptr);
     model_.reset();
+    pill_.reset();
+    announcer_.reset();
+    hotKey_.reset();
+    sleepMonitor_.reset();
     windows_.reset();
     commands_.reset();
     policy_.reset();
     targets_.reset();
     audio_.reset();
+    motionPolicy_.reset();
+    displayOptions_.reset();
+    displaySettings_.reset();
+    if (clipboard_)
+        Pasteboard::setGeneralBoard(nullptr);
     channel_.reset();
 }
 
@@ -120,13 +138,25 @@ std::optional<int> CorvaneApp::handOffToRunningInstance() {
 std::optional<int> CorvaneApp::launch() {
     if (const auto handed = handOffToRunningInstance())
         return handed;
+    // Only the instance that runs reads the desktop's display settings; a hand-off needs none.
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
     TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
     configureTips();
 
-    static DesktopClipboard clipboard;
-    Pasteboard::setGeneralBoard(&clipboard);
+    clipboard_ = std::make_unique<DesktopClipboard>();
+    Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
+    sleepMonitor_ = SleepMonitor::system();
+    // A QA instance grabs no shortcut.
+    if (!QAMode::isActive())
+        hotKey_ = GlobalHotKey::system();
+    announcer_ = std::make_unique<ScreenReaderAnnouncer>();
+    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -146,8 +176,13 @@ std::optional<int> CorvaneApp::launch() {
 
     AppModel::Services services;
     services.audio = audio_.get();
-    static ScreenReaderAnnouncer announcer;
-    services.announcer = &announcer;
+    services.clock = &Clock::system();
+    services.timers = &TimerScheduler::main();
+    services.preferences = &AppPreferences::shared();
+    services.sleepMonitor = sleepMonitor_.get();
+    services.hotKey = hotKey_.get();
+    services.announcer = announcer_.get();
+    services.pill = pill_.get();
     services.windows = windows_.get();
     services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
@@ -267,7 +302,8 @@ QString CorvaneApp::readmePath() const {
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
-    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    SleepMonitor* sleepMonitor = sleepMonitor_.get();
+    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
     target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
     target.importAudio = [model](const QString& path) { model->importAudio(path); };
     target.handleShortcut = [model] { model->handleShortcut(); };

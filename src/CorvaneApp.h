@@ -15,22 +15,31 @@ class AppModel;
 class AppWindows;
 class AudioSystem;
 class AutostartEntry;
+class DesktopClipboard;
+class DisplayOptionsSource;
+class DisplaySettings;
 class FocusedCommandTargets;
 class FrontmostApplication;
+class GlobalHotKey;
 class InstanceChannel;
 class LoginItem;
 class MainMenuCommands;
+class MotionPolicy;
 class QALaunchHooks;
+class RecordingPillController;
+class ScreenReaderAnnouncer;
 class SimAudioScript;
+class SleepMonitor;
 class TipStore;
 class TrayController;
 class TrayIcon;
 class Updater;
 class WindowActivator;
 
-// The application object and the one place that builds the services: the audio system, the
-// application model, the windows, the main menu and the tray. It does not quit when its last
-// window closes: the model lives on in the tray.
+// The application object and the one place that builds the application: it constructs the
+// platform services, the application model over them, the view models over the model, the
+// windows, the main menu and the tray, and hands each down by reference. It does not quit when
+// its last window closes: the model lives on in the tray.
 class CorvaneApp : public QApplication {
     Q_OBJECT
 
@@ -50,6 +59,10 @@ public:
     std::optional<int> launch();
 
     AppModel* model() const { return model_.get(); }
+    // The display options and the motion policy every view and panel reads.
+    DisplayOptionsSource& displayOptions() const { return *displayOptions_; }
+    MotionPolicy& motionPolicy() const { return *motionPolicy_; }
+    RecordingPillController* pill() const { return pill_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -75,7 +88,16 @@ private:
     bool startScript();
 
     std::unique_ptr<InstanceChannel> channel_;
+    std::unique_ptr<DisplaySettings> displaySettings_;
+    std::unique_ptr<DisplayOptionsSource> displayOptions_;
+    std::unique_ptr<MotionPolicy> motionPolicy_;
+    // The model goes before the services and view models it was handed (the destructor says so).
+    std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<SleepMonitor> sleepMonitor_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    std::unique_ptr<ScreenReaderAnnouncer> announcer_;
+    std::unique_ptr<RecordingPillController> pill_;
     std::unique_ptr<FrontmostApplication> frontmost_;
     std::unique_ptr<WindowActivator> activator_;
     std::unique_ptr<ActivationPolicy> policy_;

@@ -3,15 +3,27 @@
 #include "Support/Log.h"
 #include "tools/DevCommands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QTextStream>
+
+#include <memory>
 
 int main(int argc, char** argv) {
     corvane::Log::setSystemSink(&corvane::SystemLog::write);
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    std::unique_ptr<QCoreApplication> app;
+    if (corvane::devtool::draws(command)) {
+        // Drawing needs no screen of its own.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return corvane::devtool::usage();
-    const QString command = args.takeFirst();
+    args.removeFirst();
     return corvane::devtool::run(command, args);
 }

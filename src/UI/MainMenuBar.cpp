@@ -1,11 +1,25 @@
 #include "UI/MainMenuBar.h"
 
+#include "UI/Design/SymbolRenderer.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 
 namespace corvane::MainMenuBar {
+
+namespace {
+// The item's symbol in the menu's text colour, drawn once for the shared action.
+void drawSymbol(QAction* item, const QWidget& menu) {
+    const QString name = item->property(MainMenuCommands::symbolProperty).toString();
+    if (name.isEmpty() || !item->icon().isNull())
+        return;
+    const QImage image =
+        Design::renderSymbol(name, 16, menu.devicePixelRatioF(), menu.palette().color(QPalette::WindowText));
+    item->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+} // namespace
 
 QMenuBar* build(const MainMenuCommands& commands, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
@@ -14,6 +28,7 @@ QMenuBar* build(const MainMenuCommands& commands, QWidget* parent) {
         QMenu* top = bar->addMenu(menu.title);
         for (const auto& entry : menu.entries) {
             if (entry.action) {
+                drawSymbol(entry.action, *top);
                 top->addAction(entry.action);
             } else if (!entry.submenu.isEmpty()) {
                 QMenu* sub = top->addMenu(entry.submenu);

@@ -54,7 +54,7 @@ protected:
 TEST_F(RecordingLifecycle, StopDuringTheStartHidesThePillAndSweeps) {
     startValidated(false);
     ASSERT_TRUE(waitForToolRun("recover --finalize-only --json"));
-    auto hold = std::make_unique<QueueHold>(model->capture().queue());
+    auto hold = std::make_unique<QueueHold>(internals().capture().queue());
     model->startRecording(std::nullopt, "Manual", "the menu");
     ASSERT_TRUE(model->recording());
     EXPECT_EQ(surfaces.pill, QStringList{"show"}) << "shown before the capture created anything";
@@ -159,7 +159,7 @@ TEST_F(RecordingLifecycle, AnUnfinalizedCallIsRetriedAtMostEvery15SecondsWithRoo
 
 TEST_F(RecordingLifecycle, ARefusedStartIsLoggedAndToldWithAnOpenAction) {
     startValidated();
-    QueueHold hold(model->capture().queue());
+    QueueHold hold(internals().capture().queue());
     model->startRecording(std::nullopt, "Manual", "the menu");
     model->stopRecording("stop");
     model->startRecording(std::nullopt, "Manual", "the menu");
@@ -180,7 +180,7 @@ TEST_F(RecordingLifecycle, AStartDuringAnAudioCheckWaitsForIt) {
 
     model->startRecording(zoom, "Manual", "the call prompt");
     EXPECT_FALSE(model->recording());
-    EXPECT_EQ(model->pendingRecordingApp(), zoom);
+    EXPECT_EQ(internals().pendingRecordingApp(), zoom);
     EXPECT_EQ(surfaces.dismissed, QStringList{"Zoom"});
     ASSERT_TRUE(probe->outcome());
     EXPECT_EQ(probe->outcome()->kind(), AudioCheckOutcome::Kind::interrupted);
@@ -234,13 +234,13 @@ TEST_F(RecordingLifecycle, AtTheLimitAnotherAppIsOfferedACompactPromptUnlessTheC
     offers.clear();
     model->startRecording(zoom, "Manual", "the call prompt");
     waitForLiveRecording();
-    auto hold = std::make_unique<QueueHold>(model->capture().queue());
+    auto hold = std::make_unique<QueueHold>(internals().capture().queue());
     while (model->recording())
         tick();
     audio.removeProcess(process);
     for (int i = 0; i < 12; ++i)
         tick();
-    ASSERT_FALSE(model->detector().isInCall(zoom));
+    ASSERT_FALSE(internals().detector().isInCall(zoom));
     hold->release();
     processEventsUntil([&] { return false; }, 300);
     EXPECT_TRUE(offers.empty());

@@ -90,7 +90,7 @@ void MainMenuCommands::build() {
                 actions->moveToTrash();
         },
         WindowCommand::moveToTrash);
-    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
+    trash->setProperty(symbolProperty, QStringLiteral("trash"));
     menus_.push_back(std::move(file));
 
     Menu edit{L10n::text("Edit"), {}};
@@ -149,12 +149,12 @@ void MainMenuCommands::build() {
     separator(call);
     add(call, "Copy Summary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         onDetail(&CallDetailActions::copySummary), WindowCommand::copySummary)
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
+        ->setProperty(symbolProperty, QStringLiteral("doc.on.doc"));
     add(call, "Copy Transcript", {}, onDetail(&CallDetailActions::copyTranscript),
         WindowCommand::copyTranscript);
     add(call, "Copy as Checklist", QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_C),
         onDetail(&CallDetailActions::copyChecklist), WindowCommand::copyChecklist)
-        ->setIcon(QIcon::fromTheme(QStringLiteral("checkbox")));
+        ->setProperty(symbolProperty, QStringLiteral("checklist"));
     const auto markAll = [detail](bool done) {
         return [detail, done] {
             if (const auto actions = detail(); actions && actions->markAll)
@@ -170,13 +170,13 @@ void MainMenuCommands::build() {
                 actions->shareSummary(*actions->share);
         },
         WindowCommand::share)
-        ->setIcon(QIcon::fromTheme(QStringLiteral("document-send")));
+        ->setProperty(symbolProperty, QStringLiteral("square.and.arrow.up"));
     separator(call);
     add(call, "Reveal in Finder", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
         onDetail(&CallDetailActions::revealInFinder), WindowCommand::revealInFinder);
     add(call, "Process Again", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P),
         onDetail(&CallDetailActions::processAgain), WindowCommand::processAgain)
-        ->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+        ->setProperty(symbolProperty, QStringLiteral("arrow.clockwise"));
     separator(call);
 
     rates_ = new QActionGroup(this);

@@ -70,6 +70,8 @@ public:
     void openReadme();
 
     static inline const QList<float> playbackRates{1.0F, 1.25F, 1.5F, 2.0F};
+    // The property that names an item's symbol ("trash"); the menu bar draws it beside the title.
+    static constexpr char symbolProperty[] = "corvaneSymbol";
     // "1×", "1.25×" in the locale's numbers.
     static QString rateTitle(float rate, const QLocale& locale);
 

@@ -74,6 +74,14 @@ TEST(ShellWindows, EachShellHasItsTitleSizesAndTheMainMenu) {
             EXPECT_TRUE(lines.contains("qa menu: Help > Terms of Service"));
 
             const QString name = rawValue(c.window) + (appearance == Appearance::dark ? "-dark" : "-light");
+            if (c.window == AppWindow::calls) {
+                // The Call menu, with its symbols, as it drops down.
+                QMenu* call = h.view().menuBar()->actions()[4]->menu();
+                call->popup(h.view().mapToGlobal(QPoint(0, 0)));
+                h.settle();
+                EXPECT_GT(saveSnapshot(*call, "menu-call-" + name).size(), 0);
+                call->hide();
+            }
             const QString png = h.snapshot("shell-" + name);
             EXPECT_TRUE(QFileInfo(png).size() > 0) << png.toStdString();
         }

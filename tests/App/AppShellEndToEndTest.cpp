@@ -71,6 +71,17 @@ TEST(AppShellEndToEnd, LaterLaunchesReachTheRunningInstanceAndClosingEveryWindow
     EXPECT_EQ(count(lines, "INFO opened corvane://record/start?source=Zoom"), 1);
     EXPECT_EQ(count(lines, "INFO handed 1 links to the running instance"), 1);
     EXPECT_EQ(count(lines, "INFO asked the running instance to open the Calls window"), 1);
+
+    // Several links in one launch reach the model in their order.
+    EXPECT_EQ(desktop->run({"corvane://call/none", "-setupCompletedVersion", "1", "corvane://record/stop",
+                            "corvane://settings"}),
+              0);
+    ASSERT_TRUE(desktop->waitForLog("INFO opened corvane://settings"));
+    const QStringList opened = desktop->logLines().filter("INFO opened corvane://");
+    EXPECT_EQ(opened.mid(opened.size() - 3),
+              (QStringList{"INFO opened corvane://call/none", "INFO opened corvane://record/stop",
+                           "INFO opened corvane://settings"}));
+    EXPECT_EQ(count(desktop->logLines(), "INFO handed 3 links to the running instance"), 1);
 }
 
 TEST(AppShellEndToEnd, TheMenuSaysStopRecordingAndQuitDuringARecording) {

@@ -85,6 +85,8 @@ void RecordingSession::start(const std::optional<WatchedApp>& app, const QString
         return;
     }
     if (!hasRoomToRecord()) {
+        Log::error(QStringLiteral("not recording %1: less free space than a recording needs in %2")
+                       .arg(app ? app->name : manualSourceName, CorvanePaths::home()));
         parts_.postNotice(NoticeEvent::notEnoughSpace(), std::nullopt, parts_.openCallsAction());
         return;
     }

@@ -1,12 +1,12 @@
 #include "Support/DesktopEntry.h"
 
 #include "Platform/DesktopExecLine.h"
+#include "Support/AtomicFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace corvane::DesktopEntry {
 
@@ -174,13 +174,8 @@ std::optional<QByteArray> withHandler(const QByteArray& mimeApps) {
 std::expected<bool, QString> registerLinks(const QString& program) {
     if (isRegistered(program, applicationFolders()))
         return false;
-    const QString folder = userApplicationsFolder();
-    if (!QDir().mkpath(folder))
-        return std::unexpected(QStringLiteral("cannot create ") + folder);
-    QSaveFile desktop(folder + QLatin1Char('/') + QLatin1String(fileName));
-    if (!desktop.open(QIODevice::WriteOnly) || desktop.write(entry(program)) < 0 || !desktop.commit())
-        return std::unexpected(desktop.errorString());
-
+    // The handler first, the entry last: a start that fails half way leaves no entry, so the next
+    // start tries again.
     const QString mimePath = userMimeAppsFile();
     QFile current(mimePath);
     QByteArray contents;
@@ -190,14 +185,20 @@ std::expected<bool, QString> registerLinks(const QString& program) {
         contents = current.readAll();
         current.close();
     }
-    const auto updated = withHandler(contents);
-    if (!updated)
-        return true;
-    if (!QDir().mkpath(QFileInfo(mimePath).absolutePath()))
-        return std::unexpected(QStringLiteral("cannot create ") + QFileInfo(mimePath).absolutePath());
-    QSaveFile mime(mimePath);
-    if (!mime.open(QIODevice::WriteOnly) || mime.write(*updated) < 0 || !mime.commit())
-        return std::unexpected(mime.errorString());
+    if (const auto updated = withHandler(contents)) {
+        if (!QDir().mkpath(QFileInfo(mimePath).absolutePath()))
+            return std::unexpected(QStringLiteral("cannot create ") + QFileInfo(mimePath).absolutePath());
+        // mimeapps.list may be a link into the user's own dotfiles: its target is kept up to date.
+        if (auto written = AtomicFile::write(mimePath, *updated, AtomicFile::Links::follow); !written)
+            return std::unexpected(written.error());
+    }
+
+    const QString folder = userApplicationsFolder();
+    if (!QDir().mkpath(folder))
+        return std::unexpected(QStringLiteral("cannot create ") + folder);
+    if (auto written = AtomicFile::write(folder + QLatin1Char('/') + QLatin1String(fileName), entry(program));
+        !written)
+        return std::unexpected(written.error());
     return true;
 }
 

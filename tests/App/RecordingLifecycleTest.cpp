@@ -118,6 +118,10 @@ TEST_F(RecordingLifecycle, TooLittleFreeSpaceRefusesTheStart) {
         if (!c.starts) {
             EXPECT_EQ(surfaces.posted[0].actionLabel, "Open");
             EXPECT_TRUE(QDir(home() + "/calls").isEmpty()) << "nothing created on disk";
+            // The log says why nothing was recorded, not only the notice.
+            EXPECT_EQ(logLines("not recording"),
+                      QStringList{"ERROR not recording Manual: less free space than a recording needs in " +
+                                  home()});
         } else {
             waitForLiveRecording();
             stopAndSettle();

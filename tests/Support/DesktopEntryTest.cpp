@@ -1,9 +1,11 @@
 // The desktop entry that registers corvane:// links and its Exec quoting.
 #include "TestSupport.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/DesktopEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,29 @@ TEST(DesktopEntry, RegisteringWritesOnceAndLeavesAnotherChoiceAlone) {
     EXPECT_TRUE(DesktopEntry::isRegistered(program, DesktopEntry::applicationFolders()));
     EXPECT_FALSE(DesktopEntry::isRegistered(other, DesktopEntry::applicationFolders()));
 
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(DesktopEntry, AFullDiskIsAnErrorAndLeavesTheOwnersListAsItWas) {
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    qputenv("XDG_DATA_DIRS", (dir.path() + "/system").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QByteArray before = "[Added Associations]\nimage/png=eog.desktop\n";
+    test::writeFile(dir.path() + "/config/mimeapps.list", before);
+    {
+        AtomicFile::ScopedWriteFailure full(
+            [](const QString& path) { return path.endsWith("mimeapps.list"); });
+        const auto registered = DesktopEntry::registerLinks(dir.path() + "/corvane-app");
+        ASSERT_FALSE(registered);
+        EXPECT_FALSE(registered.error().isEmpty());
+    }
+    EXPECT_EQ(test::readFile(dir.path() + "/config/mimeapps.list"), before);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/data/applications/corvane.desktop"))
+        << "the next start tries again";
+    EXPECT_EQ(DesktopEntry::registerLinks(dir.path() + "/corvane-app"), true);
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
     qunsetenv("XDG_CONFIG_HOME");

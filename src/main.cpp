@@ -2,12 +2,11 @@
 #include "Platform/QuitSignals.h"
 #include "Platform/SystemLog.h"
 #include "Support/Log.h"
+#include "UI/Panels/PanelWindowSystem.h"
 
 int main(int argc, char** argv) {
     corvane::Log::setSystemSink(&corvane::SystemLog::write);
-    // Floating panels need to place themselves, which Wayland does not allow: prefer XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    corvane::preferX11ForPanels();
     // Read before the platform plugin takes DESKTOP_STARTUP_ID out of the environment.
     corvane::CorvaneApp app(argc, argv, corvane::CorvaneApp::startupToken());
     if (const auto status = app.launch()) {

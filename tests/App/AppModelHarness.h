@@ -249,6 +249,14 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // Runs the capture queue dry and lets the main thread take what it posted, a few rounds over so
+    // that a reply to a reply lands too: after it, nothing the recorder was asked is still on its way.
+    void drain() {
+        for (int i = 0; i < 3; ++i) {
+            internals().capture().queue().sync([] {});
+            settle();
+        }
+    }
     // One detection tick: the timer fires and its task runs.
     void tick(double seconds = 1.0) {
         clock.advance(seconds);

@@ -45,7 +45,7 @@ protected:
     void stopAndSettle(const QString& reason = "stop") {
         model->stopRecording(reason);
         waitForSavedOrIdle();
-        processEventsUntil([&] { return false; }, 100);
+        drain();
     }
 };
 
@@ -143,16 +143,16 @@ TEST_F(RecordingLifecycle, AnUnfinalizedCallIsRetriedAtMostEvery15SecondsWithRoo
     EXPECT_TRUE(processed.isEmpty());
 
     tick(); // the first retry is due at once, and fails
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     finalization->fail = false;
     for (int i = 0; i < 14; ++i)
         tick();
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_EQ(model->unfinalized().size(), 1) << "within 15 s of the last retry";
 
     freeBytes = 1000;
     tick(3);
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_EQ(model->unfinalized().size(), 1) << "no room";
 
     model->writeNotes(callID);
@@ -246,7 +246,7 @@ TEST_F(RecordingLifecycle, AtTheLimitAnotherAppIsOfferedACompactPromptUnlessTheC
         tick();
     ASSERT_FALSE(internals().detector().isInCall(zoom));
     hold->release();
-    processEventsUntil([&] { return false; }, 300);
+    drain();
     EXPECT_TRUE(offers.empty());
     EXPECT_EQ(logLines("Zoom is still").size(), 1);
 }

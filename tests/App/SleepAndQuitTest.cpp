@@ -41,7 +41,7 @@ TEST_F(SleepAndQuit, QuittingStopsTheRecordingWithoutProcessingIt) {
     model->prepareToQuit();
     EXPECT_EQ(meta(callID).value("endedBy").toString(), "stop");
     EXPECT_TRUE(logLines("stopped ").contains("INFO stopped " + callID + " before quitting"));
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_TRUE(processed.isEmpty());
     model->startRecording(std::nullopt, "Manual", "the menu");
     EXPECT_FALSE(internals().capture().sample()) << "nothing starts once quitting began";

@@ -89,6 +89,10 @@ std::optional<CallRecord> CallsWindowController::selectedRecord() const {
     return id ? store_.record(*id) : std::nullopt;
 }
 
+std::optional<CallRecord> CallsWindowController::recordOf(const QString& id) const {
+    return store_.record(id);
+}
+
 void CallsWindowController::select(const std::optional<QString>& id) {
     if (id == model_.selectedCallID())
         return;

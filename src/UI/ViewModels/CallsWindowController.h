@@ -62,6 +62,7 @@ public:
     // --- the selection and the detail ---
     std::optional<QString> selectedCallID() const;
     std::optional<CallRecord> selectedRecord() const;
+    std::optional<CallRecord> recordOf(const QString& id) const;
     // Selecting a call gives up the import failure page.
     void select(const std::optional<QString>& id);
     Detail detail() const;

@@ -40,7 +40,8 @@ CallRowDelegate::Metrics CallRowDelegate::metrics(TextScale scale) {
     return m;
 }
 
-CallRowDelegate::SecondLine CallRowDelegate::secondLine(const CallRowText& text, double width, TextScale scale) {
+CallRowDelegate::SecondLine CallRowDelegate::secondLine(const CallRowText& text, double width,
+                                                        TextScale scale) {
     const QFontMetricsF fm(TextRole::secondaryLine.font(scale));
     if (fm.horizontalAdvance(text.fullLine) <= width)
         return SecondLine::full;
@@ -55,8 +56,9 @@ int CallRowDelegate::height(const CallRowText& text, bool header, double width, 
         cachedWidth_ = width;
         cachedScale_ = scale;
     }
-    const quint64 key = header ? 1 : qHashMulti(0, text.fullLine, text.shortLine, text.showsClock,
-                                                 text.excerpt.has_value(), text.excerpt.value_or(QString()));
+    const quint64 key = header ? 1
+                               : qHashMulti(0, text.fullLine, text.shortLine, text.showsClock,
+                                            text.excerpt.has_value(), text.excerpt.value_or(QString()));
     if (const auto found = heights_.constFind(key); found != heights_.constEnd())
         return *found;
     ++measured_;
@@ -82,19 +84,22 @@ QSize CallRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     const TextScale scale = Design::scale(option.widget);
     const bool header = index.data(CallsListModel::KindRole).value<CallsListModel::RowKind>() ==
                         CallsListModel::RowKind::header;
-    const CallRowText text = header ? CallRowText{} : index.data(CallsListModel::RowTextRole).value<CallRowText>();
+    const CallRowText text =
+        header ? CallRowText{} : index.data(CallsListModel::RowTextRole).value<CallRowText>();
     const double width = option.rect.width() > 0 ? option.rect.width() : 280;
     return {int(width), height(text, header, width, scale)};
 }
 
-void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     const TextScale scale = Design::scale(option.widget);
     const Metrics m = metrics(scale);
     const QPalette& palette = option.palette;
     const QRectF rect = QRectF(option.rect).adjusted(horizontalPadding, 0, -horizontalPadding, 0);
     painter->save();
 
-    if (index.data(CallsListModel::KindRole).value<CallsListModel::RowKind>() == CallsListModel::RowKind::header) {
+    if (index.data(CallsListModel::KindRole).value<CallsListModel::RowKind>() ==
+        CallsListModel::RowKind::header) {
         painter->setFont(m.header);
         painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
         const QRectF textRect = rect.adjusted(0, 0, 0, -scaled(2, scale));
@@ -126,7 +131,8 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(m.secondary);
     const double wordWidth = word.isEmpty() ? 0 : QFontMetricsF(m.secondary).horizontalAdvance(word) + 8;
     painter->setPen(secondary);
-    painter->drawText(QRectF(rect.left(), y, rect.width(), m.titleHeight), Qt::AlignRight | Qt::AlignVCenter, word);
+    painter->drawText(QRectF(rect.left(), y, rect.width(), m.titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                      word);
     painter->setFont(m.title);
     painter->setPen(primary);
     const QString title =
@@ -139,19 +145,20 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(m.secondary);
     painter->setPen(secondary);
     if (text.showsClock) {
-        painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           index.data(CallsListModel::ClockLineRole).toString());
         y += m.lineHeight + m.spacing;
     } else {
         switch (secondLine(text, rect.width(), scale)) {
         case SecondLine::full:
-            painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              text.fullLine);
+            painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, text.fullLine);
             y += m.lineHeight + m.spacing;
             break;
         case SecondLine::shortOneLine:
-            painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              text.shortLine);
+            painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, text.shortLine);
             y += m.lineHeight + m.spacing;
             break;
         case SecondLine::shortTwoLines:

@@ -49,14 +49,16 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional
 
 QPixmap symbol(const QString& name, const QWidget* widget, double side) {
     const double ratio = widget->devicePixelRatioF();
-    QImage image = Design::renderSymbol(name, side, ratio, widget->palette().color(QPalette::Disabled, QPalette::WindowText));
+    QImage image = Design::renderSymbol(name, side, ratio,
+                                        widget->palette().color(QPalette::Disabled, QPalette::WindowText));
     return QPixmap::fromImage(image);
 }
 
 } // namespace
 
-CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list, const AppPreferences& preferences,
-                         TimerScheduler& timers, FocusedCommandTargets* targets, QWidget* parent)
+CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list,
+                         const AppPreferences& preferences, TimerScheduler& timers,
+                         FocusedCommandTargets* targets, QWidget* parent)
     : QWidget(parent), controller_(controller), model_(list), timers_(timers),
       noticeSeconds_(preferences.noticeTimeout()), targets_(targets) {
     setObjectName(QStringLiteral("calls-window"));
@@ -102,6 +104,7 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
                 showNotice(notice.text, notice.actionTitle, notice.action);
             });
     connect(&model_, &QAbstractItemModel::rowsInserted, this, &CallsWindow::showSelection);
+    connect(&model_, &CallsListModel::callCountChanged, this, &CallsWindow::showEmptyState);
 
     showEmptyState();
     showDetail();
@@ -130,7 +133,8 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     Design::setAccessible(search_, QAccessible::EditableText, L10n::text("Search"));
     Design::setTextRole(search_, TextRole::body);
     search_->installEventFilter(this);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_.setQuery(text); });
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.setQuery(text); });
     layout->addWidget(search_);
 
     auto* scopeRow = new QHBoxLayout;
@@ -149,7 +153,8 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
         scopeRow->addWidget(button);
     }
     scopeRow->addStretch();
-    connect(scopes_, &QButtonGroup::idClicked, this, [this](int id) { controller_.setScope(SearchScope(id)); });
+    connect(scopes_, &QButtonGroup::idClicked, this,
+            [this](int id) { controller_.setScope(SearchScope(id)); });
     layout->addLayout(scopeRow);
 
     sidebarStack_ = new QStackedWidget(sidebar_);
@@ -162,8 +167,6 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setLayoutMode(QListView::Batched);
-    list_->setBatchSize(200);
     list_->setDragEnabled(true);
     list_->setDragDropMode(QAbstractItemView::DragOnly);
     list_->setFrameShape(QFrame::NoFrame);
@@ -172,12 +175,13 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         showRowMenu(list_->indexAt(at).row(), list_->viewport()->mapToGlobal(at));
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (syncingSelection_ || !current.isValid())
-            return;
-        if (const auto id = model_.callID(current.row()))
-            controller_.select(id);
-    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncingSelection_ || !current.isValid())
+                    return;
+                if (const auto id = model_.callID(current.row()))
+                    controller_.select(id);
+            });
     sidebarStack_->addWidget(list_);
 
     auto* empty = new QWidget(sidebarStack_);
@@ -240,7 +244,8 @@ QWidget* CallsWindow::makeDetail() {
     selectSymbol->setPixmap(symbol(QStringLiteral("doc.text"), this, 40));
     Design::hideFromAccessibility(selectSymbol);
     selectLayout->addWidget(selectSymbol);
-    selectLayout->addWidget(label(L10n::text("Select a call"), TextRole::panelTitle, selectACall_, TextWeight::semibold));
+    selectLayout->addWidget(
+        label(L10n::text("Select a call"), TextRole::panelTitle, selectACall_, TextWeight::semibold));
     selectLayout->addStretch();
     detailStack_->addWidget(selectACall_);
     layout->addWidget(detailStack_, 1);
@@ -278,15 +283,15 @@ void CallsWindow::setDetailView(QWidget* detail) {
 }
 
 void CallsWindow::showEmptyState() {
-    using Empty = CallsWindowController::Empty;
-    const Empty empty = controller_.empty();
-    sidebarStack_->setCurrentIndex(empty == Empty::none ? 0 : 1);
-    if (empty == Empty::none)
+    // The list shows what the store lists; its own count decides, so the two never disagree.
+    const bool listed = model_.callCount() > 0;
+    sidebarStack_->setCurrentIndex(listed ? 0 : 1);
+    if (listed)
         return;
     emptySymbol_->setPixmap(symbol(controller_.emptySymbol(), this, 32));
     emptyTitle_->setText(controller_.emptyTitle());
     emptyDescription_->setText(controller_.emptyDescription());
-    emptyImport_->setVisible(empty == Empty::noCalls);
+    emptyImport_->setVisible(controller_.emptyOffersImport());
 }
 
 void CallsWindow::showDetail() {
@@ -365,13 +370,14 @@ void CallsWindow::openImporter() {
     }
     audio.sort();
     dialog->setMimeTypeFilters(audio);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { controller_.importAudio(path); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { controller_.importAudio(path); });
     dialog->open();
 }
 
 void CallsWindow::showShortcuts() {
-    auto* sheet = new QMessageBox(QMessageBox::NoIcon, L10n::text("Keyboard Shortcuts"), L10n::text("Keyboard Shortcuts"),
-                                  QMessageBox::NoButton, this);
+    auto* sheet = new QMessageBox(QMessageBox::NoIcon, L10n::text("Keyboard Shortcuts"),
+                                  L10n::text("Keyboard Shortcuts"), QMessageBox::NoButton, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->addButton(L10n::text("Done"), QMessageBox::AcceptRole);
     sheet->open();
@@ -387,14 +393,17 @@ void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString callID = *id;
-    QAction* copy = menu->addAction(L10n::text("Copy Summary"), this, [this, callID] { controller_.copySummary(callID); });
+    QAction* copy = menu->addAction(L10n::text("Copy Summary"), this,
+                                    [this, callID] { controller_.copySummary(callID); });
     copy->setEnabled(controller_.canCopySummary(*call));
-    menu->addAction(L10n::text("Reveal in Finder"), this, [this, callID] { controller_.revealInFileManager(callID); });
-    QAction* again =
-        menu->addAction(L10n::text("Process Again"), this, [this, callID] { controller_.processAgain(callID); });
+    menu->addAction(L10n::text("Reveal in Finder"), this,
+                    [this, callID] { controller_.revealInFileManager(callID); });
+    QAction* again = menu->addAction(L10n::text("Process Again"), this,
+                                     [this, callID] { controller_.processAgain(callID); });
     again->setEnabled(controller_.canProcessAgain(*call));
     menu->addSeparator();
-    QAction* trash = menu->addAction(L10n::text("Move to Trash"), this, [this, callID] { controller_.moveToTrash(callID); });
+    QAction* trash = menu->addAction(L10n::text("Move to Trash"), this,
+                                     [this, callID] { controller_.moveToTrash(callID); });
     trash->setEnabled(call->canMoveToTrash);
     menu->popup(globalPosition);
 }

@@ -240,6 +240,7 @@ void CallsListModel::apply(QList<Row> next) {
 
     rowOfID_.clear();
     rowOfID_.reserve(rows_.size());
+    const int countBefore = callCount_;
     callCount_ = 0;
     for (qsizetype r = 0; r < rows_.size(); ++r) {
         if (rows_[r].kind == RowKind::call) {
@@ -248,6 +249,8 @@ void CallsListModel::apply(QList<Row> next) {
         }
     }
     updateLiveRows();
+    if (callCount_ != countBefore)
+        emit callCountChanged();
 }
 
 void CallsListModel::updateLiveRows() {

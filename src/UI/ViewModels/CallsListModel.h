@@ -102,6 +102,8 @@ public:
     int liveRowCount() const { return int(liveRows_.size()); }
 
 signals:
+    // After the rows changed, when the number of listed calls is another.
+    void callCountChanged();
     // The rows with a running clock were told to repaint (once a second while there are any).
     void liveRowsTicked(int rows);
 

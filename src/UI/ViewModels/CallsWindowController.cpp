@@ -162,17 +162,21 @@ CallsWindowController::Empty CallsWindowController::empty() const {
 }
 
 QString CallsWindowController::emptyTitle() const {
-    return empty() == Empty::noMatches ? L10n::text("No Matches") : L10n::text("No calls yet");
+    return !store_.activeQuery().isEmpty() ? L10n::text("No Matches") : L10n::text("No calls yet");
 }
 
 QString CallsWindowController::emptySymbol() const {
-    return empty() == Empty::noMatches ? QStringLiteral("magnifyingglass") : QStringLiteral("waveform");
+    return !store_.activeQuery().isEmpty() ? QStringLiteral("magnifyingglass") : QStringLiteral("waveform");
 }
 
 QString CallsWindowController::emptyDescription() const {
-    if (empty() == Empty::noMatches)
+    if (!store_.activeQuery().isEmpty())
         return L10n::filled("Nothing mentions “%@”.", {store_.activeQuery()});
     return L10n::text("Join a Slack huddle and Corvane will offer to take notes.");
+}
+
+bool CallsWindowController::emptyOffersImport() const {
+    return store_.activeQuery().isEmpty();
 }
 
 std::optional<QString> CallsWindowController::alert() const {

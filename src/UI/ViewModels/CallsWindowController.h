@@ -76,9 +76,12 @@ public:
 
     // --- the sidebar's empty state ---
     Empty empty() const;
+    // The texts of the empty state: "No Matches" while a query is active, else "No calls yet".
     QString emptyTitle() const;
     QString emptySymbol() const;
     QString emptyDescription() const;
+    // "Import Audio…" under "No calls yet"; nothing under "No Matches".
+    bool emptyOffersImport() const;
 
     // --- the alert over the store's last error ---
     std::optional<QString> alert() const;

@@ -7,10 +7,10 @@
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
 #include "Support/Timestamps.h"
+#include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/TextRole.h"
 #include "UI/ViewModels/CallRowText.h"
-#include "UI/Calls/CallRowDelegate.h"
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
@@ -39,19 +39,21 @@ protected:
     }
     void write(const QString& id, const QString& status, const QString& startedAt, const QString& title,
                const QString& extra = {}) {
-        const QByteArray meta = QStringLiteral(R"({"id":"%1","source":{"name":"Slack"},"title":"%4",)"
-                                               R"("durationSeconds":1425,"startedAt":"%2","status":"%3","tracks":{}%5})")
-                                    .arg(id, startedAt, status, title, extra)
-                                    .toUtf8();
+        const QByteArray meta =
+            QStringLiteral(R"({"id":"%1","source":{"name":"Slack"},"title":"%4",)"
+                           R"("durationSeconds":1425,"startedAt":"%2","status":"%3","tracks":{}%5})")
+                .arg(id, startedAt, status, title, extra)
+                .toUtf8();
         ASSERT_TRUE(writeFile(home() + "/calls/" + id + "/meta.json", meta));
     }
     void threeCalls() {
         write("a", "done", "2026-03-14T09:00:00Z", "Standup with the platform team");
         write("b", "transcribing", "2026-03-13T15:30:00Z", "Hiring plan");
         write("c", "done", "2026-03-12T10:00:00Z", "Budget review");
-        ASSERT_TRUE(writeFile(home() + "/calls/c/summary.json",
-                              R"({"title":"Budget review","overview":"We went through the Q2 budget and the résumé pile.",)"
-                              R"("participants":[],"notes":[],"decisions":[],"actionItems":[],"openQuestions":[]})"));
+        ASSERT_TRUE(writeFile(
+            home() + "/calls/c/summary.json",
+            R"({"title":"Budget review","overview":"We went through the Q2 budget and the résumé pile.",)"
+            R"("participants":[],"notes":[],"decisions":[],"actionItems":[],"openQuestions":[]})"));
     }
     void open(std::optional<TextScale> scale = std::nullopt) {
         if (scale)
@@ -124,11 +126,11 @@ TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
     threeCalls();
     clock.setNow(*Timestamps::date("2026-03-14T18:00:00Z"));
     open();
-    EXPECT_EQ(rows(Qt::DisplayRole),
-              (QStringList{"Today", "Standup with the platform team", "Yesterday", "Hiring plan", "Thursday",
-                           "Budget review"}));
+    EXPECT_EQ(rows(Qt::DisplayRole), (QStringList{"Today", "Standup with the platform team", "Yesterday",
+                                                  "Hiring plan", "Thursday", "Budget review"}));
     EXPECT_TRUE(rows()[5].startsWith("Budget review, 10:00"));
-    EXPECT_TRUE(rows()[5].endsWith(", We went through the Q2 budget and the résumé pile.")) << rows()[5].toStdString();
+    EXPECT_TRUE(rows()[5].endsWith(", We went through the Q2 budget and the résumé pile."))
+        << rows()[5].toStdString();
     EXPECT_EQ(list->data(list->index(3), Qt::AccessibleDescriptionRole).toString(), "Not finished")
         << "transcribing, but nothing runs it";
     EXPECT_TRUE(view->names().contains("Calls"));
@@ -171,9 +173,12 @@ TEST_F(CallsWindowTest, LongTitlesLargeTextAndANarrowSidebar) {
     const CallRowText text = list->data(list->index(1), CallsListModel::RowTextRole).value<CallRowText>();
     // Narrowing drops the source first, then wraps the short line; the accessible name keeps the full line.
     const QFontMetricsF metrics(TextRole::secondaryLine.font(TextScale::standard));
-    const double full = metrics.horizontalAdvance(text.fullLine), brief = metrics.horizontalAdvance(text.shortLine);
-    EXPECT_EQ(CallRowDelegate::secondLine(text, full, TextScale::standard), CallRowDelegate::SecondLine::full);
-    EXPECT_EQ(CallRowDelegate::secondLine(text, full - 1, TextScale::standard), CallRowDelegate::SecondLine::shortOneLine);
+    const double full = metrics.horizontalAdvance(text.fullLine),
+                 brief = metrics.horizontalAdvance(text.shortLine);
+    EXPECT_EQ(CallRowDelegate::secondLine(text, full, TextScale::standard),
+              CallRowDelegate::SecondLine::full);
+    EXPECT_EQ(CallRowDelegate::secondLine(text, full - 1, TextScale::standard),
+              CallRowDelegate::SecondLine::shortOneLine);
     EXPECT_EQ(CallRowDelegate::secondLine(text, brief - 1, TextScale::standard),
               CallRowDelegate::SecondLine::shortTwoLines);
     EXPECT_TRUE(list->data(list->index(1), Qt::AccessibleTextRole).toString().contains(text.fullLine));
@@ -219,6 +224,10 @@ TEST_F(CallsWindowTest, TenThousandCallsScrollWithoutAReset) {
     ViewHarness<CallsWindow>::settle();
     QScrollBar* bar = window().listView()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
+    ViewHarness<CallsWindow>::settle();
+    const int middle = window().listView()->indexAt(QPoint(20, 20)).row();
+    EXPECT_GT(middle, 4000);
+    EXPECT_LT(middle, 6000);
     snapshot("calls-ten-thousand");
     calls[5000].meta.status = CallStatus::failed;
     list->show(calls, {}, {});

@@ -2,11 +2,14 @@
 
 #include "AppModel.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/DisplaySettings.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Support/Log.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -17,6 +20,11 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
 }
 
 CorvaneApp::~CorvaneApp() {
@@ -24,6 +32,9 @@ CorvaneApp::~CorvaneApp() {
     script_.reset();
     model_.reset();
     audio_.reset();
+    motionPolicy_.reset();
+    displayOptions_.reset();
+    displaySettings_.reset();
 }
 
 bool CorvaneApp::launch() {

@@ -8,6 +8,9 @@ namespace corvane {
 
 class AppModel;
 class AudioSystem;
+class DisplayOptionsSource;
+class DisplaySettings;
+class MotionPolicy;
 class QALaunchHooks;
 class SimAudioScript;
 
@@ -25,11 +28,17 @@ public:
     bool launch();
 
     AppModel* model() const { return model_.get(); }
+    // The display options and the motion policy every view and panel reads.
+    DisplayOptionsSource& displayOptions() const { return *displayOptions_; }
+    MotionPolicy& motionPolicy() const { return *motionPolicy_; }
 
 private:
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
     void runLaunchHooks();
 
+    std::unique_ptr<DisplaySettings> displaySettings_;
+    std::unique_ptr<DisplayOptionsSource> displayOptions_;
+    std::unique_ptr<MotionPolicy> motionPolicy_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SimAudioScript> script_;

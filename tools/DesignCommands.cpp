@@ -47,12 +47,13 @@ void awaitFirstReading(const DisplaySettings& desktop) {
 }
 
 Registration designCommand(
-    "design", "[--text-scale X]  the design system's sizes at a text-scale preference, and the display options",
+    "design",
+    "[--text-scale X]  the design system's sizes at a text-scale preference, and the display options",
     [](const QStringList& args) {
         double stored = 1.0;
         if (!args.isEmpty()) {
-            const auto number = args.size() == 2 && args[0] == "--text-scale" ? QAHooks::number(args[1])
-                                                                              : std::nullopt;
+            const auto number =
+                args.size() == 2 && args[0] == "--text-scale" ? QAHooks::number(args[1]) : std::nullopt;
             if (!number)
                 return usageError("design [--text-scale X]");
             stored = *number;

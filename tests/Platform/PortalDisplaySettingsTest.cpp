@@ -57,8 +57,8 @@ public:
             !test::processEventsUntil(
                 [&] { return connection_->interface()->isServiceRegistered(portal).value(); }, 20'000))
             return false;
-        QDBusMessage addRead = QDBusMessage::createMethodCall(portal, portalPath, "org.freedesktop.DBus.Mock",
-                                                              "AddMethod");
+        QDBusMessage addRead =
+            QDBusMessage::createMethodCall(portal, portalPath, "org.freedesktop.DBus.Mock", "AddMethod");
         const QString code = QStringLiteral("table = %1\n"
                                             "if (args[0], args[1]) not in table:\n"
                                             "    raise dbus.exceptions.DBusException('no such key', "
@@ -74,8 +74,9 @@ public:
         QDBusMessage emitSignal =
             QDBusMessage::createMethodCall(portal, portalPath, "org.freedesktop.DBus.Mock", "EmitSignal");
         emitSignal << settings << QString("SettingChanged") << QString("ssv")
-                   << QVariantList{QVariant::fromValue(QDBusVariant(group)), QVariant::fromValue(QDBusVariant(key)),
-                                   QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value))))};
+                   << QVariantList{
+                          QVariant::fromValue(QDBusVariant(group)), QVariant::fromValue(QDBusVariant(key)),
+                          QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value))))};
         connection_->call(emitSignal);
     }
 
@@ -95,9 +96,9 @@ TEST(PortalDisplaySettings, FollowsGnomesAnimationsSettingAndSignalsItsChange) {
         GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
     FakeDesktop desktop;
     ASSERT_TRUE(desktop.isRunning());
-    ASSERT_TRUE(desktop.startPortal(
-        "{('org.gnome.desktop.interface', 'enable-animations'): dbus.Boolean(False),"
-        " ('org.freedesktop.appearance', 'contrast'): dbus.UInt32(1)}"));
+    ASSERT_TRUE(
+        desktop.startPortal("{('org.gnome.desktop.interface', 'enable-animations'): dbus.Boolean(False),"
+                            " ('org.freedesktop.appearance', 'contrast'): dbus.UInt32(1)}"));
     PortalDisplaySettings settings(desktop.connection());
     ASSERT_TRUE(test::processEventsUntil([&] { return settings.isSettled(); }, 20'000));
     EXPECT_EQ(settings.values(), (DisplaySettings::Values{.reducesMotion = true, .increasesContrast = true}));

@@ -102,8 +102,8 @@ void PortalDisplaySettings::store(Key key, const QVariant& value) {
         break;
     case Key::contrast: {
         const auto contrast = number(value);
-        state_.contrast = contrast && *contrast >= 0 && *contrast <= 2 ? std::optional(unsigned(*contrast))
-                                                                        : std::nullopt;
+        state_.contrast =
+            contrast && *contrast >= 0 && *contrast <= 2 ? std::optional(unsigned(*contrast)) : std::nullopt;
         break;
     }
     }

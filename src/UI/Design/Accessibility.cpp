@@ -37,8 +37,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     const QVariant role = widget->property(roleProperty);
     if (!hidden && !role.isValid())
         return nullptr;
-    return new DesignAccessible(widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Graphic,
-                                hidden);
+    return new DesignAccessible(
+        widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Graphic, hidden);
 }
 
 void installFactory() {

@@ -19,7 +19,8 @@ namespace {
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 }
 
-AttentionLabel::AttentionLabel(const char* title, QWidget* parent) : QWidget(parent), text_(L10n::text(title)) {
+AttentionLabel::AttentionLabel(const char* title, QWidget* parent)
+    : QWidget(parent), text_(L10n::text(title)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     Design::setAccessible(this, QAccessible::StaticText, text_);
 }
@@ -45,8 +46,9 @@ QSize AttentionLabel::sizeHint() const {
 }
 
 QSize AttentionLabel::minimumSizeHint() const {
+    // One line: the layout asks heightForWidth for the width it gives.
     const int side = static_cast<int>(std::ceil(markSide()));
-    return QSize(side * 4, heightForWidth(side * 4));
+    return QSize(side * 4, static_cast<int>(std::ceil(std::max(QFontMetricsF(font()).height(), markSide()))));
 }
 
 int AttentionLabel::heightForWidth(int width) const {

@@ -17,8 +17,8 @@ class AttentionSymbol : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AttentionSymbol(std::optional<SymbolRole> role = std::nullopt, TextWeight weight = TextWeight::regular,
-                             QWidget* parent = nullptr);
+    explicit AttentionSymbol(std::optional<SymbolRole> role = std::nullopt,
+                             TextWeight weight = TextWeight::regular, QWidget* parent = nullptr);
 
     std::optional<SymbolRole> role() const { return role_; }
     TextWeight weight() const { return weight_; }

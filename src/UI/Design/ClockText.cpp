@@ -29,7 +29,8 @@ double width(const QString& text, const QFont& font) {
     return total;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, Qt::Alignment alignment) {
+void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+           Qt::Alignment alignment) {
     const QFontMetricsF metrics(font);
     const double cell = digitCell(metrics);
     const double total = width(text, font);

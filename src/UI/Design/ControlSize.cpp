@@ -21,8 +21,9 @@ QString rawValue(ControlSize size) {
 const ControlMetrics& metrics(ControlSize size) {
     // Mini and small controls label in the secondary line, the others in body text.
     static const ControlMetrics table[] = {
-        {16, 10, 3, TextRole::secondaryLine}, {20, 16, 4, TextRole::secondaryLine}, {24, 20, 5, TextRole::body},
-        {30, 28, 6, TextRole::body},          {38, 36, 8, TextRole::body},
+        {16, 10, 3, TextRole::secondaryLine}, {20, 16, 4, TextRole::secondaryLine},
+        {24, 20, 5, TextRole::body},          {30, 28, 6, TextRole::body},
+        {38, 36, 8, TextRole::body},
     };
     return table[static_cast<int>(size)];
 }

@@ -13,9 +13,8 @@ namespace corvane {
 // (scaledControls) and the text scale steps it.
 enum class ControlSize { mini, small, regular, large, extraLarge };
 
-inline constexpr std::array<ControlSize, 5> allControlSizes{ControlSize::mini, ControlSize::small,
-                                                            ControlSize::regular, ControlSize::large,
-                                                            ControlSize::extraLarge};
+inline constexpr std::array<ControlSize, 5> allControlSizes{
+    ControlSize::mini, ControlSize::small, ControlSize::regular, ControlSize::large, ControlSize::extraLarge};
 
 QString rawValue(ControlSize size);
 

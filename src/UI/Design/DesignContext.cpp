@@ -29,7 +29,8 @@ void apply(QWidget* widget) {
     const auto base = baseControlSize(widget);
     if (const auto role = textRole(widget)) {
         const auto weight = intProperty(widget, weightProperty);
-        widget->setFont(role->font(at, weight ? std::optional(static_cast<TextWeight>(*weight)) : std::nullopt));
+        widget->setFont(
+            role->font(at, weight ? std::optional(static_cast<TextWeight>(*weight)) : std::nullopt));
     } else if (base && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
         widget->setFont(metrics(at.controlSize(*base)).label.font(at));
     }

@@ -10,6 +10,7 @@ enum class HierarchicalStyle { primary, secondary, tertiary, quaternary };
 
 double opacity(HierarchicalStyle style);
 // base is WindowText on a window background, Text on a base (list, field) background.
-QColor color(const QPalette& palette, HierarchicalStyle style, QPalette::ColorRole base = QPalette::WindowText);
+QColor color(const QPalette& palette, HierarchicalStyle style,
+             QPalette::ColorRole base = QPalette::WindowText);
 
 } // namespace corvane

@@ -34,8 +34,8 @@ struct Spring {
     double settlingTime() const {
         constexpr double tolerance = 0.001;
         // Past this, even the envelope of the motion is within the tolerance.
-        const double bound = zeta >= 1 ? 40 / omega
-                                       : std::log(1 / (tolerance * std::sqrt(1 - zeta * zeta))) / (zeta * omega);
+        const double bound =
+            zeta >= 1 ? 40 / omega : std::log(1 / (tolerance * std::sqrt(1 - zeta * zeta))) / (zeta * omega);
         const double step = bound / 4000;
         double last = 0;
         for (double t = 0; t <= bound; t += step) {
@@ -68,8 +68,7 @@ double Motion::valueAt(double progress) const {
 namespace {
 // QEasingCurve takes a plain function for a custom curve, so each spring of the table gets its
 // own instance: its response in milliseconds and its damping fraction in percent.
-template <int responseMs, int dampingPercent>
-qreal springEasing(qreal progress) {
+template <int responseMs, int dampingPercent> qreal springEasing(qreal progress) {
     static const Motion spring = Motion::makeSpring(responseMs / 1000.0, dampingPercent / 100.0);
     static const double total = spring.duration();
     if (progress >= 1)
@@ -84,9 +83,9 @@ struct SpringCurve {
 };
 // Every spring the table and the window motions use.
 const SpringCurve springCurves[] = {
-    {0.15, 1, springEasing<150, 100>},  {0.2, 1, springEasing<200, 100>},   {0.25, 1, springEasing<250, 100>},
-    {0.3, 1, springEasing<300, 100>},   {0.35, 0.85, springEasing<350, 85>}, {0.4, 1, springEasing<400, 100>},
-    {0.4, 0.8, springEasing<400, 80>},  {0.3, 0.85, springEasing<300, 85>},
+    {0.15, 1, springEasing<150, 100>}, {0.2, 1, springEasing<200, 100>},    {0.25, 1, springEasing<250, 100>},
+    {0.3, 1, springEasing<300, 100>},  {0.35, 0.85, springEasing<350, 85>}, {0.4, 1, springEasing<400, 100>},
+    {0.4, 0.8, springEasing<400, 80>}, {0.3, 0.85, springEasing<300, 85>},
 };
 } // namespace
 

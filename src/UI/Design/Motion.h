@@ -39,11 +39,15 @@ struct Motion {
     static constexpr Motion makeSpring(double response, double dampingFraction) {
         return {Kind::spring, response, dampingFraction, 0, {}};
     }
-    static constexpr Motion makeLinear(double seconds) { return {Kind::linear, 0, 1, seconds, {{0, 0}, {1, 1}}}; }
+    static constexpr Motion makeLinear(double seconds) {
+        return {Kind::linear, 0, 1, seconds, {{0, 0}, {1, 1}}};
+    }
     static constexpr Motion makeEaseOut(double seconds) {
         return {Kind::easeOut, 0, 1, seconds, {{0, 0}, {0.58, 1}}};
     }
-    static constexpr Motion makeCubic(Curve curve, double seconds) { return {Kind::cubic, 0, 1, seconds, curve}; }
+    static constexpr Motion makeCubic(Curve curve, double seconds) {
+        return {Kind::cubic, 0, 1, seconds, curve};
+    }
 
     // The table.
     static const Motion feedback, hover, state, enter, exit, arrive, follow, celebrate, track, drain, release,

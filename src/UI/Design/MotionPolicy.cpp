@@ -15,7 +15,9 @@ MotionPolicy* sharedPolicy = nullptr;
 const char* const frameAnimationProperty = "corvane.frameAnimation";
 
 QRect between(const QRect& from, const QRect& to, double progress) {
-    const auto mix = [progress](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * progress)); };
+    const auto mix = [progress](int a, int b) {
+        return static_cast<int>(std::lround(a + (b - a) * progress));
+    };
     return QRect(QPoint(mix(from.left(), to.left()), mix(from.top(), to.top())),
                  QSize(mix(from.width(), to.width()), mix(from.height(), to.height())));
 }
@@ -46,7 +48,8 @@ void MotionPolicy::makeShared() {
 
 DisplayOptions MotionPolicy::fromDesktop() const {
     const auto values = desktop_.values();
-    return {values.reducesMotion || forced_.reducesMotion, values.increasesContrast || forced_.increasesContrast,
+    return {values.reducesMotion || forced_.reducesMotion,
+            values.increasesContrast || forced_.increasesContrast,
             values.reducesTransparency || forced_.reducesTransparency, forced_.showsButtonShapes};
 }
 
@@ -74,7 +77,8 @@ std::optional<Motion> MotionPolicy::motionFor(WindowMotion motion, bool reduceMo
     return std::nullopt;
 }
 
-QVariantAnimation* MotionPolicy::animate(WindowMotion motion, Changes changes, std::function<void()> completion) {
+QVariantAnimation* MotionPolicy::animate(WindowMotion motion, Changes changes,
+                                         std::function<void()> completion) {
     const auto played = motionFor(motion, options_.reducesMotion);
     if (!played) {
         if (changes)

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-QColor Symbol::color(Tone tone, const QPalette& palette, const QColor& inherited, const DisplayOptions& options) {
+QColor Symbol::color(Tone tone, const QPalette& palette, const QColor& inherited,
+                     const DisplayOptions& options) {
     switch (tone) {
     case Tone::inherited:
         return inherited;

@@ -132,7 +132,8 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, con
 
 void paintAttentionMark(QPainter& painter, const QRectF& rect, const QColor& mark, const QColor& triangle) {
     const QRectF target = square(rect);
-    const QImage image = renderAttentionMark(target.width(), painter.device()->devicePixelRatioF(), mark, triangle);
+    const QImage image =
+        renderAttentionMark(target.width(), painter.device()->devicePixelRatioF(), mark, triangle);
     if (!image.isNull())
         painter.drawImage(target, image);
 }

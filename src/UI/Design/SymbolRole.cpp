@@ -11,8 +11,8 @@ struct Row {
 };
 // In the order of SymbolRole::Case.
 constexpr Row rows[] = {
-    {"bullet", 13},   {"noteBullet", 5}, {"lane", 13},        {"compactLane", 9}, {"pillGlyph", 12},
-    {"stop", 13},     {"liveGlyph", 20}, {"noticeGlyph", 24}, {"failure", 28},    {"close", 12},
+    {"bullet", 13}, {"noteBullet", 5}, {"lane", 13},        {"compactLane", 9}, {"pillGlyph", 12},
+    {"stop", 13},   {"liveGlyph", 20}, {"noticeGlyph", 24}, {"failure", 28},    {"close", 12},
 };
 static_assert(std::size(rows) == SymbolRole::all.size());
 

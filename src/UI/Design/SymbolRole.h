@@ -14,7 +14,18 @@ namespace corvane {
 //   SymbolRole::failure.pointSize(TextScale::largest) == 56
 class SymbolRole {
 public:
-    enum class Case { bullet, noteBullet, lane, compactLane, pillGlyph, stop, liveGlyph, noticeGlyph, failure, close };
+    enum class Case {
+        bullet,
+        noteBullet,
+        lane,
+        compactLane,
+        pillGlyph,
+        stop,
+        liveGlyph,
+        noticeGlyph,
+        failure,
+        close
+    };
 
     static const SymbolRole bullet, noteBullet, lane, compactLane, pillGlyph, stop, liveGlyph, noticeGlyph,
         failure, close;
@@ -48,8 +59,8 @@ inline constexpr SymbolRole SymbolRole::noticeGlyph{SymbolRole::Case::noticeGlyp
 inline constexpr SymbolRole SymbolRole::failure{SymbolRole::Case::failure};
 inline constexpr SymbolRole SymbolRole::close{SymbolRole::Case::close};
 inline constexpr std::array<SymbolRole, 10> SymbolRole::all{
-    SymbolRole::bullet,    SymbolRole::noteBullet, SymbolRole::lane,        SymbolRole::compactLane,
-    SymbolRole::pillGlyph, SymbolRole::stop,       SymbolRole::liveGlyph,   SymbolRole::noticeGlyph,
+    SymbolRole::bullet,    SymbolRole::noteBullet, SymbolRole::lane,      SymbolRole::compactLane,
+    SymbolRole::pillGlyph, SymbolRole::stop,       SymbolRole::liveGlyph, SymbolRole::noticeGlyph,
     SymbolRole::failure,   SymbolRole::close};
 
 } // namespace corvane

@@ -69,8 +69,9 @@ inline constexpr TextRole TextRole::meta{TextRole::Case::meta};
 inline constexpr TextRole TextRole::secondaryLine{TextRole::Case::secondaryLine};
 inline constexpr TextRole TextRole::footnote{TextRole::Case::footnote};
 inline constexpr std::array<TextRole, 11> TextRole::all{
-    TextRole::onboardingTitle, TextRole::readingLede, TextRole::readingBody,   TextRole::readingHeader,
-    TextRole::topicHeader,     TextRole::speakerName, TextRole::panelTitle,    TextRole::body,
-    TextRole::meta,            TextRole::secondaryLine, TextRole::footnote};
+    TextRole::onboardingTitle, TextRole::readingLede, TextRole::readingBody,
+    TextRole::readingHeader,   TextRole::topicHeader, TextRole::speakerName,
+    TextRole::panelTitle,      TextRole::body,        TextRole::meta,
+    TextRole::secondaryLine,   TextRole::footnote};
 
 } // namespace corvane

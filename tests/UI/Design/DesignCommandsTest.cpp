@@ -19,12 +19,13 @@ struct ToolRun {
     QString errors;
 };
 
-ToolRun devtool(const QStringList& args, std::initializer_list<std::pair<const char*, const char*>> variables = {}) {
+ToolRun devtool(const QStringList& args,
+                std::initializer_list<std::pair<const char*, const char*>> variables = {}) {
     QProcess process;
     auto environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"CORVANE_TEST_REDUCE_MOTION", "CORVANE_TEST_INCREASE_CONTRAST",
-                             "CORVANE_TEST_REDUCE_TRANSPARENCY", "CORVANE_TEST_BUTTON_SHAPES",
-                             "DBUS_SESSION_BUS_ADDRESS"})
+    for (const char* name :
+         {"CORVANE_TEST_REDUCE_MOTION", "CORVANE_TEST_INCREASE_CONTRAST", "CORVANE_TEST_REDUCE_TRANSPARENCY",
+          "CORVANE_TEST_BUTTON_SHAPES", "DBUS_SESSION_BUS_ADDRESS"})
         environment.remove(name);
     // No desktop portal: the desktop's settings are all off.
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
@@ -33,7 +34,8 @@ ToolRun devtool(const QStringList& args, std::initializer_list<std::pair<const c
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVANE_TOOLS_DIR "/corvane-devtool"), args);
     EXPECT_TRUE(process.waitForFinished(30'000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
             QString::fromUtf8(process.readAllStandardError())};
 }
 
@@ -56,8 +58,10 @@ TEST(DesignCommands, DesignPrintsTheSizesAtTheSnappedScale) {
 
     const ToolRun larger = devtool({"design", "--text-scale", "1.5"});
     EXPECT_EQ(line(larger, "text readingBody "), "text readingBody size=22.5 weight=regular lineSpacing=4.5");
-    EXPECT_EQ(devtool({"design", "--text-scale", "nan"}).lines.value(0), "textScale=standard sidebar=standard");
-    EXPECT_EQ(devtool({"design", "--text-scale", "inf"}).lines.value(0), "textScale=standard sidebar=standard");
+    EXPECT_EQ(devtool({"design", "--text-scale", "nan"}).lines.value(0),
+              "textScale=standard sidebar=standard");
+    EXPECT_EQ(devtool({"design", "--text-scale", "inf"}).lines.value(0),
+              "textScale=standard sidebar=standard");
     EXPECT_EQ(devtool({"design"}).lines.value(0), "textScale=standard sidebar=standard");
     EXPECT_EQ(devtool({"design", "--text-scale", "big"}).status, 64);
 }

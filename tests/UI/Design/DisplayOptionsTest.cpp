@@ -3,7 +3,6 @@
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/FillRole.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -30,7 +29,8 @@ TEST(DisplayOptions, OnlyTheValueOneForcesAnOption) {
             const bool fields[] = {forced.reducesMotion, forced.increasesContrast, forced.reducesTransparency,
                                    forced.showsButtonShapes};
             for (int field = 0; field < 4; ++field)
-                EXPECT_EQ(fields[field], field == option && v.forces) << names[option] << "=\"" << v.value << "\"";
+                EXPECT_EQ(fields[field], field == option && v.forces)
+                    << names[option] << "=\"" << v.value << "\"";
         }
     }
     EXPECT_EQ(DisplayOptions::forcedBy(QProcessEnvironment()), DisplayOptions{});
@@ -43,8 +43,9 @@ TEST(DisplayOptions, OnlyTheValueOneForcesAnOption) {
 
 TEST(DisplayOptions, DifferInAnySingleField) {
     const DisplayOptions none;
-    for (bool DisplayOptions::*field : {&DisplayOptions::reducesMotion, &DisplayOptions::increasesContrast,
-                                        &DisplayOptions::reducesTransparency, &DisplayOptions::showsButtonShapes}) {
+    for (bool DisplayOptions::*field :
+         {&DisplayOptions::reducesMotion, &DisplayOptions::increasesContrast,
+          &DisplayOptions::reducesTransparency, &DisplayOptions::showsButtonShapes}) {
         DisplayOptions one;
         one.*field = true;
         EXPECT_NE(one, none);

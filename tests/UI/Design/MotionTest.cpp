@@ -117,8 +117,9 @@ TEST(MotionPolicy, AppliesChangesAndCompletesBeforeReturningWithoutAnAnimation) 
     QWidget window;
     window.setGeometry(10, 10, 100, 50);
     bool alongside = false;
-    EXPECT_EQ(policy.animateFrame(&window, QRect(40, 20, 300, 80), WindowMotion::follow, [&] { alongside = true; }),
-              nullptr);
+    EXPECT_EQ(
+        policy.animateFrame(&window, QRect(40, 20, 300, 80), WindowMotion::follow, [&] { alongside = true; }),
+        nullptr);
     EXPECT_EQ(window.geometry(), QRect(40, 20, 300, 80));
     EXPECT_TRUE(alongside);
 }
@@ -137,7 +138,8 @@ TEST(MotionPolicy, AnimatesWithTheChosenSpringAndCompletesOnceEvenWhenTakenOver)
     QVariantAnimation* move = policy.animateFrame(&window, QRect(0, 0, 400, 50), WindowMotion::pillResize);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->duration(), Motion::makeSpring(0.25, 1).milliseconds());
-    QVariantAnimation* takeover = policy.animateFrame(&window, QRect(0, 0, 200, 50), WindowMotion::pillResize);
+    QVariantAnimation* takeover =
+        policy.animateFrame(&window, QRect(0, 0, 200, 50), WindowMotion::pillResize);
     ASSERT_NE(takeover, nullptr);
     EXPECT_TRUE(test::processEventsUntil([&] { return window.geometry() == QRect(0, 0, 200, 50); }));
     EXPECT_TRUE(test::processEventsUntil([&] { return firstDone == 1; }));

@@ -95,7 +95,8 @@ TEST(Symbols, ANameNotInTheSetLogsOnceAndDrawsNothing) {
         Design::paintSymbol(painter, QRectF(0, 0, 32, 32), "no.such.symbol", Qt::red);
     }
     EXPECT_EQ(opaquePixels(canvas), 0);
-    EXPECT_EQ(appLog().count("ERROR symbol no.such.symbol is not in the icon set"), 1) << appLog().toStdString();
+    EXPECT_EQ(appLog().count("ERROR symbol no.such.symbol is not in the icon set"), 1)
+        << appLog().toStdString();
 }
 
 TEST(SymbolImage, TakesItsOwnRolesSizeOrElseItsFontAndIsHiddenFromAccessibility) {
@@ -143,8 +144,8 @@ TEST(SymbolImage, TonesAreTheParentsColourTheLiveRedOrTheFillThatFollowsContrast
     EXPECT_EQ(Design::Palette::live(test::lightPalette()), QColor(0xe0, 0x1b, 0x24));
     EXPECT_EQ(Design::Palette::live(test::darkPalette()), QColor(0xf6, 0x61, 0x51));
 
-    SymbolImage fill({"circle.fill", std::nullopt, Symbol::Tone::fill}, SymbolRole::bullet, TextWeight::regular,
-                     &redText);
+    SymbolImage fill({"circle.fill", std::nullopt, Symbol::Tone::fill}, SymbolRole::bullet,
+                     TextWeight::regular, &redText);
     EXPECT_NEAR(fill.toneColor().alphaF(), 0.12, 0.01);
     desktop.setIncreasesContrast(true);
     EXPECT_NEAR(fill.toneColor().alphaF(), 0.3, 0.01);
@@ -193,7 +194,8 @@ TEST(AttentionMark, KeepsTheOrangeTriangleWhileTheMarkFollowsThePrimaryColour) {
 }
 
 TEST(AttentionLabel, ShowsItsTitleFromTheStringTableAndIsReadAsTheTitleAlone) {
-    L10n::setTestTransform([](const QString& text) { return QStringLiteral("«") + text + QStringLiteral("»"); });
+    L10n::setTestTransform(
+        [](const QString& text) { return QStringLiteral("«") + text + QStringLiteral("»"); });
     AttentionLabel label("Settings need attention");
     L10n::setTestTransform({});
     EXPECT_EQ(label.text(), "«Settings need attention»");
@@ -225,11 +227,13 @@ TEST(Symbols, GalleryOfEverySymbolAtTheFourScalesAndTheAttentionLabel) {
                 textScaleRoot(cell, *preferences);
                 auto* layout = new QHBoxLayout(cell);
                 layout->setContentsMargins(0, 0, 0, 0);
-                const Symbol::Tone tone = scale == TextScale::larger ? Symbol::Tone::live : Symbol::Tone::inherited;
+                const Symbol::Tone tone =
+                    scale == TextScale::larger ? Symbol::Tone::live : Symbol::Tone::inherited;
                 if (names[row] == Design::attentionSymbolName)
                     layout->addWidget(new AttentionSymbol(SymbolRole::noticeGlyph));
                 else
-                    layout->addWidget(new SymbolImage({names[row], std::nullopt, tone}, SymbolRole::noticeGlyph));
+                    layout->addWidget(
+                        new SymbolImage({names[row], std::nullopt, tone}, SymbolRole::noticeGlyph));
                 grid->addWidget(cell, row, column++);
             }
         }
@@ -249,13 +253,13 @@ TEST(Symbols, GalleryOfEverySymbolAtTheFourScalesAndTheAttentionLabel) {
         row.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&row);
         for (TextRole role : {TextRole::panelTitle, TextRole::body, TextRole::readingHeader}) {
-            auto* attention = new AttentionLabel("Corvane needs microphone access to record your side of the call");
+            auto* attention =
+                new AttentionLabel("Corvane needs microphone access to record your side of the call");
             Design::setTextRole(attention, role);
             layout->addWidget(attention);
         }
-        row.resize(260, row.heightForWidth(260) > 0 ? row.heightForWidth(260) : 200);
-        row.adjustSize();
-        row.resize(260, row.sizeHint().height());
+        // A narrow row, so that the long titles wrap.
+        row.resize(260, layout->totalHeightForWidth(260));
         row.grab().save(test::galleryPath(QStringLiteral("attention-label-%1").arg(paletteName)));
     }
 }

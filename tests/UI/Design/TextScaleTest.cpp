@@ -103,7 +103,8 @@ TEST(TextRoles, FontsAreTheDesktopFamilyAtTheRolesPixelSizeTimesTheDesktopRatio)
     // On a desktop whose text is 15 px, body is 15 px and every role keeps its ratio to it.
     Design::overrideFontRatio(15.0 / 13.0);
     EXPECT_NEAR(Design::pixelSize(TextRole::body.font(TextScale::standard)), 15, 0.01);
-    EXPECT_NEAR(Design::pixelSize(TextRole::onboardingTitle.font(TextScale::large)), 26 * 1.25 * 15 / 13, 0.01);
+    EXPECT_NEAR(Design::pixelSize(TextRole::onboardingTitle.font(TextScale::large)), 26 * 1.25 * 15 / 13,
+                0.01);
     Design::overrideFontRatio(std::nullopt);
     EXPECT_NEAR(Design::fontRatio() * 13, Design::pixelSize(QFont()), 0.01);
 }

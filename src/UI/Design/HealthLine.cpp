@@ -1,0 +1,56 @@
+#include "UI/Design/HealthLine.h"
+
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/HealthAction.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace corvane {
+
+HealthLine::HealthLine(HealthLineModel& model, Wording wording, QWidget* parent)
+    : QWidget(parent), model_(model), wording_(wording) {
+    QBoxLayout* layout = wording == Wording::longLine ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                                      : static_cast<QBoxLayout*>(new QHBoxLayout(this));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(wording == Wording::longLine ? 4 : 8);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("healthMessage"));
+    Design::setTextRole(message_, TextRole::body);
+    message_->setWordWrap(wording != Wording::messageOnly);
+    if (wording == Wording::messageOnly)
+        message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(message_, wording == Wording::shortLine ? 1 : 0,
+                      wording == Wording::shortLine ? Qt::AlignBaseline : Qt::Alignment());
+    if (wording != Wording::messageOnly) {
+        action_ = new HealthAction(model_, this);
+        layout->addWidget(action_, 0, wording == Wording::longLine ? Qt::AlignLeft : Qt::AlignBaseline);
+    }
+    connect(&model_, &HealthLineModel::changed, this, &HealthLine::refresh);
+    refresh();
+}
+
+QString HealthLine::shownText() const {
+    return message_->text();
+}
+
+void HealthLine::refresh() {
+    const QString whole = wording_ == Wording::longLine ? model_.longMessage() : model_.shortMessage();
+    if (wording_ == Wording::messageOnly) {
+        const int room = std::max(width(), 1);
+        message_->setText(message_->fontMetrics().elidedText(whole, Qt::ElideRight, room));
+        message_->setToolTip(model_.longMessage());
+        message_->setAccessibleName(whole);
+    } else {
+        message_->setText(whole);
+        message_->setToolTip({});
+    }
+}
+
+void HealthLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (wording_ == Wording::messageOnly)
+        refresh();
+}
+
+} // namespace corvane

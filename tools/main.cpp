@@ -1,6 +1,7 @@
 // corvane-devtool: tries parts of the system from a shell. Each command is a small function.
 #include "Platform/SystemLog.h"
 #include "Support/Log.h"
+#include "UI/Panels/PanelWindowSystem.h"
 #include "tools/DevCommands.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::unique_ptr<QCoreApplication> app;
     if (corvane::devtool::draws(command)) {
+        corvane::preferX11ForPanels();
         // Drawing needs no screen of its own.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -222,10 +222,10 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
         environment.ownPid = std::int32_t(QCoreApplication::applicationPid());
     capture_ = std::make_unique<CaptureController>(environment);
     CaptureController* capture = capture_.get();
-    levelMonitor_ = std::make_unique<LevelMonitor>([capture] { return capture->sample(); }, *services_.clock,
+    levelMonitor_ = std::make_shared<LevelMonitor>([capture] { return capture->sample(); }, *services_.clock,
                                                    *services_.timers);
     auto samples = checkSamples_;
-    checkMonitor_ = std::make_unique<LevelMonitor>([samples] { return samples->sample(); }, *services_.clock,
+    checkMonitor_ = std::make_shared<LevelMonitor>([samples] { return samples->sample(); }, *services_.clock,
                                                    *services_.timers);
 
     hotKeyBackend_ = services_.hotKey;

@@ -305,6 +305,9 @@ public:
     ProcessingCoordinator& processing() { return *processing_; }
     LevelMonitor& levelMonitor() { return *levelMonitor_; }
     LevelMonitor& checkMonitor() { return *checkMonitor_; }
+    // Shared with the meters' leases, which may outlive a window but not the monitor they hold.
+    const std::shared_ptr<LevelMonitor>& levelMonitorHandle() const { return levelMonitor_; }
+    const std::shared_ptr<LevelMonitor>& checkMonitorHandle() const { return checkMonitor_; }
     SystemAudioProof& systemAudioProof() { return *systemAudioProof_; }
     AppPreferences& preferences() { return *preferences_; }
     const Road& road() const { return road_; }
@@ -420,8 +423,8 @@ private:
     std::unique_ptr<SystemAudioProof> systemAudioProof_;
     std::unique_ptr<CaptureController> capture_;
     bool captureIsStuck_ = false; // the stop at quit timed out
-    std::unique_ptr<LevelMonitor> levelMonitor_;
-    std::unique_ptr<LevelMonitor> checkMonitor_;
+    std::shared_ptr<LevelMonitor> levelMonitor_;
+    std::shared_ptr<LevelMonitor> checkMonitor_;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "UI/Design/EmptyState.h"
 
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/Foreground.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
@@ -54,7 +55,7 @@ EmptyState::EmptyState(const QString& title, const QString& symbolName, const QS
         auto* text = new QLabel(description, content_);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignHCenter);
-        text->setForegroundRole(QPalette::PlaceholderText);
+        Design::setForeground(text, HierarchicalStyle::secondary);
         Design::setTextRole(text, TextRole::body);
         stack->addWidget(text);
     }
@@ -97,6 +98,12 @@ void EmptyState::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::FontChange)
         relayout();
+}
+
+bool EmptyState::event(QEvent* event) {
+    if (event->type() == QEvent::Polish)
+        relayout();
+    return QWidget::event(event);
 }
 
 void EmptyState::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/Foreground.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
@@ -36,6 +37,13 @@ FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
     stack_ = new QVBoxLayout(this);
     connect(&model_, &FailureBlockModel::changed, this, &FailureBlock::rebuild);
     rebuild();
+}
+
+bool FailureBlock::event(QEvent* event) {
+    // Spacings follow the text scale of the root the block ends up under.
+    if (event->type() == QEvent::Polish)
+        rebuild();
+    return QWidget::event(event);
 }
 
 void FailureBlock::showEvent(QShowEvent* event) {
@@ -88,7 +96,7 @@ void FailureBlock::rebuild() {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         Design::setTextRole(label, TextRole::body);
         if (secondary)
-            label->setForegroundRole(QPalette::PlaceholderText);
+            Design::setForeground(label, HierarchicalStyle::secondary);
         add(label);
         stack_->setAlignment(label, {});
     };

@@ -1,12 +1,14 @@
 #include "UI/Design/HealthAction.h"
 
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
 #include "UI/ViewModels/HealthLineModel.h"
 
 namespace corvane {
 
 HealthAction::HealthAction(HealthLineModel& model, QWidget* parent)
     : ShapeAwareButton(Variant::link, model.actionTitle(), parent), model_(model) {
+    Design::setTextRole(this, TextRole::body);
     connect(this, &QAbstractButton::clicked, this, [this] { model_.trigger(); });
     connect(&model_, &HealthLineModel::changed, this, &HealthAction::refresh);
 }

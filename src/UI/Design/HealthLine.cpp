@@ -4,6 +4,7 @@
 #include "UI/Design/HealthAction.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 
 namespace corvane {
@@ -26,6 +27,8 @@ HealthLine::HealthLine(HealthLineModel& model, Wording wording, QWidget* parent)
         action_ = new HealthAction(model_, this);
         layout->addWidget(action_, 0, wording == Wording::longLine ? Qt::AlignLeft : Qt::AlignBaseline);
     }
+    if (wording == Wording::shortLine)
+        layout->addStretch(1);
     connect(&model_, &HealthLineModel::changed, this, &HealthLine::refresh);
     refresh();
 }
@@ -44,7 +47,17 @@ void HealthLine::refresh() {
     } else {
         message_->setText(whole);
         message_->setToolTip({});
+        // As wide as its one line where there is room; it wraps only when there is not.
+        if (wording_ == Wording::shortLine)
+            message_->setMaximumWidth(
+                QFontMetrics(TextRole::body.font(Design::scale(this))).horizontalAdvance(whole) + 2);
     }
+}
+
+bool HealthLine::event(QEvent* event) {
+    if (event->type() == QEvent::Polish)
+        refresh();
+    return QWidget::event(event);
 }
 
 void HealthLine::resizeEvent(QResizeEvent* event) {

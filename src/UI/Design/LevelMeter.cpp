@@ -135,7 +135,9 @@ LevelMeter::Row LevelMeter::build(Lane lane) {
     line->addWidget(row.canvas, wide ? 1 : 0, Qt::AlignVCenter);
     row.word = new QLabel(row.row);
     Design::setTextRole(row.word, TextRole::secondaryLine);
-    line->addWidget(row.word, wide ? 0 : 1);
+    line->addWidget(row.word);
+    if (!wide)
+        line->addStretch(1);
     for (QWidget* child : row.row->findChildren<QWidget*>())
         Design::hideFromAccessibility(child);
     return row;
@@ -153,7 +155,9 @@ void LevelMeter::restyle() {
     const bool wide = model_.form() == LevelMeterModel::Form::wide;
     static_cast<QVBoxLayout*>(layout())->setSpacing(wide ? 0 : static_cast<int>(std::lround(3 * k)));
     for (Row* row : {&you_, &call_}) {
-        row->row->setFixedHeight(static_cast<int>(std::ceil((wide ? 12 : 10) * k)));
+        // Never shorter than its words, which the fixed row height would clip.
+        const int words = QFontMetrics(TextRole::secondaryLine.font(Design::scale(this))).height();
+        row->row->setFixedHeight(std::max(static_cast<int>(std::ceil((wide ? 12 : 10) * k)), words));
         row->symbol->setFixedWidth(static_cast<int>(std::lround((wide ? 16 : 12) * k)));
         if (row->caption)
             row->caption->setFixedWidth(static_cast<int>(std::lround(48 * k)));
@@ -195,6 +199,13 @@ void LevelMeter::showEvent(QShowEvent* event) {
 void LevelMeter::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     model_.setShown(false);
+}
+
+bool LevelMeter::event(QEvent* event) {
+    // Sizes follow the text scale of the root the meter ends up under.
+    if (event->type() == QEvent::Polish)
+        restyle();
+    return QWidget::event(event);
 }
 
 void LevelMeter::changeEvent(QEvent* event) {

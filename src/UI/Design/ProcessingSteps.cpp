@@ -2,10 +2,12 @@
 
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/Foreground.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/SymbolImage.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,6 +33,13 @@ QWidget* ProcessingSteps::row(ProcessingStepsModel::Step step) const {
 
 QString ProcessingSteps::stageLineText() const {
     return stageLine_ ? stageLine_->text() : QString();
+}
+
+bool ProcessingSteps::event(QEvent* event) {
+    // Spacings follow the text scale of the root the steps end up under.
+    if (event->type() == QEvent::Polish)
+        rebuild();
+    return QWidget::event(event);
 }
 
 void ProcessingSteps::tick() {
@@ -83,7 +92,7 @@ void ProcessingSteps::rebuild() {
         auto* title = new QLabel(ProcessingStepsModel::title(step), row);
         Design::setTextRole(title, TextRole::body);
         if (step != current)
-            title->setForegroundRole(QPalette::PlaceholderText);
+            Design::setForeground(title, HierarchicalStyle::secondary);
         texts->addWidget(title);
         if (step == current && stage) {
             stageLine_ = new QLabel(row);

@@ -28,6 +28,9 @@ public:
     QWidget* row(ProcessingStepsModel::Step step) const;
     QString stageLineText() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuild();
     void tick();

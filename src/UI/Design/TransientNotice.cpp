@@ -124,8 +124,13 @@ bool TransientNoticeHost::eventFilter(QObject* watched, QEvent* event) {
 void TransientNoticeHost::place() {
     if (!notice_)
         return;
+    // An arrival under way would carry the notice back to where it started: it ends here.
+    if (arrival_)
+        arrival_->stop();
     notice_->adjustSize();
     notice_->setGeometry(noticeGeometry(notice_->sizeHint()));
+    if (notice_->graphicsEffect())
+        playTransition(notice_, TransitionPlan{}, notice_->pos());
 }
 
 void TransientNoticeHost::remove(TransientNotice* notice) {
@@ -151,9 +156,11 @@ void TransientNoticeHost::messageChanged() {
     place();
     notice_->show();
     notice_->raise();
+    if (!content_->isVisible())
+        return; // nothing to watch arrive
     const TransitionPlan plan =
         MotionTransition::arrival.insertion(QSizeF(notice_->size()), Motion::pop, options().reducesMotion);
-    playTransition(notice_, plan, notice_->pos());
+    arrival_ = playTransition(notice_, plan, notice_->pos());
 }
 
 } // namespace corvane

@@ -2,6 +2,8 @@
 
 #include "UI/ViewModels/TransientNoticeController.h"
 
+#include <QAbstractAnimation>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -64,6 +66,7 @@ private:
     QWidget* content_;
     TransientNoticeController& controller_;
     TransientNotice* notice_ = nullptr;
+    QPointer<QAbstractAnimation> arrival_;
     QHash<QObject*, double> accessories_;
 };
 

@@ -8,6 +8,7 @@
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TransientNotice.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -141,4 +142,21 @@ TEST(TransientNoticeHost, SitsAboveTheLargestBottomAccessoryAndRunsItsAction) {
     host.notice()->actionButton()->click();
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(host.notice(), nullptr); // removed at once
+}
+
+TEST(TransientNoticeHost, ANoticeShownBeforeItsWindowSitsInPlaceOnceShown) {
+    ManualClock clock;
+    TransientNoticeController controller(clock, nullptr);
+    QWidget window;
+    auto* content = new QWidget(&window);
+    TransientNoticeHost host(content, controller);
+    controller.show(plain());
+    window.resize(500, 300);
+    content->setGeometry(0, 0, 500, 300);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_NE(host.notice(), nullptr);
+    EXPECT_TRUE(host.notice()->isVisible());
+    EXPECT_EQ(host.notice()->geometry(), host.noticeGeometry(host.notice()->sizeHint()));
+    EXPECT_TRUE(content->rect().contains(host.notice()->geometry()));
 }

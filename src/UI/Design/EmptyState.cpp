@@ -74,6 +74,7 @@ EmptyState::EmptyState(const QString& title, const QString& symbolName, const QS
         }
         stack->addWidget(holder);
     }
+    Design::setTextRole(this, TextRole::body);
     relayout();
 }
 
@@ -101,7 +102,7 @@ void EmptyState::changeEvent(QEvent* event) {
 }
 
 bool EmptyState::event(QEvent* event) {
-    if (event->type() == QEvent::Polish)
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
         relayout();
     return QWidget::event(event);
 }

@@ -36,13 +36,27 @@ FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
       model_(std::move(failure), std::move(detail), std::move(transcriptAvailable), std::move(perform)) {
     stack_ = new QVBoxLayout(this);
     connect(&model_, &FailureBlockModel::changed, this, &FailureBlock::rebuild);
+    // A text-scale change reaches the block as a font change, which lays it out again.
+    Design::setTextRole(this, TextRole::body);
     rebuild();
 }
 
 bool FailureBlock::event(QEvent* event) {
     // Spacings follow the text scale of the root the block ends up under.
-    if (event->type() == QEvent::Polish)
-        rebuild();
+    // Later, not inside the event: a text-scale refresh may still be walking the old children.
+    const bool rescaled = Design::scale(this).factor() != builtFactor_;
+    if ((event->type() == QEvent::Polish || event->type() == QEvent::FontChange) && rescaled &&
+        !rebuildPending_) {
+        rebuildPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rebuildPending_ = false;
+                if (Design::scale(this).factor() != builtFactor_)
+                    rebuild();
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::event(event);
 }
 
@@ -57,6 +71,7 @@ void FailureBlock::rebuild() {
     buttons_.clear();
     bar_ = nullptr;
     const double factor = Design::scale(this).factor();
+    builtFactor_ = factor;
     const auto& plan = model_.current();
     stack_->setSpacing(static_cast<int>(12 * factor));
     stack_->setContentsMargins(0, 0, 0, static_cast<int>(32 * factor));

@@ -36,6 +36,9 @@ protected:
 private:
     void rebuild();
 
+    bool rebuildPending_ = false;
+    double builtFactor_ = 0;
+
     FailureBlockModel model_;
     QVBoxLayout* stack_;
     QWidget* mark_ = nullptr;

@@ -30,6 +30,7 @@ HealthLine::HealthLine(HealthLineModel& model, Wording wording, QWidget* parent)
     if (wording == Wording::shortLine)
         layout->addStretch(1);
     connect(&model_, &HealthLineModel::changed, this, &HealthLine::refresh);
+    Design::setTextRole(this, TextRole::body);
     refresh();
 }
 
@@ -55,7 +56,7 @@ void HealthLine::refresh() {
 }
 
 bool HealthLine::event(QEvent* event) {
-    if (event->type() == QEvent::Polish)
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
         refresh();
     return QWidget::event(event);
 }

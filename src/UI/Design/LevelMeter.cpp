@@ -104,6 +104,8 @@ LevelMeter::LevelMeter(LevelMeterModel::Services services, LevelMeterModel::Form
     stack->addWidget(you_.row);
     stack->addWidget(call_.row);
     connect(&model_, &LevelMeterModel::changed, this, &LevelMeter::refresh);
+    // A text-scale change reaches the meter as a font change, which sizes it again.
+    Design::setTextRole(this, TextRole::secondaryLine);
     connect(&model_, &LevelMeterModel::frame, this, [this] {
         you_.canvas->update();
         call_.canvas->update();
@@ -203,7 +205,7 @@ void LevelMeter::hideEvent(QHideEvent* event) {
 
 bool LevelMeter::event(QEvent* event) {
     // Sizes follow the text scale of the root the meter ends up under.
-    if (event->type() == QEvent::Polish)
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
         restyle();
     return QWidget::event(event);
 }

@@ -24,6 +24,8 @@ ProcessingSteps::ProcessingSteps(const Clock& clock, TimerScheduler& timers, QWi
     outer->addWidget(inReadingColumn(column_, 0));
     connect(&model_, &ProcessingStepsModel::changed, this, &ProcessingSteps::rebuild);
     ticker_ = timers.repeating(1, [this] { tick(); });
+    // A text-scale change reaches the steps as a font change, which lays them out again.
+    Design::setTextRole(this, TextRole::body);
     rebuild();
 }
 
@@ -37,8 +39,20 @@ QString ProcessingSteps::stageLineText() const {
 
 bool ProcessingSteps::event(QEvent* event) {
     // Spacings follow the text scale of the root the steps end up under.
-    if (event->type() == QEvent::Polish)
-        rebuild();
+    // Later, not inside the event: a text-scale refresh may still be walking the old children.
+    const bool rescaled = Design::scale(this).factor() != builtFactor_;
+    if ((event->type() == QEvent::Polish || event->type() == QEvent::FontChange) && rescaled &&
+        !rebuildPending_) {
+        rebuildPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rebuildPending_ = false;
+                if (Design::scale(this).factor() != builtFactor_)
+                    rebuild();
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::event(event);
 }
 
@@ -52,6 +66,7 @@ void ProcessingSteps::rebuild() {
     rowWidgets_.clear();
     stageLine_ = nullptr;
     const double factor = Design::scale(this).factor();
+    builtFactor_ = factor;
     rows_->setSpacing(static_cast<int>(16 * factor));
     const auto current = model_.current();
     const auto& stage = model_.stage();

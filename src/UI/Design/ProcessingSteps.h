@@ -33,6 +33,9 @@ protected:
 
 private:
     void rebuild();
+
+    bool rebuildPending_ = false;
+    double builtFactor_ = 0;
     void tick();
 
     const Clock& clock_;

@@ -23,16 +23,21 @@ StatusView::StatusView(QWidget* parent) : QWidget(parent) {
     row_->addWidget(word_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&model_, &StatusViewModel::changed, this,
-            [this](const StatusViewModel::Badge&, const StatusViewModel::Badge& to) { show(to); });
-    show(model_.current());
+            [this](const StatusViewModel::Badge&, const StatusViewModel::Badge& to) { display(to); });
+    display(model_.current());
 }
 
 QString StatusView::wordText() const {
     return word_->text();
 }
 
-void StatusView::show(const StatusViewModel::Badge& badge) {
-    setVisible(badge.shown);
+void StatusView::display(const StatusViewModel::Badge& badge) {
+    // Hidden for a settled, done call; shown again only where it was hidden, so that a badge not
+    // yet placed in a window never becomes a window of its own.
+    if (!badge.shown)
+        hide();
+    else if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+        QWidget::show();
     word_->setText(badge.word);
     Design::setTextRole(word_, TextRole::footnote,
                         badge.emphasized ? TextWeight::medium : TextWeight::regular);
@@ -75,6 +80,7 @@ void StatusView::show(const StatusViewModel::Badge& badge) {
         mark_->setObjectName(QStringLiteral("statusMark"));
         Design::hideFromAccessibility(mark_);
         row_->insertWidget(0, mark_);
+        mark_->show(); // with the badge, whenever it shows
     }
     setProperty("emphasized", badge.emphasized);
     updateGeometry();

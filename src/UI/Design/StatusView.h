@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void show(const StatusViewModel::Badge& badge);
+    void display(const StatusViewModel::Badge& badge);
 
     StatusViewModel model_;
     QHBoxLayout* row_;

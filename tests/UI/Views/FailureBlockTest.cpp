@@ -3,14 +3,17 @@
 #include "TestSupport.h"
 
 #include "Support/Announcements.h"
+#include "Support/AppPreferences.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/RowOrColumnLayout.h"
+#include "UI/Design/TextScaleRoot.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +163,20 @@ TEST(FailureBlock, ButtonsPerformTheirActionsAndFallBackToAColumnWhenTheRowDoesN
     block.resize(buttons->rowWidth() + 50, 600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(buttons->isRow());
+}
+
+TEST(FailureBlock, FollowsAChangeOfTheTextScaleWhileOpen) {
+    AppPreferences preferences(PreferenceStore::memory());
+    QWidget window;
+    textScaleRoot(&window, preferences);
+    auto* layout = new QVBoxLayout(&window);
+    auto* block = new FailureBlock(Failure::notFinished(), std::nullopt, {}, {});
+    layout->addWidget(block);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(block->layout()->spacing(), 12);
+    preferences.setTextScale(2);
+    EXPECT_TRUE(test::processEventsUntil([&] { return block->layout()->spacing() == 24; }));
+    ASSERT_NE(block->buttonLayout(), nullptr);
+    EXPECT_EQ(block->buttonLayout()->spacing(), 16);
 }

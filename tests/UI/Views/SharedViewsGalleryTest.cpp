@@ -16,7 +16,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -133,7 +136,14 @@ TEST(SharedViewsGallery, PicturesAtStandardAndLargestLightAndDark) {
             textScaleRoot(&gallery, preferences);
             gallery.resize(factor > 1 ? 1400 : 900, factor > 1 ? 1800 : 1000);
             gallery.show();
-            QApplication::processEvents();
+            // Views laid out again for the largest text show their new parts one event later.
+            const auto settled = [&] {
+                for (const QAbstractButton* button : gallery.findChildren<QAbstractButton*>())
+                    if (!button->isVisible())
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(test::processEventsUntil(settled));
             clock.advance(0.5);
             const QString suffix = QStringLiteral("%1-%2").arg(scaleName, paletteName);
             gallery.grab().save(test::galleryPath("shared-views-" + suffix));
@@ -142,4 +152,35 @@ TEST(SharedViewsGallery, PicturesAtStandardAndLargestLightAndDark) {
                     << name.toStdString();
         }
     }
+}
+
+TEST(SharedViewsGallery, TheDeveloperCommandSavesEachViewAndStepsTheMetersUnderReduceMotion) {
+    const auto run = [](const QString& folder, bool reduceMotion) {
+        QProcess views;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (reduceMotion)
+            environment.insert("CORVANE_TEST_REDUCE_MOTION", "1");
+        views.setProcessEnvironment(environment);
+        views.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"views", "--seconds", "0", "--png", folder});
+        EXPECT_TRUE(views.waitForFinished(60'000));
+        EXPECT_EQ(views.exitCode(), 0) << views.readAllStandardError().toStdString();
+        return QString::fromUtf8(views.readAllStandardOutput());
+    };
+    const QString base = QFileInfo(test::galleryPath("x")).absolutePath();
+    const QString moving = base + "/views";
+    const QString stepped = base + "/views-reduce-motion";
+    EXPECT_TRUE(run(moving, false).contains("saved 16 pictures"));
+    EXPECT_TRUE(run(stepped, true).contains("saved 16 pictures"));
+    for (const char* name : {"meter-wide", "meter-compact", "status-failed", "failure-download",
+                             "health-verification", "transient-notice", "drain-line"})
+        EXPECT_FALSE(QImage(moving + "/" + name + ".png").isNull()) << name;
+    // The stepped meter draws five segments where the smooth one draws a track.
+    EXPECT_NE(QImage(moving + "/meter-compact.png"), QImage(stepped + "/meter-compact.png"));
+    EXPECT_NE(QImage(moving + "/meter-wide.png"), QImage(stepped + "/meter-wide.png"));
+
+    QProcess wrong;
+    wrong.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"views", "--seconds", "nope"});
+    ASSERT_TRUE(wrong.waitForFinished(60'000));
+    EXPECT_EQ(wrong.exitCode(), 64);
 }

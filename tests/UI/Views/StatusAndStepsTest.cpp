@@ -8,6 +8,8 @@
 #include "UI/Design/StatusView.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,20 @@ TEST(StatusView, DrawsWhatItsModelSaysAndIsReadAsStatus) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Status");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Failed");
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* placed = new StatusView; // set before it is placed, as lists do
+    placed->set(CallStatus::recording, CallActivity::LiveRecording{});
+    row->addWidget(placed);
+    window.setPalette(QPalette(Qt::darkGray));
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(placed->mark(), nullptr);
+    EXPECT_TRUE(placed->mark()->isVisible());
+    placed->set(CallStatus::failed, CallActivity::Settled{}); // a new mark while shown
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(placed->mark()->isVisible());
+
     view.set(CallStatus::done, CallActivity::Settled{});
     EXPECT_TRUE(view.isHidden());
     EXPECT_EQ(view.mark(), nullptr);

@@ -1,17 +1,29 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/DisplaySettings.h"
+#include "Platform/GlobalHotKey.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/SleepMonitor.h"
+#include "Support/AppPreferences.h"
+#include "Support/Clock.h"
+#include "Support/CorvaneTips.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
+#include "Support/TimerScheduler.h"
+#include "Support/Updater.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/ViewModels/RecordingPillController.h"
 
 namespace corvane {
 
@@ -31,23 +43,43 @@ CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
     model_.reset();
+    pill_.reset();
+    announcer_.reset();
+    hotKey_.reset();
+    sleepMonitor_.reset();
     audio_.reset();
     motionPolicy_.reset();
     displayOptions_.reset();
     displaySettings_.reset();
+    if (clipboard_)
+        Pasteboard::setGeneralBoard(nullptr);
 }
 
 bool CorvaneApp::launch() {
-    static DesktopClipboard clipboard;
-    Pasteboard::setGeneralBoard(&clipboard);
+    configureTips();
+    clipboard_ = std::make_unique<DesktopClipboard>();
+    Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
+    sleepMonitor_ = SleepMonitor::system();
+    // A QA instance grabs no shortcut.
+    if (!QAMode::isActive())
+        hotKey_ = GlobalHotKey::system();
+    announcer_ = std::make_unique<ScreenReaderAnnouncer>();
+    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+
     AppModel::Services services;
     services.audio = audio_.get();
-    static ScreenReaderAnnouncer announcer;
-    services.announcer = &announcer;
+    services.clock = &Clock::system();
+    services.timers = &TimerScheduler::main();
+    services.preferences = &AppPreferences::shared();
+    services.sleepMonitor = sleepMonitor_.get();
+    services.hotKey = hotKey_.get();
+    services.announcer = announcer_.get();
+    services.pill = pill_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
     if (QAMode::isActive())
@@ -84,16 +116,29 @@ bool CorvaneApp::launch() {
     return true;
 }
 
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
+}
+
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
-    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    SleepMonitor* sleepMonitor = sleepMonitor_.get();
+    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
     target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
     target.importAudio = [model](const QString& path) { model->importAudio(path); };
     target.handleShortcut = [model] { model->handleShortcut(); };
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
 }

@@ -13,6 +13,11 @@ std::expected<void, RecorderError> failTrackIfRequested(RecordedTrack track) {
         RecorderError{QStringLiteral("QA: the ") + raw + QStringLiteral(" track was asked to fail")});
 }
 
+std::optional<AudioCheckFixture> audioCheckFixture() {
+    static const auto value = fromRaw<AudioCheckFixture>(qEnvironmentVariable("CORVANE_TEST_AUDIO_CHECK"));
+    return value;
+}
+
 std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization() {
     const QString value = qEnvironmentVariable("CORVANE_TEST_MICROPHONE_STATUS");
     if (value == QLatin1String("granted"))

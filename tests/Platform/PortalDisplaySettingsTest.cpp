@@ -1,4 +1,5 @@
 // The desktop's display settings through a fake XDG desktop portal on a private bus of our own.
+#include "MockBus.h"
 #include "TestSupport.h"
 
 #include "Platform/Linux/PortalDisplaySettings.h"
@@ -7,53 +8,31 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
 
 namespace {
-const char* const python = "/usr/bin/python3";
 const QString portal = "org.freedesktop.portal.Desktop";
 const QString portalPath = "/org/freedesktop/portal/desktop";
 const QString settings = "org.freedesktop.portal.Settings";
 
-bool dbusmockIsMissing() {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-        return true;
-    QProcess probe;
-    probe.start(python, {"-c", "import dbusmock"});
-    return !probe.waitForFinished(20'000) || probe.exitCode() != 0;
-}
+using test::dbusmockIsMissing;
 
 // A private session bus, and on request a portal whose Settings.Read answers from a table (the
 // value wrapped twice, as the real portal's Read does) and fails for any other key.
 class FakeDesktop {
 public:
     FakeDesktop() {
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_.waitForStarted() || !test::processEventsUntil([&] { return bus_.canReadLine(); }, 20'000))
-            return;
-        address_ = QString::fromLatin1(bus_.readLine()).trimmed();
-        connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, address_));
-    }
-    ~FakeDesktop() {
-        for (QProcess* process : {&portal_, &bus_}) {
-            process->terminate();
-            process->waitForFinished(5000);
-        }
+        if (!bus_.address().isEmpty())
+            connection_ = std::make_unique<QDBusConnection>(
+                QDBusConnection::connectToBus(bus_.address(), bus_.address()));
     }
 
     // table: Python dict literal from (namespace, key) to a dbus value.
     bool startPortal(const QString& table) {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", address_);
-        portal_.setProcessEnvironment(environment);
-        portal_.setProcessChannelMode(QProcess::ForwardedChannels);
-        portal_.start(python, {"-m", "dbusmock", portal, portalPath, settings});
-        if (!portal_.waitForStarted() ||
+        if (!bus_.startMock({portal, portalPath, settings}, "DBUS_SESSION_BUS_ADDRESS") ||
             !test::processEventsUntil(
                 [&] { return connection_->interface()->isServiceRegistered(portal).value(); }, 20'000))
             return false;
@@ -84,9 +63,7 @@ public:
     const QDBusConnection& connection() const { return *connection_; }
 
 private:
-    QProcess bus_;
-    QProcess portal_;
-    QString address_;
+    test::MockBus bus_;
     std::unique_ptr<QDBusConnection> connection_;
 };
 } // namespace

@@ -79,8 +79,10 @@ void PortalDisplaySettings::read(Key key) {
         done->deleteLater();
         --pending_;
         const QDBusMessage reply = done->reply();
-        // An error (no portal, a key this desktop lacks) leaves the setting off.
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        // An error (no portal, a key this desktop lacks) leaves the setting off; a change that
+        // arrived first is newer than this answer.
+        const bool stale = changedEarly_[static_cast<size_t>(key)];
+        if (!stale && reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             store(key, unwrapped(reply.arguments().first()));
             emit changed();
         } else if (pending_ == 0) {
@@ -121,6 +123,7 @@ void PortalDisplaySettings::onSettingChanged(const QDBusMessage& message) {
     for (size_t i = 0; i < keyNames.size(); ++i) {
         if (group == QLatin1String(keyNames[i].group) && key == QLatin1String(keyNames[i].key)) {
             store(static_cast<Key>(i), unwrapped(value));
+            changedEarly_[i] = true;
             emit changed();
             return;
         }

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace corvane {
@@ -47,6 +48,8 @@ private:
     QDBusConnection bus_;
     State state_;
     int pending_ = 0;
+    // Keys whose change arrived before the answer to their first Read, which is then stale.
+    std::array<bool, 4> changedEarly_{};
 };
 
 } // namespace corvane

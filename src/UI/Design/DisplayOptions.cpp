@@ -1,5 +1,6 @@
 #include "UI/Design/DisplayOptions.h"
 
+#include "Platform/DisplaySettings.h"
 #include "UI/Design/DisplayOptionsSource.h"
 
 namespace corvane {
@@ -19,6 +20,12 @@ DisplayOptions DisplayOptions::forced() {
 
 DisplayOptions DisplayOptions::current() {
     return DisplayOptionsSource::current().options();
+}
+
+DisplayOptions DisplayOptions::of(const DisplaySettings& desktop) {
+    const auto values = desktop.values();
+    return {values.reducesMotion, values.increasesContrast, values.reducesTransparency,
+            values.showsButtonShapes};
 }
 
 DisplayOptions DisplayOptions::operator|(const DisplayOptions& other) const {

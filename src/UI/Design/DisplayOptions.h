@@ -4,6 +4,8 @@
 
 namespace corvane {
 
+class DisplaySettings;
+
 // The four accessibility display options as the views read them. Each is the desktop's setting
 // OR a value forced by the test harness: CORVANE_TEST_REDUCE_MOTION, CORVANE_TEST_INCREASE_CONTRAST,
 // CORVANE_TEST_REDUCE_TRANSPARENCY, CORVANE_TEST_BUTTON_SHAPES, each exactly "1". Views never read
@@ -22,6 +24,9 @@ struct DisplayOptions {
     static DisplayOptions forced();
     // The desktop's settings OR forced, from DisplayOptionsSource::current().
     static DisplayOptions current();
+
+    // The desktop's own settings, nothing forced.
+    static DisplayOptions of(const DisplaySettings& desktop);
 
     DisplayOptions operator|(const DisplayOptions& other) const;
 };

@@ -9,16 +9,10 @@ namespace corvane {
 
 namespace {
 DisplayOptionsSource* currentSource = nullptr;
-
-DisplayOptions fromDesktop(const DisplaySettings& desktop) {
-    const auto values = desktop.values();
-    return {values.reducesMotion, values.increasesContrast, values.reducesTransparency,
-            values.showsButtonShapes};
-}
 } // namespace
 
 DisplayOptionsSource::DisplayOptionsSource(DisplaySettings& desktop, DisplayOptions forced, QObject* parent)
-    : QObject(parent), desktop_(desktop), forced_(forced), options_(fromDesktop(desktop) | forced) {
+    : QObject(parent), desktop_(desktop), forced_(forced), options_(DisplayOptions::of(desktop) | forced) {
     connect(&desktop_, &DisplaySettings::changed, this, &DisplayOptionsSource::desktopChanged);
 }
 
@@ -41,7 +35,7 @@ void DisplayOptionsSource::makeCurrent() {
 }
 
 void DisplayOptionsSource::desktopChanged() {
-    const DisplayOptions next = fromDesktop(desktop_) | forced_;
+    const DisplayOptions next = DisplayOptions::of(desktop_) | forced_;
     if (next == options_)
         return;
     options_ = next;

@@ -119,11 +119,18 @@ QVariantAnimation* MotionPolicy::animateFrame(QWidget* window, QRect target, Win
     QPointer<QWidget> guarded(window);
     // Compared only: the completion of a replaced animation must not clear its successor.
     auto self = std::make_shared<QVariantAnimation*>(nullptr);
+    // Runs once, right after the first change of the frame.
+    auto along = std::make_shared<std::function<void()>>(std::move(alongside));
+    const auto runAlongside = [along] {
+        if (auto run = std::exchange(*along, {}))
+            run();
+    };
     auto* animation = animate(
         motion,
-        [guarded, start, target](double progress) {
+        [guarded, start, target, runAlongside](double progress) {
             if (guarded)
                 guarded->setGeometry(between(start, target, progress));
+            runAlongside();
         },
         [guarded, self] {
             if (!guarded)
@@ -135,8 +142,7 @@ QVariantAnimation* MotionPolicy::animateFrame(QWidget* window, QRect target, Win
     *self = animation;
     if (animation)
         window->setProperty(frameAnimationProperty, QVariant::fromValue(animation));
-    if (alongside)
-        alongside();
+    runAlongside();
     return animation;
 }
 

@@ -49,9 +49,10 @@ public:
     using Changes = std::function<void(double progress)>;
     QVariantAnimation* animate(WindowMotion motion, Changes changes, std::function<void()> completion = {});
 
-    // Animates the window's geometry to target. alongside runs once as the move begins, so that
-    // its own animations start with it. A new frame animation of the same window takes over from
-    // the one running: the old one stops where it is and its completion runs.
+    // Animates the window's geometry to target. alongside runs once, right after the window's
+    // first move (under reduced motion: after the move to target, before the completion), so that
+    // its own changes and animations go with the move. A new frame animation of the same window takes over
+    // from the one running: the old one stops where it is and its completion runs.
     QVariantAnimation* animateFrame(QWidget* window, QRect target, WindowMotion motion,
                                     std::function<void()> alongside = {});
 

@@ -12,6 +12,7 @@
 #include "UI/ViewModels/FloatingPanels.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -22,9 +23,11 @@
 namespace corvane {
 
 namespace {
-Qt::WindowFlags panelFlags(bool allowsKey) {
+// X11 toolkits activate a window on a press unless it declines focus; in QA mode no panel may
+// take the keyboard, so there they all decline.
+Qt::WindowFlags panelFlags(bool takesKeyboard) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (!allowsKey)
+    if (!takesKeyboard)
         flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
 }
@@ -52,10 +55,12 @@ void paintShadow(QPainter& painter, const QRectF& card, const QRectF& window, do
 } // namespace
 
 FloatingPanel::FloatingPanel(QWidget* content, bool allowsKey, bool dragsWindow, Services services)
-    : QWidget(nullptr, panelFlags(allowsKey)), content_(content), allowsKey_(allowsKey),
-      dragsWindow_(dragsWindow), qaMode_(services.qaMode.value_or(QAMode::isActive())),
+    : QWidget(nullptr, panelFlags(allowsKey && !services.qaMode.value_or(QAMode::isActive()))),
+      content_(content), allowsKey_(allowsKey), dragsWindow_(dragsWindow),
+      qaMode_(services.qaMode.value_or(QAMode::isActive())),
       clock_(services.clock ? *services.clock : Clock::system()),
-      windows_(services.windows ? *services.windows : panelWindowSystem()) {
+      windows_(services.windows ? *services.windows : panelWindowSystem()),
+      activate_(std::move(services.activate)) {
     presentation_ =
         new PanelPresentation(clock_, services.timers ? *services.timers : TimerScheduler::main(), this);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -65,6 +70,10 @@ FloatingPanel::FloatingPanel(QWidget* content, bool allowsKey, bool dragsWindow,
         setAttribute(Qt::WA_TranslucentBackground);
     surface_ = new PanelSurface(content, this);
     surface_->setTranslucent(translucent_);
+    hider_ = new QGraphicsOpacityEffect(surface_);
+    hider_->setOpacity(0);
+    hider_->setEnabled(false);
+    surface_->setGraphicsEffect(hider_);
     connect(presentation_, &PanelPresentation::repaintNeeded, this, &FloatingPanel::presentationMoved);
 
     const QSize size = measuredSize(content);
@@ -174,7 +183,10 @@ void FloatingPanel::makeKey() {
         Log::info(QStringLiteral("qa mode: a panel asked for the keyboard and was refused"));
         return;
     }
-    activateWindow();
+    if (activate_)
+        activate_(this);
+    else
+        activateWindow();
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -248,13 +260,15 @@ bool FloatingPanel::filterMouse(QEvent* event) {
 void FloatingPanel::presentationMoved() {
     const bool live =
         presentation_->phase() == PanelPresentation::Phase::settled && !presentation_->isTransitioning();
-    if (live && surface_->isHidden()) {
-        surface_->show();
+    if (live && hidden_) {
+        hider_->setEnabled(false);
+        hidden_ = false;
         snapshot_ = {};
-    } else if (!live && !surface_->isHidden()) {
+    } else if (!live && !hidden_) {
         // Widgets cannot be scaled in place: the transition moves a picture of the card.
-        snapshot_ = surface_->grab();
-        surface_->hide();
+        snapshot_ = surface_->snapshot();
+        hider_->setEnabled(true);
+        hidden_ = true;
     }
     update();
 }
@@ -265,7 +279,7 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
     const PanelPresentation::Look look = presentation_->currentLook();
-    const bool live = !surface_->isHidden();
+    const bool live = !hidden_;
     if (translucent_) {
         paintShadow(painter, card, QRectF(rect()), live ? 1.0 : look.opacity);
     } else if (!live) {
@@ -304,7 +318,7 @@ void FloatingPanel::showEvent(QShowEvent* event) {
 void FloatingPanel::applyWindowSystem() {
     if (!windowHandle())
         return;
-    windows_.configure(FloatingWindows::WindowId(winId()), allowsKey_);
+    windows_.configure(FloatingWindows::WindowId(winId()), allowsKey_ && !qaMode_);
     applyShapes();
 }
 

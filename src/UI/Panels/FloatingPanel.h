@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
+
 namespace corvane {
 
 class Clock;
@@ -20,10 +22,11 @@ class TimerScheduler;
 
 // What a panel uses, injected in tests; each absent one is the process's own.
 struct FloatingPanelServices {
-    Clock* clock = nullptr;             // monotonic time of the click guard; the system clock
-    TimerScheduler* timers = nullptr;   // the presentation's timers; the event loop's
-    FloatingWindows* windows = nullptr; // the window system; panelWindowSystem()
-    std::optional<bool> qaMode;         // refuses the keyboard; QAMode::isActive()
+    Clock* clock = nullptr;                 // monotonic time of the click guard; the system clock
+    TimerScheduler* timers = nullptr;       // the presentation's timers; the event loop's
+    FloatingWindows* windows = nullptr;     // the window system; panelWindowSystem()
+    std::optional<bool> qaMode;             // refuses the keyboard; QAMode::isActive()
+    std::function<void(QWidget*)> activate; // takes the keyboard; QWidget::activateWindow
 };
 
 // A borderless window that floats above every window on every workspace and never takes the
@@ -107,7 +110,12 @@ private:
     PanelSurface* surface_ = nullptr;
     PanelPresentation* presentation_ = nullptr;
     std::int64_t presentedAt_ = 0;
+    std::function<void(QWidget*)> activate_;
     QPixmap snapshot_;
+    // While a transition runs the live card stays, invisible, under the moving picture of it, so
+    // that clicks reach its controls.
+    QGraphicsOpacityEffect* hider_ = nullptr;
+    bool hidden_ = false;
     // The pill drag.
     std::optional<QPointF> pressedAt_;
     QPointer<QWidget> pressedWidget_;

@@ -50,6 +50,16 @@ QSize PanelSurface::sizeHint() const {
     return content_ ? measuredSize(content_) : QSize();
 }
 
+QPixmap PanelSurface::snapshot() {
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    // Without the window background that grab() would paint into the corners.
+    render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 QPainterPath PanelSurface::cardPath(const QRectF& rect) {
     QPainterPath path;
     path.addRoundedRect(rect, cornerRadius, cornerRadius);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -32,6 +33,8 @@ public:
     bool isTranslucent() const { return translucent_; }
 
     QSize sizeHint() const override;
+    // A picture of the card and its content, transparent outside the card.
+    QPixmap snapshot();
 
     static QPainterPath cardPath(const QRectF& rect);
     static double edgeWidth(const DisplayOptions& options);

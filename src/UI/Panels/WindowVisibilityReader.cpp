@@ -16,7 +16,7 @@ bool WindowVisibilityReader::isVisible(const QWidget* window) {
     if (!window || !window->isVisible() || window->isMinimized())
         return false;
     const QWindow* handle = window->windowHandle();
-    return handle && handle->isExposed() && !(handle->windowStates() & Qt::WindowMinimized);
+    return handle && handle->isExposed();
 }
 
 void WindowVisibilityReader::follow(bool reportNow) {
@@ -50,6 +50,9 @@ void WindowVisibilityReader::report() {
     if (!window_ || !handle_)
         return;
     const bool visible = isVisible(window_);
+    // A window being shown is not yet mapped: its exposure gives the first answer.
+    if (!lastReported_ && !visible && window_->isVisible())
+        return;
     if (lastReported_ == visible)
         return;
     lastReported_ = visible;
@@ -64,20 +67,22 @@ bool WindowVisibilityReader::eventFilter(QObject* watched, QEvent* event) {
             follow();
         break;
     case QEvent::Show:
-        // Sent before the native window maps: its exposure answers.
-        if (watched == window_) {
+        // Sent before the native window maps, while its exposure may still be the old one: the
+        // coming Expose answers.
+        if (watched == window_)
             follow(false);
-            if (handle_ && handle_->isExposed())
-                report();
-        }
         break;
     case QEvent::Hide:
     case QEvent::WindowStateChange:
     case QEvent::Expose:
-    case QEvent::WinIdChange:
-    case QEvent::PlatformSurface:
         if (watched == window_ || watched == handle_ || watched == widget_)
             follow();
+        break;
+    case QEvent::WinIdChange:
+    case QEvent::PlatformSurface:
+        // A native window made during show(): followed, answered by its exposure.
+        if (watched == window_ || watched == handle_ || watched == widget_)
+            follow(false);
         break;
     default:
         break;

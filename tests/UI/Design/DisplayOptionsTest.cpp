@@ -1,7 +1,11 @@
 // The display options: what the test variables force, and how they combine with the desktop.
+#include "TestSupport.h"
+
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/FillRole.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +91,34 @@ TEST(FillRole, TurnsFromQuaternaryToTertiaryUnderIncreasedContrast) {
     desktop.setIncreasesContrast(true);
     EXPECT_EQ(FillRole::style(DisplayOptions::current()), HierarchicalStyle::tertiary);
     EXPECT_NEAR(FillRole::color(palette).alphaF(), 0.3, 0.01);
+}
+
+namespace {
+// Paints with the fill of the options current at paint time, and counts its paintings.
+class FillSwatch : public QWidget {
+public:
+    int paints = 0;
+    QColor painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        painted = FillRole::color(palette());
+    }
+};
+} // namespace
+
+TEST(DisplayOptionsSource, AChangeRepaintsOpenWidgetsWithTheNewOptions) {
+    SimulatedDisplaySettings desktop;
+    DisplayOptionsSource source(desktop, DisplayOptions{});
+    source.makeCurrent();
+    FillSwatch swatch;
+    swatch.resize(20, 20);
+    swatch.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return swatch.paints > 0; }));
+    EXPECT_NEAR(swatch.painted.alphaF(), 0.12, 0.01);
+    const int before = swatch.paints;
+    desktop.setIncreasesContrast(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return swatch.paints > before; }));
+    EXPECT_NEAR(swatch.painted.alphaF(), 0.3, 0.01);
 }

@@ -128,6 +128,7 @@ TEST(SymbolImage, TakesItsOwnRolesSizeOrElseItsFontAndIsHiddenFromAccessibility)
 }
 
 TEST(SymbolImage, TonesAreTheParentsColourTheLiveRedOrTheFillThatFollowsContrast) {
+    Design::overrideFontRatio(1.0);
     SimulatedDisplaySettings desktop;
     DisplayOptionsSource source(desktop, DisplayOptions{});
     source.makeCurrent();
@@ -138,7 +139,7 @@ TEST(SymbolImage, TonesAreTheParentsColourTheLiveRedOrTheFillThatFollowsContrast
     SymbolImage inherited({"circle.fill", std::nullopt, Symbol::Tone::inherited}, SymbolRole::bullet,
                           TextWeight::regular, &redText);
     EXPECT_EQ(inherited.toneColor(), QColor(200, 0, 0));
-    SymbolImage live({"record.circle.fill", std::nullopt, Symbol::Tone::live}, SymbolRole::bullet,
+    SymbolImage live({"circle.fill", std::nullopt, Symbol::Tone::live}, SymbolRole::failure,
                      TextWeight::regular, &redText);
     EXPECT_EQ(live.toneColor(), Design::Palette::live(red));
     EXPECT_EQ(Design::Palette::live(test::lightPalette()), QColor(0xe0, 0x1b, 0x24));

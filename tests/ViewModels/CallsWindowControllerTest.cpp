@@ -126,9 +126,9 @@ TEST_F(CallsWindowControllerTest, FocusedActionsAndRowMenuFollowTheSelectionAndA
 
 TEST_F(CallsWindowControllerTest, TrashSelectsTheNeighbourAndUndoRestoresExactlyThatMove) {
     start();
-    QList<CallsWindowController::Notice> notices;
+    QList<TransientNoticeMessage> notices;
     QObject::connect(window.get(), &CallsWindowController::noticeShown,
-                     [&](const CallsWindowController::Notice& notice) { notices << notice; });
+                     [&](const TransientNoticeMessage& notice) { notices << notice; });
     window->select("a");
     window->moveToTrash("a");
     EXPECT_EQ(model->selectedCallID(), "b") << "the first gives way to the second";
@@ -188,7 +188,7 @@ TEST_F(CallsWindowControllerTest, RequestsArePerformedOnceEachAndFindWaitsForThe
 
     QStringList shown;
     QObject::connect(window.get(), &CallsWindowController::noticeShown,
-                     [&](const CallsWindowController::Notice& notice) { shown << notice.text; });
+                     [&](const TransientNoticeMessage& notice) { shown << notice.text; });
     model->request(WindowRequest::PreviewCopiedNotice{});
     model->request(WindowRequest::SearchCalls{SearchScope::notes, QStringLiteral("plan")});
     ASSERT_TRUE(processEventsUntil([&] { return model->windowRequests().isEmpty(); }));

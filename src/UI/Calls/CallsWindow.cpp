@@ -7,12 +7,15 @@
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
-#include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/EmptyState.h"
+#include "UI/Design/ReadingColumn.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Design/TransientNotice.h"
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/TransientNoticeController.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -47,20 +50,13 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional
     return l;
 }
 
-QPixmap symbol(const QString& name, const QWidget* widget, double side) {
-    const double ratio = widget->devicePixelRatioF();
-    QImage image = Design::renderSymbol(name, side, ratio,
-                                        widget->palette().color(QPalette::Disabled, QPalette::WindowText));
-    return QPixmap::fromImage(image);
-}
-
 } // namespace
 
 CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list,
                          const AppPreferences& preferences, TimerScheduler& timers,
                          FocusedCommandTargets* targets, QWidget* parent)
-    : QWidget(parent), controller_(controller), model_(list), timers_(timers),
-      noticeSeconds_(preferences.noticeTimeout()), targets_(targets) {
+    : QWidget(parent), controller_(controller), model_(list), timers_(timers), targets_(targets),
+      notices_(std::make_unique<TransientNoticeController>(timers, nullptr)) {
     setObjectName(QStringLiteral("calls-window"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +96,7 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
             button->setChecked(true);
     });
     connect(&controller_, &CallsWindowController::noticeShown, this,
-            [this](const CallsWindowController::Notice& notice) {
-                showNotice(notice.text, notice.actionTitle, notice.action);
-            });
+            [this](const TransientNoticeMessage& notice) { notices_->show(notice); });
     connect(&model_, &QAbstractItemModel::rowsInserted, this, &CallsWindow::showSelection);
     connect(&model_, &CallsListModel::callCountChanged, this, &CallsWindow::showEmptyState);
 
@@ -184,24 +178,12 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
             });
     sidebarStack_->addWidget(list_);
 
-    auto* empty = new QWidget(sidebarStack_);
-    empty->setObjectName(QStringLiteral("calls-empty"));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch();
-    emptySymbol_ = new QLabel(empty);
-    emptySymbol_->setAlignment(Qt::AlignCenter);
-    Design::hideFromAccessibility(emptySymbol_);
-    emptyTitle_ = label({}, TextRole::panelTitle, empty, TextWeight::semibold);
-    emptyDescription_ = label({}, TextRole::meta, empty);
-    emptyImport_ = new QPushButton(L10n::text("Import Audio…"), empty);
-    Design::setAccessible(emptyImport_, QAccessible::Button, emptyImport_->text());
-    connect(emptyImport_, &QPushButton::clicked, this, &CallsWindow::openImporter);
-    emptyLayout->addWidget(emptySymbol_);
-    emptyLayout->addWidget(emptyTitle_);
-    emptyLayout->addWidget(emptyDescription_);
-    emptyLayout->addWidget(emptyImport_, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch();
-    sidebarStack_->addWidget(empty);
+    emptyPage_ = new QWidget(sidebarStack_);
+    emptyPage_->setObjectName(QStringLiteral("calls-empty"));
+    new QVBoxLayout(emptyPage_);
+    // The empty state is as wide as the sidebar allows, not the detail's reading column.
+    emptyPage_->installEventFilter(this);
+    sidebarStack_->addWidget(emptyPage_);
     layout->addWidget(sidebarStack_, 1);
     return sidebar_;
 }
@@ -235,38 +217,13 @@ QWidget* CallsWindow::makeDetail() {
     failureLayout->addStretch();
     detailStack_->addWidget(failure);
 
-    selectACall_ = new QWidget(detailStack_);
+    selectACall_ =
+        new EmptyState(L10n::text("Select a call"), QStringLiteral("doc.text"), {}, {}, detailStack_);
     selectACall_->setObjectName(QStringLiteral("select-a-call"));
-    auto* selectLayout = new QVBoxLayout(selectACall_);
-    selectLayout->addStretch();
-    auto* selectSymbol = new QLabel(selectACall_);
-    selectSymbol->setAlignment(Qt::AlignCenter);
-    selectSymbol->setPixmap(symbol(QStringLiteral("doc.text"), this, 40));
-    Design::hideFromAccessibility(selectSymbol);
-    selectLayout->addWidget(selectSymbol);
-    selectLayout->addWidget(
-        label(L10n::text("Select a call"), TextRole::panelTitle, selectACall_, TextWeight::semibold));
-    selectLayout->addStretch();
     detailStack_->addWidget(selectACall_);
     layout->addWidget(detailStack_, 1);
 
-    notice_ = new QWidget(column);
-    notice_->setObjectName(QStringLiteral("transient-notice"));
-    auto* noticeLayout = new QHBoxLayout(notice_);
-    noticeLayout->addStretch();
-    noticeText_ = new QLabel(notice_);
-    Design::setTextRole(noticeText_, TextRole::body, TextWeight::medium);
-    noticeAction_ = new QPushButton(notice_);
-    connect(noticeAction_, &QPushButton::clicked, this, [this] {
-        if (noticeHandler_)
-            noticeHandler_();
-        notice_->hide();
-    });
-    noticeLayout->addWidget(noticeText_);
-    noticeLayout->addWidget(noticeAction_);
-    noticeLayout->addStretch();
-    notice_->hide();
-    layout->addWidget(notice_);
+    noticeHost_ = new TransientNoticeHost(column, *notices_);
     return column;
 }
 
@@ -288,10 +245,13 @@ void CallsWindow::showEmptyState() {
     sidebarStack_->setCurrentIndex(listed ? 0 : 1);
     if (listed)
         return;
-    emptySymbol_->setPixmap(symbol(controller_.emptySymbol(), this, 32));
-    emptyTitle_->setText(controller_.emptyTitle());
-    emptyDescription_->setText(controller_.emptyDescription());
-    emptyImport_->setVisible(controller_.emptyOffersImport());
+    QList<EmptyState::Action> actions;
+    if (controller_.emptyOffersImport())
+        actions.append({L10n::text("Import Audio…"), [this] { openImporter(); }});
+    delete empty_;
+    empty_ = new EmptyState(controller_.emptyTitle(), controller_.emptySymbol(),
+                            controller_.emptyDescription(), actions, emptyPage_);
+    emptyPage_->layout()->addWidget(empty_);
 }
 
 void CallsWindow::showDetail() {
@@ -338,20 +298,6 @@ void CallsWindow::showAlert() {
     }
     alert_->setInformativeText(*message);
     alert_->open();
-}
-
-void CallsWindow::showNotice(const QString& text, const QString& actionTitle, std::function<void()> action) {
-    noticeText_->setText(text);
-    noticeHandler_ = std::move(action);
-    noticeAction_->setText(actionTitle);
-    noticeAction_->setVisible(!actionTitle.isEmpty());
-    Design::setAccessible(noticeAction_, QAccessible::Button, actionTitle);
-    notice_->show();
-    QPointer<QWidget> notice(notice_);
-    noticeTimer_ = timers_.once(noticeSeconds_, [notice] {
-        if (notice)
-            notice->hide();
-    });
 }
 
 void CallsWindow::publishActions() {
@@ -409,6 +355,9 @@ void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
 }
 
 bool CallsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == emptyPage_ && event->type() == QEvent::Resize)
+        ReadingColumn::publish(emptyPage_,
+                               ReadingColumn{double(emptyPage_->width()), Design::scale(emptyPage_)});
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == search_ && key->key() == Qt::Key_Escape) {

@@ -20,6 +20,10 @@ class AppPreferences;
 class CallRowDelegate;
 class CallsListModel;
 class CallsWindowController;
+class EmptyState;
+class TransientNoticeController;
+class TransientNoticeHost;
+struct TransientNoticeMessage;
 class FocusedCommandTargets;
 class Timer;
 class TimerScheduler;
@@ -42,7 +46,7 @@ public:
     QListView* listView() const { return list_; }
     QLineEdit* searchField() const { return search_; }
     QWidget* sidebar() const { return sidebar_; }
-    QLabel* noticeLabel() const { return noticeText_; }
+    TransientNoticeController& notices() const { return *notices_; }
     QMessageBox* alert() const { return alert_; }
 
     // The importer, the shortcuts and the row menu (also reached from the main menu).
@@ -60,13 +64,11 @@ private:
     void showDetail();
     void showSelection();
     void showAlert();
-    void showNotice(const QString& text, const QString& actionTitle, std::function<void()> action);
     void publishActions();
 
     CallsWindowController& controller_;
     CallsListModel& model_;
     TimerScheduler& timers_;
-    double noticeSeconds_ = 8;
     FocusedCommandTargets* targets_;
     QSplitter* splitter_ = nullptr;
     QWidget* sidebar_ = nullptr;
@@ -75,21 +77,16 @@ private:
     QStackedWidget* sidebarStack_ = nullptr;
     QListView* list_ = nullptr;
     CallRowDelegate* delegate_ = nullptr;
-    QLabel* emptySymbol_ = nullptr;
-    QLabel* emptyTitle_ = nullptr;
-    QLabel* emptyDescription_ = nullptr;
-    QPushButton* emptyImport_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    EmptyState* empty_ = nullptr;
     QStackedWidget* detailStack_ = nullptr;
     QWidget* detailPlaceholder_ = nullptr;
     QLabel* detailPlaceholderText_ = nullptr;
     QPointer<QWidget> detailView_;
     QLabel* failureText_ = nullptr;
     QWidget* selectACall_ = nullptr;
-    QWidget* notice_ = nullptr;
-    QLabel* noticeText_ = nullptr;
-    QPushButton* noticeAction_ = nullptr;
-    std::function<void()> noticeHandler_;
-    std::unique_ptr<Timer> noticeTimer_;
+    std::unique_ptr<TransientNoticeController> notices_;
+    TransientNoticeHost* noticeHost_ = nullptr;
     QMessageBox* alert_ = nullptr;
     bool syncingSelection_ = false;
 };

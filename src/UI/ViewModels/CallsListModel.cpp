@@ -7,6 +7,7 @@
 #include "Support/L10n.h"
 #include "Support/TimerScheduler.h"
 #include "UI/ViewModels/DaySections.h"
+#include "UI/ViewModels/StatusViewModel.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -39,25 +40,12 @@ struct CallsListModel::Row {
     }
 };
 
-namespace {
-
-QString fallbackStatusWord(CallStatus status, const CallActivity& activity,
-                           const std::optional<QString>& stage) {
-    if (const std::optional<QString> word = activity.label())
-        return *word;
-    if (stage)
-        return L10n::text(*stage);
-    return label(status);
-}
-
-} // namespace
-
 CallsListModel::CallsListModel(CallStore& store, const Clock& clock, TimerScheduler& timers, Context context,
                                QObject* parent)
     : QAbstractListModel(parent), store_(store), clock_(clock), timers_(timers),
       context_(std::move(context)) {
     if (!context_.statusWord)
-        context_.statusWord = fallbackStatusWord;
+        context_.statusWord = &StatusViewModel::word;
     // The store publishes its matches, its query and its visible calls one after the other; the
     // list takes them together on the next turn.
     for (auto signal : {&CallStore::searchMatchesChanged, &CallStore::activeQueryChanged})
@@ -84,6 +72,7 @@ CallsListModel::Context CallsListModel::contextOf(const AppModel& model) {
             return std::nullopt;
         return found->label;
     };
+    context.statusWord = &StatusViewModel::word;
     return context;
 }
 

@@ -252,7 +252,7 @@ void CallsWindowController::copySummary(const QString& id) {
     if (!markdown)
         return;
     Pasteboard::copy(*markdown, QStringLiteral("the summary"));
-    emit noticeShown(Notice{L10n::text("Summary Copied"), {}, {}});
+    emit noticeShown(TransientNoticeMessage{QUuid::createUuid(), L10n::text("Summary Copied"), {}, {}});
 }
 
 void CallsWindowController::revealInFileManager(const QString& id) {
@@ -296,9 +296,11 @@ void CallsWindowController::moveToTrash(const QString& id) {
 void CallsWindowController::showUndoNotice(std::optional<std::uint64_t> step) {
     // Undo acts on exactly this move, whatever was recorded after it.
     UndoStack* stack = undoStack_;
-    Notice notice{L10n::text("Moved to Trash"), L10n::text("Undo"), {}};
-    if (stack && step)
-        notice.action = [stack, step = *step] { stack->undo(step); };
+    TransientNoticeMessage notice{QUuid::createUuid(), L10n::text("Moved to Trash"), L10n::text("Undo"), {}};
+    notice.action = [stack, step] {
+        if (stack && step)
+            stack->undo(*step);
+    };
     emit noticeShown(notice);
 }
 
@@ -339,7 +341,8 @@ void CallsWindowController::fulfil(const WindowRequest& request) {
                        }));
                    },
                    [&](const WindowRequest::PreviewCopiedNotice&) {
-                       emit noticeShown(Notice{L10n::text("Summary Copied"), {}, {}});
+                       emit noticeShown(
+                           TransientNoticeMessage{QUuid::createUuid(), L10n::text("Summary Copied"), {}, {}});
                    },
                    [&](const WindowRequest::PreviewUndoNotice&) { showUndoNotice(std::nullopt); },
                },

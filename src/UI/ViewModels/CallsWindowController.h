@@ -5,6 +5,7 @@
 #include "Store/SearchScope.h"
 #include "Support/DetailTab.h"
 #include "UI/ViewModels/CallWindowActions.h"
+#include "UI/ViewModels/TransientNoticeController.h"
 
 #include <QList>
 #include <QObject>
@@ -34,13 +35,6 @@ class CallsWindowController : public QObject {
 public:
     enum class Detail { call, importFailure, selectACall };
     enum class Empty { none, noCalls, noMatches };
-
-    // A short message at the bottom of the detail, with an optional action.
-    struct Notice {
-        QString text;
-        QString actionTitle;
-        std::function<void()> action;
-    };
 
     // The remembered tab's preference key.
     static inline const QString tabKey = QStringLiteral("callDetailTab");
@@ -123,7 +117,7 @@ signals:
     void searchPresented();
     void findRequested();
     void findBarDismissed();
-    void noticeShown(const corvane::CallsWindowController::Notice& notice);
+    void noticeShown(const corvane::TransientNoticeMessage& notice);
 
 private:
     void showUndoNotice(std::optional<std::uint64_t> step);

@@ -14,6 +14,7 @@
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/TransientNoticeController.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -31,11 +32,16 @@ namespace {
 
 class CallsWindowTest : public AppModelHarness {
 protected:
+    void SetUp() override {
+        AppModelHarness::SetUp();
+        qputenv("XDG_DATA_HOME", (home() + "/data").toUtf8());
+    }
     void TearDown() override {
         view.reset();
         controller.reset();
         list.reset();
         AppModelHarness::TearDown();
+        qunsetenv("XDG_DATA_HOME");
     }
     void write(const QString& id, const QString& status, const QString& startedAt, const QString& title,
                const QString& extra = {}) {
@@ -144,6 +150,16 @@ TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
     targets.setCallsWindowFocused(true);
     ASSERT_TRUE(targets.window());
     EXPECT_TRUE(targets.window()->state.canMoveToTrash);
+    // "Move to Trash" offers "Undo" in the detail's notice; the notice's Undo brings the call back.
+    controller->moveToTrash("c");
+    ASSERT_TRUE(window().notices().message());
+    EXPECT_EQ(window().notices().message()->text, "Moved to Trash");
+    EXPECT_EQ(model->selectedCallID(), "b");
+    window().notices().runAction();
+    EXPECT_EQ(model->selectedCallID(), "c");
+    reload();
+    ViewHarness<CallsWindow>::settle();
+    EXPECT_EQ(list->callIDs(), (QStringList{"a", "b", "c"}));
     snapshot("calls-three-selected");
     setAppearance(Appearance::dark);
     snapshot("calls-three-selected-dark");

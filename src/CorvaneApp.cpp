@@ -91,6 +91,9 @@ CorvaneApp::~CorvaneApp() {
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
         windows_->setModel(nullptr);
+    // The Calls window's content reads the model and its store to the end; it goes first.
+    if (ShellWindow* calls = windows_ ? windows_->callsWindow() : nullptr)
+        delete calls->findChild<QObject*>(QStringLiteral("calls-window-parts"), Qt::FindDirectChildrenOnly);
     model_.reset();
     pill_.reset();
     announcer_.reset();
@@ -369,6 +372,7 @@ namespace {
 class CallsWindowParts : public QObject {
 public:
     CallsWindowParts(AppModel& model, QWidget& window) : QObject(&window), undo(this) {
+        setObjectName(QStringLiteral("calls-window-parts"));
         list = std::make_unique<CallsListModel>(model.store(), Clock::system(), TimerScheduler::main(),
                                                 CallsListModel::contextOf(model));
         list->follow(model);

@@ -2,7 +2,7 @@
 // search's tab override, the focused actions, the row menu, the Trash with its neighbour and its
 // undo, and the drain of the model's window requests.
 #include "UI/ViewModels/CallsWindowController.h"
-#include "App/AppModelHarness.h"
+#include "CallsHomeHarness.h"
 
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
@@ -14,24 +14,14 @@ using namespace corvane::test;
 
 namespace {
 
-class CallsWindowControllerTest : public AppModelHarness {
+class CallsWindowControllerTest : public CallsHomeHarness {
 protected:
-    void SetUp() override {
-        AppModelHarness::SetUp();
-        qputenv("XDG_DATA_HOME", (home() + "/data").toUtf8());
-    }
     void TearDown() override {
         window.reset();
-        AppModelHarness::TearDown();
-        qunsetenv("XDG_DATA_HOME");
+        CallsHomeHarness::TearDown();
     }
-    void write(const QString& id, const QString& status, const QString& startedAt,
-               const QString& extra = {}) {
-        const QByteArray meta = QStringLiteral(R"({"id":"%1","source":{"name":"Slack"},"title":"Call %1",)"
-                                               R"("startedAt":"%2","status":"%3","tracks":{}%4})")
-                                    .arg(id, startedAt, status, extra)
-                                    .toUtf8();
-        ASSERT_TRUE(writeFile(home() + "/calls/" + id + "/meta.json", meta));
+    void write(const QString& id, const QString& status, const QString& startedAt) {
+        writeCall(id, status, startedAt, "Call " + id);
     }
     // a, b, c newest first; b has a transcript that says "quokka" and a summary.
     void start(const QString& statusOfB = "done") {
@@ -45,20 +35,9 @@ protected:
         reload();
         window = std::make_unique<CallsWindowController>(*model, clock, &undo);
     }
-    void reload() {
-        bool done = false;
-        auto connection = QObject::connect(&model->store(), &CallStore::scanFinished, [&] { done = true; });
-        model->store().reload();
-        ASSERT_TRUE(processEventsUntil([&] { return done; }));
-        QObject::disconnect(connection);
-    }
     void search(const QString& query) {
         window->setQuery(query);
-        ASSERT_TRUE(processEventsUntil([&] {
-            clock.advance(0.05);
-            return !model->store().searching() && model->store().activeQuery() == query.trimmed();
-        }));
-        QCoreApplication::processEvents();
+        waitForSearch(query);
     }
     QStringList visibleIDs() {
         QStringList ids;

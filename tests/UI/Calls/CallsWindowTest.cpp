@@ -1,7 +1,7 @@
 // The Calls window's content offscreen over a real application model and a fixture home: what it
 // shows and what a screen reader reads in its main states, each saved as a PNG under the build tree.
 #include "UI/Calls/CallsWindow.h"
-#include "App/AppModelHarness.h"
+#include "ViewModels/CallsHomeHarness.h"
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimUndoStack.h"
@@ -30,27 +30,17 @@ using namespace corvane::test;
 
 namespace {
 
-class CallsWindowTest : public AppModelHarness {
+class CallsWindowTest : public CallsHomeHarness {
 protected:
-    void SetUp() override {
-        AppModelHarness::SetUp();
-        qputenv("XDG_DATA_HOME", (home() + "/data").toUtf8());
-    }
     void TearDown() override {
         view.reset();
         controller.reset();
         list.reset();
-        AppModelHarness::TearDown();
-        qunsetenv("XDG_DATA_HOME");
+        CallsHomeHarness::TearDown();
     }
     void write(const QString& id, const QString& status, const QString& startedAt, const QString& title,
                const QString& extra = {}) {
-        const QByteArray meta =
-            QStringLiteral(R"({"id":"%1","source":{"name":"Slack"},"title":"%4",)"
-                           R"("durationSeconds":1425,"startedAt":"%2","status":"%3","tracks":{}%5})")
-                .arg(id, startedAt, status, title, extra)
-                .toUtf8();
-        ASSERT_TRUE(writeFile(home() + "/calls/" + id + "/meta.json", meta));
+        writeCall(id, status, startedAt, title, extra);
     }
     void threeCalls() {
         write("a", "done", "2026-03-14T09:00:00Z", "Standup with the platform team");
@@ -76,20 +66,9 @@ protected:
         window().resize(900, 560);
         ViewHarness<CallsWindow>::settle();
     }
-    void reload() {
-        bool done = false;
-        auto connection = QObject::connect(&model->store(), &CallStore::scanFinished, [&] { done = true; });
-        model->store().reload();
-        ASSERT_TRUE(processEventsUntil([&] { return done; }));
-        QObject::disconnect(connection);
-        QCoreApplication::processEvents();
-    }
     void type(const QString& query) {
         window().searchField()->setText(query);
-        ASSERT_TRUE(processEventsUntil([&] {
-            clock.advance(0.05);
-            return !model->store().searching() && model->store().activeQuery() == query.trimmed();
-        }));
+        waitForSearch(query);
         ViewHarness<CallsWindow>::settle();
     }
     CallsWindow& window() { return view->view(); }

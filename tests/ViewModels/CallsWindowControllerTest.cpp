@@ -4,6 +4,7 @@
 #include "UI/ViewModels/CallsWindowController.h"
 #include "CallsHomeHarness.h"
 
+#include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
 
@@ -91,7 +92,14 @@ TEST_F(CallsWindowControllerTest, FocusedActionsAndRowMenuFollowTheSelectionAndA
     window->select("b");
     EXPECT_FALSE(window->state().canMoveToTrash) << "not settled";
 
+    // Process Again: for settled, waiting and unfinished calls, never while the status says recording.
     EXPECT_TRUE(window->canProcessAgain(*model->store().record("a")));
+    EXPECT_TRUE(window->canProcessAgain(*model->store().record("b"))) << "transcribing, but nothing runs it";
+    CallRecord recording = *model->store().record("a");
+    recording.meta.status = CallStatus::recording;
+    EXPECT_FALSE(window->canProcessAgain(recording));
+    model->processing().process("b", ProcessingIntent::again, false);
+    EXPECT_FALSE(window->canProcessAgain(*model->store().record("b"))) << "queued here";
     EXPECT_FALSE(window->canCopySummary(*model->store().record("a")));
 
     int imports = 0;

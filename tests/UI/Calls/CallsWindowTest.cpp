@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -72,6 +73,12 @@ protected:
         ViewHarness<CallsWindow>::settle();
     }
     CallsWindow& window() { return view->view(); }
+    static void press(QWidget* target, int key, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+    }
     QStringList rows(int role = Qt::AccessibleTextRole) {
         QStringList out;
         for (int row = 0; row < list->rowCount(); ++row)
@@ -126,6 +133,19 @@ TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
     window().listView()->setCurrentIndex(list->index(5));
     EXPECT_EQ(model->selectedCallID(), "c");
     EXPECT_FALSE(visibleText("Select a call"));
+    // Keyboard movement passes over the day headers; "?" in the search field stays text.
+    window().listView()->setFocus();
+    press(window().listView(), Qt::Key_Up);
+    EXPECT_EQ(model->selectedCallID(), "b");
+    press(window().listView(), Qt::Key_Up);
+    EXPECT_EQ(model->selectedCallID(), "a");
+    press(window().listView(), Qt::Key_Down);
+    press(window().listView(), Qt::Key_Down);
+    EXPECT_EQ(model->selectedCallID(), "c");
+    press(window().searchField(), Qt::Key_Question, "?");
+    EXPECT_EQ(window().searchField()->text(), "?");
+    window().searchField()->clear();
+    waitForSearch("");
     targets.setCallsWindowFocused(true);
     ASSERT_TRUE(targets.window());
     EXPECT_TRUE(targets.window()->state.canMoveToTrash);

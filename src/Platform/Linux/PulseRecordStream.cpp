@@ -2,6 +2,8 @@
 
 #include "Platform/Linux/PulseConnection.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options options, Consumer consumer,
@@ -32,7 +34,7 @@ PulseRecordStream::connect(PulseConnection& connection, Options options, Consume
     pa_buffer_attr attributes;
     attributes.maxlength = std::uint32_t(-1);
     attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &o.spec));
+    attributes.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMicros, &o.spec));
     // Never moved: when what it records ends, a moved stream would go on recording other audio.
     const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                          PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
@@ -76,7 +78,8 @@ void PulseRecordStream::stateChanged(pa_stream* stream, void* self) {
     s->connection_.signal();
 }
 
-void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
+void PulseRecordStream::readable(pa_stream* stream, std::size_t readableBytes, void* self) {
+    // Each libpulse call checks for a fork with getpid(): a buffer costs as few calls as it can.
     auto* s = static_cast<PulseRecordStream*>(self);
     const std::size_t frameBytes = pa_frame_size(&s->options_.spec);
     const double rate = s->options_.spec.rate;
@@ -84,7 +87,7 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
     bool timed = true;
     if (s->options_.timedByArrival) {
         // What waits to be read ends now.
-        hostTime -= std::int64_t(double(pa_stream_readable_size(stream) / frameBytes) * 1e9 / rate);
+        hostTime -= std::int64_t(double(readableBytes / frameBytes) * 1e9 / rate);
     } else {
         // The first frame waiting to be read was captured `latency` ago.
         pa_usec_t latency = 0;
@@ -93,7 +96,7 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
         if (timed && !negative)
             hostTime -= std::int64_t(latency) * 1000;
     }
-    while (pa_stream_readable_size(stream) > 0) {
+    for (std::size_t left = readableBytes; left > 0;) {
         const void* data = nullptr;
         std::size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
@@ -103,6 +106,7 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
             s->consumer_(static_cast<const float*>(data), frames, hostTime, timed);
         hostTime += std::int64_t(double(frames) * 1e9 / rate);
         pa_stream_drop(stream);
+        left -= std::min(left, bytes);
     }
 }
 

@@ -19,6 +19,11 @@ class PulseConnection;
 
 class PulseRecordStream {
 public:
+    // How much audio the server hands over at once. Every fragment wakes this process and the
+    // server; nothing downstream needs finer time (the meters replay slices of each buffer), and a
+    // killed recorder loses little more than one fragment.
+    static constexpr pa_usec_t fragmentMicros = 200'000;
+
     struct Options {
         QString name;                                      // the stream's media name
         QString source;                                    // the source to record, by name

@@ -9,6 +9,7 @@
 #include "Support/QAHooks.h"
 #include "Support/SerialQueue.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -163,7 +164,14 @@ void CallStore::reload() {
         if (markAll)
             cache->markAllChanged();
         cache->markChanged(marked);
+        QElapsedTimer scanTime;
+        scanTime.start();
         QList<CallRecord> records = cache->scan();
+        Log::info(
+            QStringLiteral("scan finished: %1 calls in %2 ms (%3)")
+                .arg(records.size())
+                .arg(scanTime.elapsed())
+                .arg(cache->lastScanWasFullRead() ? QStringLiteral("full read") : QStringLiteral("rescan")));
         const bool recordsChanged = cache->lastScanChangedRecords();
         for (const auto& refusal : cache->takeRefusals())
             Log::error(QStringLiteral("Left the call folder \"%1\" out of the list: %2")
@@ -172,7 +180,14 @@ void CallStore::reload() {
             if (self)
                 self->publish(records);
         });
+        QElapsedTimer indexTime;
+        indexTime.start();
         const bool indexesChanged = cache->updateIndexes(records);
+        if (indexesChanged)
+            Log::info(QStringLiteral("search index ready: %1 calls, %2 indexed in %3 ms")
+                          .arg(records.size())
+                          .arg(cache->lastIndexRebuilds())
+                          .arg(indexTime.elapsed()));
         MainThread::post([self, recordsChanged, indexesChanged] {
             if (self)
                 self->finish(recordsChanged, indexesChanged);

@@ -209,7 +209,9 @@ AppModel::AppModel(Services services, QObject* parent) : QObject(parent), servic
         services_.windows = silent_.get();
 
     lastActivityAt_ = now();
-    store_ = std::make_unique<CallStore>(std::make_shared<CallScanCache>(CorvanePaths::callsDirectory()));
+    store_ = std::make_unique<CallStore>(std::make_shared<CallScanCache>(
+        CorvanePaths::callsDirectory(), LockFile::lookup(), CallScanCache::HeldTokens{}, nullptr,
+        CorvanePaths::searchIndexFile()));
     pipeline_ = std::make_unique<PipelineRunner>(services_.pipeline);
     systemAudioProof_ = std::make_unique<SystemAudioProof>(
         *preferences_, services_.buildIdentity ? services_.buildIdentity() : BuildIdentity::current());

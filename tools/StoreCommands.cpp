@@ -85,7 +85,9 @@ Registration searchCommand(
                 << "usage: corvane-devtool search --home H QUERY [--scope All|Titles|Notes|Transcripts]\n";
             return 64;
         }
-        CallScanCache cache(options->home + "/calls");
+        // The home's own index, as the application keeps it.
+        CallScanCache cache(options->home + "/calls", LockFile::lookup(), {}, nullptr,
+                            options->home + "/cache/search-index.sqlite");
         const auto records = cache.scan();
         reportRefusals(cache);
         cache.updateIndexes(records);

@@ -297,8 +297,8 @@ struct DeviceRecorder::Core {
             carried = std::max(carried, slice.level);
         slices.clear();
         for (std::size_t k = 0; k < sliceLevels.size(); ++k)
-            slices.push_back({arrival + std::int64_t(k) * sliceNanos, k == 0 ? std::max(carried, sliceLevels[0])
-                                                                            : sliceLevels[k]});
+            slices.push_back({arrival + std::int64_t(k) * sliceNanos,
+                              k == 0 ? std::max(carried, sliceLevels[0]) : sliceLevels[k]});
         sample.peak = peak;
         present(arrival);
     }

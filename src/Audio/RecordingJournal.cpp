@@ -84,9 +84,10 @@ RecordedCallMeta RecordingJournal::meta(CallStatus status) const {
     meta.startedAt = Timestamps::string(startedAt_);
     if (ending_) {
         meta.endedAt = Timestamps::string(ending_->endedAt);
-        const Date heldUntil = ending_->tracksEndedAt && secondsBetween(*ending_->tracksEndedAt, ending_->endedAt) > 0
-                                   ? *ending_->tracksEndedAt
-                                   : ending_->endedAt;
+        const Date heldUntil =
+            ending_->tracksEndedAt && secondsBetween(*ending_->tracksEndedAt, ending_->endedAt) > 0
+                ? *ending_->tracksEndedAt
+                : ending_->endedAt;
         meta.durationSeconds = std::max(0.0, secondsBetween(startedAt_, heldUntil));
         meta.endedBy = ending_->endedBy;
     }

@@ -1,5 +1,5 @@
-#include "Audio/DeviceRecorder.h"
 #include "Audio/LevelMonitor.h"
+#include "Audio/DeviceRecorder.h"
 #include "LogLines.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Support/ManualClock.h"

@@ -85,9 +85,8 @@ Registration searchCommand(
                 << "usage: corvane-devtool search --home H QUERY [--scope All|Titles|Notes|Transcripts]\n";
             return 64;
         }
-        // The home's own index, as the application keeps it.
-        CallScanCache cache(options->home + "/calls", LockFile::lookup(), {}, nullptr,
-                            options->home + "/cache/search-index.sqlite");
+        // A temporary index: the tool leaves the home as it found it.
+        CallScanCache cache(options->home + "/calls");
         const auto records = cache.scan();
         reportRefusals(cache);
         cache.updateIndexes(records);

@@ -356,6 +356,8 @@ bool CallScanCache::ownershipChangedSinceTheLastScan() const {
 bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
     lastIndexRebuilds_ = 0;
+    indexIsComplete_ = true;
+    int transcriptsRead = 0;
     TranscriptIndex& index = transcripts();
     index.beginWrites();
     QSet<QString> listed;
@@ -376,6 +378,11 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
         const QString transcriptPath = path(name, CallFolder::transcript);
         const auto stamp = fileStamp(transcriptPath);
         if (!transcriptIndexed || *indexedAt != stamp) {
+            if (transcriptBatch_ > 0 && transcriptsRead >= transcriptBatch_) {
+                indexIsComplete_ = false;
+                continue;
+            }
+            ++transcriptsRead;
             std::optional<CallTranscript> transcript;
             if (stamp) {
                 if (const auto bytes = readWhole(transcriptPath)) {

@@ -102,6 +102,12 @@ public:
     bool updateIndexes(const QList<CallRecord>& records);
     // How many indexes the last updateIndexes built or rebuilt.
     int lastIndexRebuilds() const { return lastIndexRebuilds_; }
+    // At most this many transcripts are read by one updateIndexes (0: no limit), so that a first
+    // build of a large library leaves the queue to scans and searches between batches. Calls left
+    // over keep their old index, or none, until a later updateIndexes reaches them.
+    void setTranscriptBatch(int transcripts) { transcriptBatch_ = transcripts; }
+    // Whether the last updateIndexes reached every call.
+    bool indexIsComplete() const { return indexIsComplete_; }
     // Matches every index; the matching calls by call id.
     QHash<QString, CallSearchMatch> match(const QString& query, SearchScope scope);
     // The index of a folder (its title and notes), when one was built.
@@ -149,6 +155,8 @@ private:
     bool lastScanChanged_ = false;
     bool lastScanWasFullRead_ = true;
     int lastIndexRebuilds_ = 0;
+    int transcriptBatch_ = 0;
+    bool indexIsComplete_ = true;
     Counters counters_;
 };
 

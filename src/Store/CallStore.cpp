@@ -21,6 +21,9 @@ namespace corvane {
 namespace {
 constexpr double eventLatencySeconds = 0.5;
 constexpr double shortestRefreshSeconds = 30;
+// Transcripts read per scan: a first build of a large library goes in batches, with scans and
+// searches between them.
+constexpr int transcriptBatch = 200;
 constexpr double searchPauseSeconds = 0.15;
 
 const QSet<QString>& filesTheStoreReads() {
@@ -83,7 +86,9 @@ CallStore::CallStore(std::shared_ptr<CallScanCache> cache, QObject* parent)
 
 CallStore::CallStore(std::shared_ptr<CallScanCache> cache, Services services, QObject* parent)
     : QObject(parent), cache_(std::move(cache)), services_(services),
-      scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {}
+      scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {
+    cache_->setTranscriptBatch(transcriptBatch);
+}
 
 CallStore::~CallStore() {
     eventStream_.reset();
@@ -159,7 +164,7 @@ void CallStore::reload() {
     scanIsRunning_ = true;
     ++scansStarted_;
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self, marked = std::exchange(markedFolders_, {}),
+    scanQueue_->async([cache = cache_, self, progress = indexProgress_, marked = std::exchange(markedFolders_, {}),
                        markAll = std::exchange(markAllFolders_, false)] {
         if (markAll)
             cache->markAllChanged();
@@ -183,14 +188,23 @@ void CallStore::reload() {
         QElapsedTimer indexTime;
         indexTime.start();
         const bool indexesChanged = cache->updateIndexes(records);
-        if (indexesChanged)
+        const bool complete = cache->indexIsComplete();
+        progress->indexed += cache->lastIndexRebuilds();
+        progress->milliseconds += indexTime.elapsed();
+        if (complete && progress->indexed > 0) {
             Log::info(QStringLiteral("search index ready: %1 calls, %2 indexed in %3 ms")
                           .arg(records.size())
-                          .arg(cache->lastIndexRebuilds())
-                          .arg(indexTime.elapsed()));
-        MainThread::post([self, recordsChanged, indexesChanged] {
-            if (self)
-                self->finish(recordsChanged, indexesChanged);
+                          .arg(progress->indexed)
+                          .arg(progress->milliseconds));
+            *progress = {};
+        }
+        MainThread::post([self, recordsChanged, indexesChanged, complete] {
+            if (!self)
+                return;
+            // The rest of a large first build comes in later batches, with scans between them.
+            if (!complete)
+                self->scanWasRequestedAgain_ = true;
+            self->finish(recordsChanged, indexesChanged);
         });
     });
 }

@@ -100,3 +100,23 @@ TEST(TranscriptIndex, ASecondStartReadsNoTranscriptThatDidNotChange) {
     EXPECT_EQ(matches.value("call").snippet, "Dana: Let us talk about budgets.");
     EXPECT_TRUE(matches.value("call").transcriptOnly);
 }
+
+// A large first build goes in batches: each updateIndexes reads at most its share of transcripts
+// and says whether calls are left, and the calls it has not reached are simply not found yet.
+TEST(TranscriptIndex, AFirstBuildGoesInBatches) {
+    for (const char* name : {"a", "b", "c"}) {
+        test::makeCall(name, "done");
+        ASSERT_TRUE(test::writeFile(test::callFolder(name) + "/transcript.json",
+                                    test::transcriptJson({{"Dana", "The budget, once more."}})));
+    }
+    CallScanCache cache(test::callsDirectory());
+    cache.setTranscriptBatch(2);
+    const auto records = cache.scan();
+    EXPECT_TRUE(cache.updateIndexes(records));
+    EXPECT_FALSE(cache.indexIsComplete());
+    EXPECT_EQ(cache.match("budget", SearchScope::all).size(), 2);
+    EXPECT_TRUE(cache.updateIndexes(records));
+    EXPECT_TRUE(cache.indexIsComplete());
+    EXPECT_EQ(cache.match("budget", SearchScope::all).size(), 3);
+    EXPECT_EQ(cache.counters().transcriptDecodes, 3);
+}

@@ -183,10 +183,10 @@ int main() {
     int changed = 0;
     const double oneChange = bestMilliseconds([&] {
         const QString path = folders[4242] + "/meta.json";
-        QByteArray bytes = meta(4242);
-        bytes.replace("\"call\"", changed++ % 2 ? "\"stop\"" : "\"limit\"");
+        QByteArray changedBytes = meta(4242);
+        changedBytes.replace("\"call\"", changed++ % 2 ? "\"stop\"" : "\"limit\"");
         QFile::remove(path);
-        write(path, bytes);
+        write(path, changedBytes);
         records = cache.scan();
         cache.updateIndexes(records);
     });

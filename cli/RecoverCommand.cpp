@@ -8,9 +8,9 @@
 #include "Audio/CafRepair.h"
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecordingJournal.h"
-#include "Audio/RecordingLease.h"
 #include "Store/CallModels.h"
 #include "Support/LockOwner.h"
+#include "Support/RecordingLease.h"
 #include "Support/Timestamps.h"
 
 #include <QDir>

@@ -3,6 +3,9 @@
 #include "Output.h"
 #include "StopSignal.h"
 
+#include "Platform/SystemLog.h"
+#include "Support/Log.h"
+
 #include <QCoreApplication>
 
 using namespace corvane::cli;
@@ -36,6 +39,7 @@ const Command* find(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    corvane::Log::setSystemSink(&corvane::SystemLog::write);
     QCoreApplication app(argc, argv);
     StopSignal::install();
     QStringList args = app.arguments().mid(1);

@@ -1,12 +1,13 @@
 #include "AppModel.h"
 
+#include "Audio/AudioQAHooks.h"
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/SlackHuddleLog.h"
 #include "Huddle/SlackHuddleLogFollower.h"
-#include "Pipeline/OwnedChildren.h"
 #include "Platform/BuildIdentity.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/SleepMonitor.h"
+#include "Platform/TonePlayer.h"
 #include "Store/CallStore.h"
 #include "Support/AppPreferences.h"
 #include "Support/CallPrompt.h"
@@ -19,6 +20,7 @@
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Pasteboard.h"
 #include "Support/QAHooks.h"
 #include "Support/QAMode.h"
@@ -653,11 +655,6 @@ void AppModel::onInAppNotice(const Notifier::InAppNotice& notice) {
 void AppModel::postNotice(const NoticeEvent& event, std::optional<QString> callID,
                           std::optional<NoticeAction> action) {
     services_.notifier->post(event, std::move(callID), std::nullopt, std::move(action));
-}
-
-void AppModel::setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe) {
-    probe_ = probe;
-    checkSamples_->set(std::move(probe));
 }
 
 // --- detection ---------------------------------------------------------------------------------

@@ -44,6 +44,7 @@ class CallStore;
 class ConfigWatcher;
 class HuddleRoster;
 class SlackHuddleLogFollower;
+class TonePlayer;
 
 // The live recording, from the accepted start until its presentation ends.
 struct RecordingState {
@@ -146,6 +147,10 @@ public:
         SleepMonitor* sleepMonitor = nullptr;
         // The recorder's environment (audio and clock are filled in from above).
         CaptureEnvironment capture;
+        // Plays the audio check's tone. Null: the audio system's own player.
+        TonePlayer* tones = nullptr;
+        // The QA fixture an audio check plays instead of listening. Empty: the QA harness's.
+        std::function<std::optional<AudioCheckFixture>()> audioCheckFixture;
     };
 
     // The model's own roads that later work fills in: the gate and call prompt, processing, the
@@ -239,8 +244,17 @@ public:
     void onDeclineCall(const QString& bundlePrefix);
     void onInAppNotice(const Notifier::InAppNotice& notice);
 
-    // The audio check that runs now (the audio-check road sets and clears it).
-    void setRunningAudioCheck(std::shared_ptr<SystemAudioProbe> probe);
+    // --- the audio check ---
+    // Runs the check unless a recording, a call or another check stands in the way; the completion
+    // gets the outcome on the main thread (never for a check that is no longer the current one).
+    void runAudioCheck(bool includesMicrophone, bool endsWhenTheCallLaneHears,
+                       std::function<void(const AudioCheckOutcome&)> completion);
+    // Starts the recording that was asked for during the check, if its call still goes on.
+    void resumeRecordingAfterProbe();
+    // Ends a running check as interrupted (the setup window closed).
+    void cancelAudioCheck();
+    // The running check; null while none runs.
+    const std::shared_ptr<SystemAudioProbe>& audioCheck() const { return probe_; }
     // --- the capture gate and the call prompt ---
     CaptureGate captureGate() const;
     void presentPrompt(const DetectedApp& app, double timeout, bool compact,
@@ -347,6 +361,8 @@ private:
     void clearSavedMoment();
     void runRecovery(const std::optional<QString>& only);
     void installProcessingRoad();
+    void takeAudioCheckReport(const SystemAudioProbe* probe, const AudioCheckOutcome& outcome,
+                              const std::function<void(const AudioCheckOutcome&)>& completion);
     std::optional<QString> validationCLI() const;
 
     Services services_;
@@ -397,6 +413,8 @@ private:
     std::unique_ptr<SlackHuddleLogFollower> huddleLog_;
     bool heldUntilTheHuddleStarts_ = false;
     std::shared_ptr<HuddleRoster> huddleRoster_;
+    // Before the probe, which plays through it.
+    std::unique_ptr<TonePlayer> ownTones_;
     std::shared_ptr<SystemAudioProbe> probe_;
     std::shared_ptr<AudioCheckSamples> checkSamples_ = std::make_shared<AudioCheckSamples>();
     std::optional<AppWindow> pendingWindow_;

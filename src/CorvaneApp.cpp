@@ -1,12 +1,17 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
-#include "Audio/SimAudioScript.h"
 #include "Platform/AudioSystemFactory.h"
+#include "Platform/AutostartEntry.h"
+#include "Platform/Simulated/SimAudioScript.h"
+#include "Support/CorvaneTips.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
+#include "Support/SetupService.h"
+#include "Support/Updater.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
 
@@ -27,6 +32,7 @@ CorvaneApp::~CorvaneApp() {
 }
 
 bool CorvaneApp::launch() {
+    configureTips();
     static DesktopClipboard clipboard;
     Pasteboard::setGeneralBoard(&clipboard);
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
@@ -37,6 +43,7 @@ bool CorvaneApp::launch() {
     services.announcer = &announcer;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
+    startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
     if (QAMode::isActive())
@@ -73,6 +80,17 @@ bool CorvaneApp::launch() {
     return true;
 }
 
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
+}
+
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
@@ -83,6 +101,7 @@ void CorvaneApp::runLaunchHooks() {
     target.isRecording = [model] { return model->recording().has_value(); };
     // The ordinary quit: the model stops what it owns as the application is about to quit.
     target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
 }

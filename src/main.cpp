@@ -1,8 +1,10 @@
 #include "CorvaneApp.h"
 #include "Platform/QuitSignals.h"
+#include "Platform/SystemLog.h"
 #include "Support/Log.h"
 
 int main(int argc, char** argv) {
+    corvane::Log::setSystemSink(&corvane::SystemLog::write);
     // Floating panels need to place themselves, which Wayland does not allow: prefer XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -1,8 +1,22 @@
-// One main for every test executable: a single offscreen QApplication for the whole process and
-// a temporary home of its own for each test.
+// One main for every test executable: a single application object for the whole process (offscreen
+// where it has a GUI) and a temporary home of its own for each test. Each executable gets the least
+// application its layer needs: the model's tests a QCoreApplication, the application model's a
+// QGuiApplication, the views' a QApplication.
 #include "TestSupport.h"
 
+#include "Platform/SystemLog.h"
+#include "Support/Log.h"
+
+#if defined(CORVANE_TEST_WIDGETS)
 #include <QApplication>
+using TestApplication = QApplication;
+#elif defined(CORVANE_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +45,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    corvane::Log::setSystemSink(&corvane::SystemLog::write);
+    TestApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TemporaryHome);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
-#include "Audio/SimAudioScript.h"
 #include "Platform/BuildIdentity.h"
+#include "Platform/Simulated/SimAudioScript.h"
 #include "Support/ManualClock.h"
 #include "tools/DevCommands.h"
 

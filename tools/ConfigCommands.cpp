@@ -1,11 +1,11 @@
 #include "tools/DevCommands.h"
 
-#include "Pipeline/OwnedChildren.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Support/ConfigValidation.h"
 #include "Support/ConfigWriter.h"
 #include "Support/CorvanePaths.h"
 #include "Support/Log.h"
+#include "Support/OwnedChildren.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -54,7 +54,7 @@ std::vector<float> samples(double rate) {
 QByteArray wave(double rate) {
     const std::vector<float> values = samples(rate);
     const auto dataBytes = std::uint32_t(values.size() * 2);
-    const auto sampleRate = std::uint32_t(rate > 0 && std::isfinite(rate) ? rate : 0);
+    const auto rateField = std::uint32_t(rate > 0 && std::isfinite(rate) ? rate : 0);
     QByteArray bytes;
     bytes.reserve(int(44 + dataBytes));
     bytes.append("RIFF", 4);
@@ -63,8 +63,8 @@ QByteArray wave(double rate) {
     appendLE32(bytes, 16);
     appendLE16(bytes, 1); // PCM
     appendLE16(bytes, 1); // mono
-    appendLE32(bytes, sampleRate);
-    appendLE32(bytes, sampleRate * 2);
+    appendLE32(bytes, rateField);
+    appendLE32(bytes, rateField * 2);
     appendLE16(bytes, 2);
     appendLE16(bytes, 16);
     bytes.append("data", 4);

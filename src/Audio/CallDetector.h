@@ -49,7 +49,7 @@ public:
     double endGrace = 10.0;
 
     CallDetector() = default;
-    CallDetector(double startDebounce, double endGrace) : startDebounce(startDebounce), endGrace(endGrace) {}
+    CallDetector(double debounce, double grace) : startDebounce(debounce), endGrace(grace) {}
 
     // Advances every known app by one step. mayStart is asked only when a start is due, once per app.
     // Events come in bundle-prefix order.

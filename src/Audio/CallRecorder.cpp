@@ -1,11 +1,11 @@
 #include "Audio/CallRecorder.h"
 
+#include "Audio/AudioQAHooks.h"
 #include "Audio/DeviceRecorder.h"
 #include "Audio/ProcessTap.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
-#include "Support/QAHooks.h"
 #include "Support/SerialQueue.h"
 
 #include <QCoreApplication>

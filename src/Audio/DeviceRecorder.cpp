@@ -52,8 +52,8 @@ PlatformError fileError(SNDFILE* file, const QString& what, const QString& path)
 } // namespace
 
 struct DeviceRecorder::Core {
-    Core(QString label, AudioStreamFormat format, Clock& clock, QString path)
-        : label(std::move(label)), format(format), clock(clock), path(std::move(path)) {}
+    Core(QString trackLabel, AudioStreamFormat streamFormat, Clock& timeSource, QString trackPath)
+        : label(std::move(trackLabel)), format(streamFormat), clock(timeSource), path(std::move(trackPath)) {}
     ~Core() { close(); }
 
     const QString label;

@@ -2,9 +2,9 @@
 
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecorderError.h"
-#include "Audio/RecordingLease.h"
 #include "Store/CallModels.h"
 #include "Support/Date.h"
+#include "Support/RecordingLease.h"
 
 #include <QByteArray>
 #include <QString>

@@ -65,8 +65,9 @@ struct SystemAudioProbe::Core {
         Completion completion;
     };
 
-    Core(AudioSystem& audio, Clock& clock, bool includesMicrophone, std::optional<AudioCheckFixture> fixture)
-        : audio(audio), clock(clock), includesMicrophone(includesMicrophone), fixture(fixture),
+    Core(AudioSystem& audioSystem, Clock& timeSource, bool withMicrophone,
+         std::optional<AudioCheckFixture> pretend)
+        : audio(audioSystem), clock(timeSource), includesMicrophone(withMicrophone), fixture(pretend),
           queue(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.probe"))) {}
 
     ~Core() {
@@ -173,14 +174,14 @@ struct SystemAudioProbe::Core {
             return {};
 
         // Nothing excluded: the check's own tone has to reach the tap.
-        auto tap = ProcessTap::create(audio, AudioTapTarget{AudioTapTarget::Kind::globalExcluding, {}});
-        if (!tap)
-            return std::unexpected(tap.error());
-        this->tap = std::move(*tap);
+        auto created = ProcessTap::create(audio, AudioTapTarget{AudioTapTarget::Kind::globalExcluding, {}});
+        if (!created)
+            return std::unexpected(created.error());
+        tap = std::move(*created);
         const auto shouldContinue = [self] { return !self->isDecided(); };
-        auto recorder = DeviceRecorder::create(audio, QStringLiteral("setup-system"), this->tap->device(),
-                                               this->tap->format(),
-                                               QDir(folder).filePath(QStringLiteral("system.caf")), clock);
+        auto recorder =
+            DeviceRecorder::create(audio, QStringLiteral("setup-system"), tap->device(), tap->format(),
+                                   QDir(folder).filePath(QStringLiteral("system.caf")), clock);
         if (!recorder)
             return std::unexpected(recorder.error());
         DeviceRecorder* system = recorder->get();

@@ -1,11 +1,11 @@
 #include "Pipeline/PipelineRunner.h"
 
-#include "Pipeline/OwnedChildren.h"
 #include "Support/Clock.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Timestamps.h"
 
 #include <QCoreApplication>
@@ -21,19 +21,8 @@ namespace corvane {
 
 namespace {
 
-std::mutex providerMutex;
-PipelineRunner::SummaryKeyProvider& provider() {
-    static PipelineRunner::SummaryKeyProvider stored;
-    return stored;
-}
-
 QString missingToolText() {
     return L10n::text("The Corvane command line tool is missing from the app bundle. Reinstall Corvane.");
-}
-
-// The tool must work on the application's home, whatever the user's shell says.
-void insertHome(QProcessEnvironment& environment) {
-    environment.insert(QStringLiteral("CORVANE_HOME"), QFileInfo(CorvanePaths::home()).absoluteFilePath());
 }
 
 } // namespace
@@ -57,62 +46,6 @@ void PipelineRunner::run(const QStringList& arguments, Lane lane, LineHandler on
         if (completion)
             MainThread::post(this, [completion, outcome] { completion(outcome); });
     });
-}
-
-std::optional<QString> PipelineRunner::bundledCLI() {
-    const QString override = qEnvironmentVariable("CORVANE_CLI");
-    if (!override.isEmpty())
-        return override;
-    if (!QCoreApplication::instance())
-        return std::nullopt;
-    return bundledCLI(QCoreApplication::applicationDirPath());
-}
-
-std::optional<QString> PipelineRunner::bundledCLI(const QString& applicationDirectory) {
-    const QString override = qEnvironmentVariable("CORVANE_CLI");
-    if (!override.isEmpty())
-        return override;
-    if (applicationDirectory.isEmpty())
-        return std::nullopt;
-    const QFileInfo beside(QDir(applicationDirectory).filePath(QStringLiteral("corvane")));
-    if (!beside.isFile())
-        return std::nullopt;
-    return beside.filePath();
-}
-
-QStringList PipelineRunner::environment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = QDir::homePath();
-    const QStringList path{
-        environment.contains(QStringLiteral("PATH")) ? environment.value(QStringLiteral("PATH"))
-                                                     : QStringLiteral("/usr/bin:/bin"),
-        QStringLiteral("/opt/homebrew/bin"),
-        QStringLiteral("/usr/local/bin"),
-        home + QStringLiteral("/.local/bin"),
-        home + QStringLiteral("/.bun/bin"),
-    };
-    environment.insert(QStringLiteral("PATH"), path.join(QLatin1Char(':')));
-    SummaryKeyProvider keys;
-    {
-        std::lock_guard lock(providerMutex);
-        keys = provider();
-    }
-    if (keys)
-        for (const auto& [name, value] : keys())
-            environment.insert(name, value);
-    insertHome(environment);
-    return environment.toStringList();
-}
-
-QStringList PipelineRunner::applicationEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    insertHome(environment);
-    return environment.toStringList();
-}
-
-void PipelineRunner::setSummaryKeyProvider(SummaryKeyProvider keys) {
-    std::lock_guard lock(providerMutex);
-    provider() = std::move(keys);
 }
 
 std::optional<QString> PipelineRunner::humanReadable(const QString& line) {

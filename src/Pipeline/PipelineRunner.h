@@ -2,6 +2,7 @@
 
 #include "Pipeline/PipelineOutcome.h"
 #include "Support/SerialQueue.h"
+#include "Support/ToolEnvironment.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     using LineHandler = std::function<void(const QString& line)>;
     using Completion = std::function<void(const PipelineOutcome& outcome)>;
     // The stored summary keys as environment variables (name → key); filled by the key store.
-    using SummaryKeyProvider = std::function<std::map<QString, QString>()>;
+    using SummaryKeyProvider = ToolEnvironment::SummaryKeyProvider;
 
     struct Options {
         QString logPath;                   // empty: <home>/logs/pipeline.log at creation
@@ -48,17 +49,16 @@ public:
 
     const QString& logPath() const { return logPath_; }
 
-    // The tool: CORVANE_CLI when set and not empty (whether or not the file exists), else
-    // "corvane" beside the application's executable when it is there, else none.
-    static std::optional<QString> bundledCLI();
-    static std::optional<QString> bundledCLI(const QString& applicationDirectory);
-
-    // The application's environment, PATH extended, the stored summary keys (over inherited
-    // variables of the same name) and CORVANE_HOME, as "NAME=value" entries.
-    static QStringList environment();
-    // The application's own environment with CORVANE_HOME, for runs that take nothing else.
-    static QStringList applicationEnvironment();
-    static void setSummaryKeyProvider(SummaryKeyProvider provider);
+    // Where the tool is and what it runs with (see ToolEnvironment).
+    static std::optional<QString> bundledCLI() { return ToolEnvironment::bundledCLI(); }
+    static std::optional<QString> bundledCLI(const QString& applicationDirectory) {
+        return ToolEnvironment::bundledCLI(applicationDirectory);
+    }
+    static QStringList environment() { return ToolEnvironment::environment(); }
+    static QStringList applicationEnvironment() { return ToolEnvironment::applicationEnvironment(); }
+    static void setSummaryKeyProvider(SummaryKeyProvider provider) {
+        ToolEnvironment::setSummaryKeyProvider(std::move(provider));
+    }
 
     // A line's readable message: a JSON object line's "message" text (none without one), or the
     // trimmed line itself; none for a blank line.

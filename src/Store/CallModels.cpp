@@ -207,12 +207,4 @@ QString disclosure(Interruption interruption, std::optional<double> durationSeco
         .replace(QStringLiteral("%@"), Durations::approximate(*durationSeconds));
 }
 
-Prerequisite fromWaitingFor(const std::optional<QString>& waitingFor) {
-    if (waitingFor == QStringLiteral("model"))
-        return Prerequisite::model;
-    if (waitingFor == QStringLiteral("summary-account"))
-        return Prerequisite::summaryAccount;
-    return Prerequisite::engine;
-}
-
 } // namespace corvane

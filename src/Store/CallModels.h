@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Prerequisite.h"
 #include "Support/RawValue.h"
 
 #include <QByteArray>
@@ -94,11 +95,5 @@ std::optional<Interruption> fromEndedBy(const std::optional<QString>& endedBy);
 
 // The note shown above an interrupted recording.
 QString disclosure(Interruption interruption, std::optional<double> durationSeconds);
-
-// What a waiting call waits for.
-enum class Prerequisite { engine, model, summaryAccount };
-
-// "model" and "summary-account"; anything else names the transcription engine.
-Prerequisite fromWaitingFor(const std::optional<QString>& waitingFor);
 
 } // namespace corvane

@@ -1,10 +1,10 @@
 #include "Store/CallScanCache.h"
 
-#include "Audio/RecordingLease.h"
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
 #include "Store/TextFolding.h"
+#include "Support/RecordingLease.h"
 #include "Support/Timestamps.h"
 
 #include <QFile>

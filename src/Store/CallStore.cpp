@@ -2,6 +2,7 @@
 
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
+#include "Store/StoreQAHooks.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"

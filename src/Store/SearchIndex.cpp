@@ -6,12 +6,14 @@
 
 namespace corvane {
 
-SearchUnit::SearchUnit(QString text, std::optional<QString> speaker)
-    : SearchUnit(std::move(text), speaker,
-                 speaker ? std::optional(TextFolding::folded(*speaker)) : std::nullopt) {}
+SearchUnit::SearchUnit(QString unitText, std::optional<QString> unitSpeaker)
+    : SearchUnit(std::move(unitText), unitSpeaker,
+                 unitSpeaker ? std::optional(TextFolding::folded(*unitSpeaker)) : std::nullopt) {}
 
-SearchUnit::SearchUnit(QString text, std::optional<QString> speaker, std::optional<QString> foldedSpeaker)
-    : text(std::move(text)), speaker(std::move(speaker)), foldedSpeaker(std::move(foldedSpeaker)) {
+SearchUnit::SearchUnit(QString unitText, std::optional<QString> unitSpeaker,
+                       std::optional<QString> foldedUnitSpeaker)
+    : text(std::move(unitText)), speaker(std::move(unitSpeaker)),
+      foldedSpeaker(std::move(foldedUnitSpeaker)) {
     folded = TextFolding::fold(this->text);
     // Lines that are already folded (lower-case ASCII) share one buffer.
     if (folded.isOneToOne() && folded.folded == this->text)
@@ -82,9 +84,9 @@ bool covers(SearchScope scope, SearchScope field) {
 }
 } // namespace
 
-SearchIndex::SearchIndex(const CallRecord& record, SearchableTranscript transcript)
+SearchIndex::SearchIndex(const CallRecord& record, SearchableTranscript searchable)
     : title(QStringList{record.displayTitle(), record.meta.source.name}), notes(notesLines(record.summary)),
-      transcript(std::move(transcript)) {}
+      transcript(std::move(searchable)) {}
 
 std::optional<CallSearchMatch> SearchIndex::match(const QString& query, SearchScope scope) const {
     return match(query, TextFolding::folded(query), scope);

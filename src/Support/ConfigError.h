@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pipeline/OwnedChildren.h"
+#include "Support/OwnedChildren.h"
 
 #include <QString>
 

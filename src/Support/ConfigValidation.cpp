@@ -1,12 +1,12 @@
 #include "Support/ConfigValidation.h"
 
-#include "Pipeline/OwnedChildren.h"
-#include "Pipeline/PipelineRunner.h"
 #include "Support/CorvanePaths.h"
 #include "Support/JsonReader.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
+#include "Support/OwnedChildren.h"
 #include "Support/Timestamps.h"
+#include "Support/ToolEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,7 @@ std::expected<ValidatedConfig, Error> validate(const QByteArray& candidate, cons
     spec.program = cli;
     spec.arguments = {QStringLiteral("config"), QStringLiteral("validate"), file.path,
                       QStringLiteral("--json")};
-    spec.environment = PipelineRunner::applicationEnvironment();
+    spec.environment = ToolEnvironment::applicationEnvironment();
     spec.output = ChildProcessSpec::Output::separate;
     OwnedChildren& children = options.children ? *options.children : OwnedChildren::shared();
     auto launched = children.launch(spec);
@@ -173,7 +173,7 @@ std::expected<ValidatedConfig, Error> validate(const QByteArray& candidate, cons
 }
 
 std::expected<void, Error> validateWithEmbeddedCLI(const QByteArray& candidate) {
-    const std::optional<QString> cli = PipelineRunner::bundledCLI();
+    const std::optional<QString> cli = ToolEnvironment::bundledCLI();
     if (!cli)
         return std::unexpected(WriteError::missingCommandLineTool());
     auto result = validate(candidate, *cli);

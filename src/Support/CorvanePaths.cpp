@@ -1,6 +1,7 @@
 #include "Support/CorvanePaths.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,6 +89,11 @@ QString configFile() {
 
 QString modelsDirectory() {
     return home() + QStringLiteral("/models");
+}
+
+QString applicationDataDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Tavlo/Corvane");
 }
 
 } // namespace corvane::CorvanePaths

@@ -17,6 +17,10 @@ void ensureDirectories();
 // True when the home, with links resolved and "." and ".." removed, is not the default home.
 bool homeIsRelocated();
 
+// The application's own data folder, apart from the data home: $XDG_DATA_HOME/Tavlo/Corvane
+// (~/.local/share/Tavlo/Corvane). Holds the login scripts and the tip store.
+QString applicationDataDirectory();
+
 // <home>/calls, <home>/logs, <home>/config.json, <home>/models.
 QString callsDirectory();
 // <home>/cache/search-index.sqlite: the transcripts' search index, rebuilt whenever it is missing.

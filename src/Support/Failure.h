@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store/CallModels.h"
+#include "Support/Prerequisite.h"
 #include "Support/RawValue.h"
 
 #include <QString>

@@ -1,12 +1,13 @@
 #include "Support/Log.h"
 
-#include "Platform/SystemLog.h"
 #include "Support/CorvanePaths.h"
 #include "Support/SerialQueue.h"
 #include "Support/Timestamps.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,14 +18,29 @@ namespace corvane::Log {
 namespace {
 constexpr off_t sizeCap = 5'000'000;
 
+std::mutex sinkMutex;
+SystemSink& systemSink() {
+    static SystemSink sink;
+    return sink;
+}
+
 SerialQueue& queue() {
     static SerialQueue logQueue(QStringLiteral("dev.tavlo.corvane.log"));
     return logQueue;
 }
 } // namespace
 
+void setSystemSink(SystemSink sink) {
+    std::lock_guard lock(sinkMutex);
+    systemSink() = std::move(sink);
+}
+
 void write(const QString& level, const QString& message) {
-    SystemLog::write(level, message);
+    {
+        std::lock_guard lock(sinkMutex);
+        if (systemSink())
+            systemSink()(level, message);
+    }
     QString line = Timestamps::string(std::chrono::system_clock::now());
     line += QLatin1Char(' ') + level + QLatin1Char(' ') + message + QLatin1Char('\n');
     queue().async([line = std::move(line)] {

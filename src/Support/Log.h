@@ -2,7 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace corvane::Log {
+
+// Where every entry also goes: the system log, which the platform layer provides. Each program
+// installs it at its entry (SystemLog::write); without one, entries reach app.log only.
+using SystemSink = std::function<void(const QString& level, const QString& message)>;
+void setSystemSink(SystemSink sink);
 
 // Sends the entry to the system log and appends "<time> <level> <message>\n" to
 // <home>/logs/app.log on the log queue. Never blocks on the file and never fails.

@@ -64,12 +64,19 @@ bool skipsRecovery() {
     return value;
 }
 
-std::optional<MicrophoneAuthorization> forcedMicrophoneAuthorization() {
-    const QString value = qEnvironmentVariable("CORVANE_TEST_MICROPHONE_STATUS");
-    if (value == QLatin1String("granted"))
-        return MicrophoneAuthorization::authorized;
-    if (value == QLatin1String("denied"))
-        return MicrophoneAuthorization::denied;
+bool showsTips() {
+    static const bool value = qEnvironmentVariable("CORVANE_TEST_TIPS") == QLatin1String("1");
+    return value;
+}
+
+std::optional<LoginItemState> forcedLoginItemState() {
+    const QString value = qEnvironmentVariable("CORVANE_TEST_LOGIN_ITEM");
+    if (value == QLatin1String("on"))
+        return LoginItemState::on;
+    if (value == QLatin1String("off"))
+        return LoginItemState::off;
+    if (value == QLatin1String("requires-approval"))
+        return LoginItemState::waitingForApproval;
     return std::nullopt;
 }
 

@@ -68,6 +68,14 @@ void QALaunchHooks::runIfRequested(const QProcessEnvironment& environment) {
         });
     }
 
+    if (const auto seconds = delay(environment, QStringLiteral("CORVANE_TEST_SETUP_PAUSE_AFTER"))) {
+        at(*seconds, [this] {
+            Log::info("qa hooks: pausing the model download");
+            if (target_.pauseModelDownload)
+                target_.pauseModelDownload();
+        });
+    }
+
     if (const auto seconds = delay(environment, QStringLiteral("CORVANE_TEST_QUIT_AFTER"))) {
         at(*seconds, [this] {
             Log::info("qa hooks: quitting");

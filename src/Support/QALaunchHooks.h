@@ -14,8 +14,8 @@
 namespace corvane {
 
 // The launch hooks that drive a running test instance from its environment: sleep, wake, a link,
-// an import, the shortcut and quitting, each at its delay after launch and each through the same
-// operation a user or the system would trigger. Main thread only.
+// an import, the shortcut, pausing the model download and quitting, each at its delay after launch and each
+// through the same operation a user or the system would trigger. Main thread only.
 class QALaunchHooks : public QObject {
     Q_OBJECT
 
@@ -28,7 +28,8 @@ public:
         std::function<void(const QString& path)> importAudio;
         std::function<void()> handleShortcut;
         std::function<bool()> isRecording;
-        std::function<void()> quit; // the application's own quit path
+        std::function<void()> quit;               // the application's own quit path
+        std::function<void()> pauseModelDownload; // the setup service's pause()
     };
 
     QALaunchHooks(Target target, TimerScheduler& timers = TimerScheduler::main(), QObject* parent = nullptr);

@@ -1,17 +1,24 @@
 #include "Support/SetupService.h"
 
-#include "Pipeline/OwnedChildren.h"
-#include "Pipeline/PipelineRunner.h"
+#include "Platform/TerminalLauncher.h"
 #include "Support/CorvanePaths.h"
+#include "Support/ExternalOpener.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
 #include "Support/MainThreadObject.h"
+#include "Support/OwnedChildren.h"
+#include "Support/Prerequisites.h"
 #include "Support/SummaryKeys.h"
+#include "Support/ToolEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -45,6 +52,30 @@ public:
 private:
     QByteArray buffer_;
 };
+
+// The shell's single-quoted word for the text; a quote inside ends the word, adds itself escaped
+// and opens a new one.
+QByteArray quoted(const QString& text) {
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return (QLatin1Char('\'') + inner + QLatin1Char('\'')).toUtf8();
+}
+
+struct LoginToolInfo {
+    const char* check;
+    const char* script;
+    const char* arguments;
+};
+
+LoginToolInfo info(SetupService::LoginTool tool) {
+    switch (tool) {
+    case SetupService::LoginTool::claude:
+        return {"claude", "Log in to Claude.command", "auth login"};
+    case SetupService::LoginTool::codex:
+        return {"codex", "Log in to Codex.command", "login"};
+    }
+    return {"", "", ""};
+}
 
 const QString& checkEvent() {
     static const QString name = QStringLiteral("check");
@@ -136,7 +167,7 @@ void SetupService::runWhatWaitedForTheCheck() {
 
 void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHandler line,
                            Completion completion) {
-    const auto tool = PipelineRunner::bundledCLI();
+    const auto tool = ToolEnvironment::bundledCLI();
     if (!tool) {
         failure_ = SetupFailure{SetupFailure::Kind::other,
                                 L10n::text("The Corvane command line tool is missing from the app bundle. "
@@ -148,7 +179,7 @@ void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHa
     ChildProcessSpec spec;
     spec.program = *tool;
     spec.arguments = arguments;
-    spec.environment = PipelineRunner::environment();
+    spec.environment = ToolEnvironment::environment();
     spec.output = ChildProcessSpec::Output::separate;
     const QString setupLog = CorvanePaths::logsDirectory() + QStringLiteral("/setup.log");
     OwnedChildren* children = children_;
@@ -203,24 +234,9 @@ void SetupService::execute(const QStringList& arguments, bool trackSetup, LineHa
     run->start(QThread::LowPriority);
 }
 
-void SetupService::setDownloading(bool downloading) {
-    downloading_ = downloading;
-    emit changed();
-}
-
-void SetupService::setPaused(bool paused) {
-    paused_ = paused;
-    emit changed();
-}
-
 void SetupService::setFailure(std::optional<SetupFailure> failure) {
     failure_ = std::move(failure);
     emit changed();
-}
-
-void SetupService::terminateSetupProcess() {
-    if (setupProcess_)
-        setupProcess_->terminate();
 }
 
 std::optional<PrerequisiteCheck> SetupService::parseCheck(const QString& line) {
@@ -263,6 +279,190 @@ bool SetupService::prerequisitesBecameReady(const QList<PrerequisiteCheck>& from
             return true;
     }
     return false;
+}
+
+// --- the model download ----------------------------------------------------------------------
+
+void SetupService::setFreeBytes(std::function<std::optional<qint64>()> freeBytes) {
+    freeBytes_ = std::move(freeBytes);
+}
+
+void SetupService::setTerminalLauncher(TerminalLauncher* terminal) {
+    terminal_ = terminal;
+}
+
+std::optional<qint64> SetupService::freeBytes() const {
+    if (freeBytes_)
+        return freeBytes_();
+    const QStorageInfo volume(CorvanePaths::home());
+    if (!volume.isValid() || !volume.isReady() || volume.bytesAvailable() < 0)
+        return std::nullopt;
+    return volume.bytesAvailable();
+}
+
+void SetupService::download() {
+    if (downloading_)
+        return;
+    CorvanePaths::ensureDirectories();
+    if (const auto free = freeBytes(); free && double(*free) < leastFreeBytesForADownload) {
+        failure_ = SetupFailure{
+            SetupFailure::Kind::noSpace,
+            L10n::text("At least 1.5 GB of free space is needed to download the transcription models.")};
+        emit changed();
+        return;
+    }
+    failure_.reset();
+    paused_ = false;
+    downloading_ = true;
+    setupReportedReady_.reset();
+    emit changed();
+    QPointer<SetupService> self(this);
+    execute(
+        {QStringLiteral("setup"), QStringLiteral("--json")}, true,
+        [self](const QString& line) {
+            if (self)
+                self->receive(line);
+        },
+        [self](const QStringList& lines, int status) {
+            if (self)
+                self->downloadCompleted(lines, status);
+        });
+}
+
+void SetupService::receive(const QString& line) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject event = document.object();
+    const QString kind = event.value(QLatin1String("event")).toString();
+    if (kind == QLatin1String("download") || kind == QLatin1String("downloaded")) {
+        progress_ = progress_.following(event);
+    } else if (kind == QLatin1String("paused")) {
+        paused_ = true;
+        if (event.contains(QLatin1String("file")))
+            progress_ = progress_.following(event);
+    } else if (kind == QLatin1String("ready")) {
+        setupReportedReady_ = boolean(event, "ok");
+    } else if (kind == QLatin1String("error")) {
+        failure_ = SetupFailure::fromEvent(event);
+    }
+    if (auto check = parseCheck(line)) {
+        checks_.removeIf([&](const PrerequisiteCheck& known) { return known.name == check->name; });
+        checks_.append(*check);
+    }
+    emit changed();
+}
+
+void SetupService::downloadCompleted(const QStringList& lines, int status) {
+    downloading_ = false;
+    setupProcess_.reset();
+    const bool succeeded = setupReportedReady_.value_or(status == 0);
+    if (succeeded) {
+        emit changed();
+        refresh(true);
+        if (onPrerequisitesChanged)
+            onPrerequisitesChanged();
+        return;
+    }
+    if (!paused_ && !failure_) {
+        const bool plain = !lines.isEmpty() && !lines.last().startsWith(QLatin1Char('{'));
+        failure_ = SetupFailure{SetupFailure::Kind::other,
+                                plain ? lines.last()
+                                      : L10n::text("Setup is incomplete. Check the requirements below.")};
+    }
+    emit changed();
+    refresh(true);
+}
+
+void SetupService::pause() {
+    if (!downloading_)
+        return;
+    paused_ = true;
+    emit changed();
+    // Before the launch, execute ends the run as soon as it has one.
+    if (setupProcess_ && setupProcess_->isRunning())
+        setupProcess_->terminate();
+}
+
+void SetupService::downloadWhatTheChosenModelNeeds() {
+    QPointer<SetupService> self(this);
+    refresh(true, [self] {
+        if (!self)
+            return;
+        for (const auto& check : self->checks_) {
+            const bool model = check.name.endsWith(QLatin1String(".bin")) ||
+                               check.name.endsWith(QLatin1String(".gguf")) || check.downloadable;
+            if (check.required && !check.ok && model) {
+                self->download();
+                return;
+            }
+        }
+    });
+}
+
+// --- terminal logins ---------------------------------------------------------------------------
+
+QString SetupService::loginScriptDirectory() {
+    return CorvanePaths::applicationDataDirectory();
+}
+
+QString SetupService::loginScriptName(LoginTool tool) {
+    return QString::fromLatin1(info(tool).script);
+}
+
+QByteArray SetupService::loginScript(const QString& toolPath, const QString& loginArguments) {
+    const QString folder = QFileInfo(toolPath).path();
+    return QByteArrayLiteral("#!/bin/sh\n") + QByteArrayLiteral("export PATH=") + quoted(folder) +
+           QByteArrayLiteral(":\"$PATH\"\n") + QByteArrayLiteral("exec ") + quoted(toolPath) + ' ' +
+           loginArguments.toUtf8() + '\n';
+}
+
+void SetupService::login(LoginTool tool) {
+    const LoginToolInfo about = info(tool);
+    const PrerequisiteCheck* found = nullptr;
+    for (const auto& check : checks_) {
+        if (check.name == QLatin1String(about.check)) {
+            found = &check;
+            break;
+        }
+    }
+    if (!found || !found->path) {
+        if (tool == LoginTool::claude)
+            ExternalOpener::open(Prerequisites::claudeSetupPage());
+        return;
+    }
+    auto fail = [this](const QString& description) {
+        failure_ = SetupFailure{SetupFailure::Kind::other, description};
+        emit changed();
+    };
+    const QString folder = loginScriptDirectory();
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be created."));
+        return;
+    }
+    const QString path = folder + QLatin1Char('/') + QString::fromLatin1(about.script);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(loginScript(*found->path, QString::fromLatin1(about.arguments))) < 0 || !file.commit()) {
+        fail(file.errorString());
+        return;
+    }
+    // Every time: the file may have been changed since the last login.
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)) {
+        fail(QStringLiteral("The permissions of ") + path + QStringLiteral(" could not be set."));
+        return;
+    }
+    if (!ExternalOpener::mayLeaveCorvane(path))
+        return;
+    TerminalLauncher& terminal = terminal_ ? *terminal_ : TerminalLauncher::system();
+    const auto started = terminal.run(path);
+    if (!started) {
+        fail(started.error().kind == TerminalLaunchError::Kind::noTerminal
+                 ? L10n::text("Corvane could not find a terminal program to run the login.")
+                 : started.error().program + QStringLiteral(" did not start."));
+    }
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "Support/Clock.h"
 #include "Support/Date.h"
+#include "Support/ModelDownloadProgress.h"
 #include "Support/PrerequisiteCheck.h"
 #include "Support/SetupFailure.h"
 
@@ -17,6 +18,7 @@ namespace corvane {
 
 class ChildProcess;
 class OwnedChildren;
+class TerminalLauncher;
 
 // Knows whether the machine is ready to process calls: runs the tool's checks and keeps them, and
 // is the runner of every setup-side run of the tool (checks, model download, model lists).
@@ -24,6 +26,11 @@ class OwnedChildren;
 class SetupService : public QObject {
     Q_OBJECT
 public:
+    // The outside tools whose login runs in a terminal.
+    enum class LoginTool { claude, codex };
+    // Less than 1.5 GB free refuses a download.
+    static constexpr double leastFreeBytesForADownload = 1'500'000'000;
+
     using LineHandler = std::function<void(const QString& line)>;
     using Completion = std::function<void(const QStringList& lines, int status)>;
 
@@ -40,6 +47,9 @@ public:
     bool downloading() const { return downloading_; }
     bool paused() const { return paused_; }
     const std::optional<SetupFailure>& failure() const { return failure_; }
+    const ModelDownloadProgress& progress() const { return progress_; }
+    // What the download run said in its "ready" event; absent when it said nothing.
+    std::optional<bool> setupReportedReady() const { return setupReportedReady_; }
     Date lastCheck() const { return lastCheck_; }
     // Some required check is known and not ok.
     bool prerequisitesAreMissing() const;
@@ -57,12 +67,28 @@ public:
     // as the model download.
     void execute(const QStringList& arguments, bool trackSetup, LineHandler line, Completion completion);
 
-    // Download state, set by the model download.
-    void setDownloading(bool downloading);
-    void setPaused(bool paused);
+    // --- the model download (`setup --json`) ---
+    // Starts the download unless one runs or the home's volume has too little room.
+    void download();
+    // Ends a running download so that the next download() resumes it; nothing while idle.
+    void pause();
+    // A forced check, then a download when a required model is missing.
+    void downloadWhatTheChosenModelNeeds();
     void setFailure(std::optional<SetupFailure> failure);
-    // Ends the running model download, if any.
-    void terminateSetupProcess();
+
+    // --- terminal logins ---
+    // Writes the tool's login script to loginScriptDirectory() and runs it in a terminal; without
+    // a known tool path, Claude's setup page opens instead (Codex: nothing). Failures go to failure().
+    void login(LoginTool tool);
+    static QString loginScriptDirectory();
+    static QString loginScriptName(LoginTool tool);
+    // The script that runs the tool's login with the tool's folder first on PATH.
+    static QByteArray loginScript(const QString& toolPath, const QString& loginArguments);
+
+    // Seams: free bytes on the home's volume (absent: unknown; empty: the file system's answer) and
+    // the terminal (null: the desktop's).
+    void setFreeBytes(std::function<std::optional<qint64>()> freeBytes);
+    void setTerminalLauncher(TerminalLauncher* terminal);
 
     // A "check" line of `doctor --json`, or absent.
     static std::optional<PrerequisiteCheck> parseCheck(const QString& line);
@@ -75,6 +101,9 @@ signals:
 
 private:
     void checkCompleted(const QStringList& lines, int status);
+    void receive(const QString& line);
+    void downloadCompleted(const QStringList& lines, int status);
+    std::optional<qint64> freeBytes() const;
     void runWhatWaitedForTheCheck();
 
     Clock& clock_;
@@ -83,6 +112,10 @@ private:
     bool downloading_ = false;
     bool paused_ = false;
     std::optional<SetupFailure> failure_;
+    ModelDownloadProgress progress_;
+    std::optional<bool> setupReportedReady_;
+    std::function<std::optional<qint64>()> freeBytes_;
+    TerminalLauncher* terminal_ = nullptr;
     OwnedChildren* children_;
     // The running model download.
     std::shared_ptr<ChildProcess> setupProcess_;

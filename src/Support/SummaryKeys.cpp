@@ -1,10 +1,10 @@
 #include "Support/SummaryKeys.h"
 
-#include "Pipeline/PipelineRunner.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/QAMode.h"
 #include "Support/SummaryServices.h"
+#include "Support/ToolEnvironment.h"
 
 #include <QStringDecoder>
 
@@ -108,7 +108,7 @@ std::shared_ptr<Store> shared() {
 }
 
 void provideToTheTool() {
-    PipelineRunner::setSummaryKeyProvider([] {
+    ToolEnvironment::setSummaryKeyProvider([] {
         const auto keys = environment(SummaryServices::everyKeyVariable());
         return std::map<QString, QString>(keys.toStdMap());
     });

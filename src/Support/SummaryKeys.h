@@ -50,7 +50,7 @@ std::shared_ptr<Store> shared();
 // Replaces the process-wide store (tests).
 void setShared(std::shared_ptr<Store> store);
 
-// Hands the stored keys to every run of the command line tool (PipelineRunner::environment).
+// Hands the stored keys to every run of the command line tool (ToolEnvironment::environment).
 void provideToTheTool();
 
 inline std::optional<QString> key(const QString& variable) {

@@ -185,6 +185,8 @@ protected:
         };
         services.startHuddleRoster = [](const QString&) { return nullptr; };
         services.prerequisitesAreMissing = [this] { return prerequisitesMissing; };
+        if (!audioCheckFixtureFromTheEnvironment)
+            services.audioCheckFixture = [this] { return audioCheckFixture; };
         services.huddleLogDirectories = {home() + "/slack-logs"};
         auto gate = finalization;
         services.capture.write = [gate](const QByteArray& bytes,
@@ -312,6 +314,9 @@ protected:
     std::optional<qint64> freeBytes = 10'000'000'000;
     std::optional<QString> identity = QString("test-build");
     bool prerequisitesMissing = false;
+    // What an audio check plays; a silent one never decides by itself before its listening ends.
+    std::optional<AudioCheckFixture> audioCheckFixture = AudioCheckFixture::bothSilent;
+    bool audioCheckFixtureFromTheEnvironment = false; // CORVANE_TEST_AUDIO_CHECK, as the app reads it
     std::shared_ptr<FinalizationGate> finalization = std::make_shared<FinalizationGate>();
 
     std::mutex configMutex;

@@ -115,12 +115,9 @@ TEST_F(DetectionTick, ACallBeginningCancelsARunningAudioCheckOnTheSameTick) {
     // The call counts well before the check could end by itself.
     config.detection.startDebounceSeconds = 0.5;
     startValidated();
-    auto tones = TonePlayer::matching(audio, clock);
-    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio,
-                                                    *tones, clock, clock);
-    std::optional<AudioCheckOutcome> outcome;
-    probe->run([&](const AudioCheckOutcome& o) { outcome = o; });
-    model->setRunningAudioCheck(probe);
+    model->runAudioCheck(false, false, [](const AudioCheckOutcome&) {});
+    const auto probe = model->audioCheck();
+    ASSERT_TRUE(probe);
     joinCall(zoom);
     while (model->callsInProgress().isEmpty()) {
         tick();

@@ -174,11 +174,9 @@ TEST_F(RecordingLifecycle, ARefusedStartIsLoggedAndToldWithAnOpenAction) {
 
 TEST_F(RecordingLifecycle, AStartDuringAnAudioCheckWaitsForIt) {
     startValidated();
-    auto tones = TonePlayer::matching(audio, clock);
-    auto probe = std::make_shared<SystemAudioProbe>(false, false, AudioCheckFixture::bothSilent, audio,
-                                                    *tones, clock, clock);
-    probe->run([](const AudioCheckOutcome&) {});
-    model->setRunningAudioCheck(probe);
+    model->runAudioCheck(false, false, [](const AudioCheckOutcome&) {});
+    const auto probe = model->audioCheck();
+    ASSERT_TRUE(probe);
 
     model->startRecording(zoom, "Manual", "the call prompt");
     EXPECT_FALSE(model->recording());

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Conversion, DeviceRecorderFormats,
                                              "threeChannels44k", {44100, 3}, {0.3f, 0.3f, 0.0f}, 0.2f},
                                          ConversionCase{"mono8k", {8000, 1}, {-0.25f}, -0.25f},
                                          ConversionCase{"mono16k", {16000, 1}, {0.125f}, 0.125f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeviceRecorderConversion, Mono16kHzPassesThroughUnchanged) {
     const AudioStreamFormat format{16000, 1};
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DeviceRecorderGapBounds,
                                          GapCase{"tenMinutes", 600 * second, 0},
                                          GapCase{"stalledDevice", 700 * second, 0},
                                          GapCase{"fileAheadOfClock", -second / 20, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeviceRecorderGaps, TheFirstBufferIsNeverPaddedWhateverItsHostTime) {
     const AudioStreamFormat format{48000, 2};

@@ -1,9 +1,9 @@
 #include "FakeCorvane.h"
 #include "TestSupport.h"
 
-#include "Pipeline/OwnedChildren.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Support/Log.h"
+#include "Support/OwnedChildren.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -63,7 +63,13 @@ TEST_F(FileEventStreamTest, ARemovedFolderAsksForARescanAndIsFollowedWhenItRetur
 TEST_F(FileEventStreamTest, NothingArrivesAfterTheStreamIsGone) {
     ASSERT_TRUE(test::writeFile(root + "/existing/meta.json", "{}"));
     stream.reset();
-    test::processEventsUntil([] { return false; }, 200);
+    // A second stream over the same folder: once it has its batch, the first one would have had its
+    // own, had it still been there.
+    bool seen = false;
+    auto other = FileEventSource::system().watch(root, 0.05, [&](const QList<FileEvent>&) { seen = true; });
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(test::writeFile(root + "/existing/meta.json", "{\"again\": true}"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return seen; }));
     EXPECT_TRUE(events.isEmpty());
 }
 

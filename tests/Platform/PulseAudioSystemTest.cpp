@@ -208,7 +208,7 @@ TEST_P(PulseAudioSystemTest, FindsTheServerAgainWhenItComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioSystemTest,
                          testing::Values(SoundServerKind::pulseAudio, SoundServerKind::pipeWire),
-                         [](const auto& info) { return std::string(test::soundServerName(info.param)); });
+                         [](const auto& param) { return std::string(test::soundServerName(param.param)); });
 
 } // namespace
 

@@ -208,6 +208,6 @@ TEST_P(PulseCaptureTest, AManualRecordingLeavesOutThisApplicationsOwnSound) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseCaptureTest,
                          testing::Values(SoundServerKind::pulseAudio, SoundServerKind::pipeWire),
-                         [](const auto& info) { return std::string(soundServerName(info.param)); });
+                         [](const auto& test) { return std::string(soundServerName(test.param)); });
 
 } // namespace

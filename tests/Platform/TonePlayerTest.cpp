@@ -151,4 +151,4 @@ TEST_P(PulseAudioCheckTest, HearsItsOwnToneOnTheCallSide) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioCheckTest,
                          testing::Values(test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire),
-                         [](const auto& info) { return std::string(test::soundServerName(info.param)); });
+                         [](const auto& param) { return std::string(test::soundServerName(param.param)); });

@@ -1,9 +1,9 @@
 #include "Store/CallScanCache.h"
 
-#include "Audio/RecordingLease.h"
 #include "CallFolders.h"
 #include "Platform/Simulated/SimProcessInfo.h"
 #include "Support/ManualClock.h"
+#include "Support/RecordingLease.h"
 #include "TestSupport.h"
 
 #include <QDir>

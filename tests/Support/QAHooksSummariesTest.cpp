@@ -1,3 +1,4 @@
+#include "Store/StoreQAHooks.h"
 #include "Support/QAHooks.h"
 
 #include <gtest/gtest.h>

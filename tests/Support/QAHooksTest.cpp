@@ -1,4 +1,5 @@
 #include "Support/QAHooks.h"
+#include "Audio/AudioQAHooks.h"
 
 #include <gtest/gtest.h>
 

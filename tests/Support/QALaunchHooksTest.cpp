@@ -24,6 +24,7 @@ struct Harness {
                             },
                             [this] { return recording; },
                             [this] { done.push_back("quit"); },
+                            [this] { done.push_back("pause"); },
                         },
                         clock};
 
@@ -44,6 +45,7 @@ TEST(QALaunchHooks, RunEachHookAtItsDelayThroughTheOrdinaryOperations) {
            {"CORVANE_TEST_IMPORT", "/tmp/a call.m4a"},
            {"CORVANE_TEST_IMPORT_AFTER", "soon"},
            {"CORVANE_TEST_SHORTCUT_AFTER", "3"},
+           {"CORVANE_TEST_SETUP_PAUSE_AFTER", "5"},
            {"CORVANE_TEST_QUIT_AFTER", "-1"}});
     h.clock.advance(0);
     EXPECT_EQ(h.done, std::vector<QString>{"quit"}) << "a negative delay runs on the next turn";
@@ -51,14 +53,15 @@ TEST(QALaunchHooks, RunEachHookAtItsDelayThroughTheOrdinaryOperations) {
     EXPECT_EQ(h.done.size(), 3u) << "the link and the import (no number: 1.5 s)";
     h.clock.advance(5);
     EXPECT_EQ(h.done, (std::vector<QString>{"quit", "url corvane://record/start?source=Zoom",
-                                            "import /tmp/a call.m4a", "sleep", "shortcut", "wake"}));
-    EXPECT_EQ(test::appLogLines(),
-              (QStringList{
-                  "INFO qa hooks: quitting", "INFO qa hooks: delivering corvane://record/start?source=Zoom",
-                  "INFO qa hooks: importing /tmp/a call.m4a", "INFO qa hooks: posting PrepareForSleep(true)",
-                  "INFO qa hooks: pressing the Corvane shortcut in process",
-                  "INFO qa hooks: after the shortcut, recording=started",
-                  "INFO qa hooks: posting PrepareForSleep(false)"}));
+                                            "import /tmp/a call.m4a", "sleep", "shortcut", "wake", "pause"}));
+    EXPECT_EQ(
+        test::appLogLines(),
+        (QStringList{
+            "INFO qa hooks: quitting", "INFO qa hooks: delivering corvane://record/start?source=Zoom",
+            "INFO qa hooks: importing /tmp/a call.m4a", "INFO qa hooks: posting PrepareForSleep(true)",
+            "INFO qa hooks: pressing the Corvane shortcut in process",
+            "INFO qa hooks: after the shortcut, recording=started",
+            "INFO qa hooks: posting PrepareForSleep(false)", "INFO qa hooks: pausing the model download"}));
 }
 
 TEST(QALaunchHooks, UnsetOrUnreadableVariablesScheduleNothing) {

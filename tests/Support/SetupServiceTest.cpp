@@ -1,8 +1,8 @@
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
-#include "Pipeline/OwnedChildren.h"
 #include "Support/ManualClock.h"
+#include "Support/OwnedChildren.h"
 #include "Support/SetupService.h"
 #include "Support/SummaryKeys.h"
 

@@ -1,10 +1,10 @@
 // `recover --finalize-only --json` on homes made by the recording chain.
 #include "ToolRunner.h"
 
-#include "Audio/RecordingLease.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Store/CallModels.h"
 #include "Support/LockOwner.h"
+#include "Support/RecordingLease.h"
 
 #include <QFileInfo>
 

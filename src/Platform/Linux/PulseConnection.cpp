@@ -118,9 +118,9 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, std::chrono::
         context_,
         pa_rtclock_now() + pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count()),
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* d) {
-            auto* deadline = static_cast<Deadline*>(d);
-            deadline->passed = true;
-            pa_threaded_mainloop_signal(deadline->loop, 0);
+            auto* reached = static_cast<Deadline*>(d);
+            reached->passed = true;
+            pa_threaded_mainloop_signal(reached->loop, 0);
         },
         &deadline);
     bool result;

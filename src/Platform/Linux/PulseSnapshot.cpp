@@ -76,9 +76,9 @@ void issue(Reading* reading, pa_operation* operation) {
             [](pa_operation* o, void* r) {
                 if (pa_operation_get_state(o) != PA_OPERATION_CANCELLED)
                     return;
-                auto* reading = static_cast<Reading*>(r);
-                reading->cancelled = true;
-                reading->finishOne(false);
+                auto* self = static_cast<Reading*>(r);
+                self->cancelled = true;
+                self->finishOne(false);
             },
             reading);
         pa_operation_unref(operation);
@@ -101,44 +101,43 @@ void readPulseSnapshot(PulseConnection& connection, bool sinkInputsOnly,
     issue(reading, pa_context_get_sink_input_info_list(
                        context,
                        [](pa_context*, const pa_sink_input_info* info, int eol, void* r) {
-                           auto* reading = static_cast<Reading*>(r);
+                           auto* self = static_cast<Reading*>(r);
                            if (eol)
-                               reading->finishOne(eol > 0);
+                               self->finishOne(eol > 0);
                            else if (info)
-                               reading->snapshot->sinkInputs.push_back(toStream(*info, info->sink));
+                               self->snapshot->sinkInputs.push_back(toStream(*info, info->sink));
                        },
                        reading));
-    issue(reading,
-          pa_context_get_sink_info_list(
-              context,
-              [](pa_context*, const pa_sink_info* info, int eol, void* r) {
-                  auto* reading = static_cast<Reading*>(r);
-                  if (eol)
-                      reading->finishOne(eol > 0);
-                  else if (info)
-                      reading->snapshot->sinks.push_back({info->index, QString::fromUtf8(info->name),
-                                                          QString::fromUtf8(info->monitor_source_name),
-                                                          info->sample_spec, info->channel_map});
-              },
-              reading));
+    issue(reading, pa_context_get_sink_info_list(
+                       context,
+                       [](pa_context*, const pa_sink_info* info, int eol, void* r) {
+                           auto* self = static_cast<Reading*>(r);
+                           if (eol)
+                               self->finishOne(eol > 0);
+                           else if (info)
+                               self->snapshot->sinks.push_back({info->index, QString::fromUtf8(info->name),
+                                                                QString::fromUtf8(info->monitor_source_name),
+                                                                info->sample_spec, info->channel_map});
+                       },
+                       reading));
     if (sinkInputsOnly)
         return;
     issue(reading, pa_context_get_source_output_info_list(
                        context,
                        [](pa_context*, const pa_source_output_info* info, int eol, void* r) {
-                           auto* reading = static_cast<Reading*>(r);
+                           auto* self = static_cast<Reading*>(r);
                            if (eol)
-                               reading->finishOne(eol > 0);
+                               self->finishOne(eol > 0);
                            else if (info)
-                               reading->snapshot->sourceOutputs.push_back(toStream(*info, info->source));
+                               self->snapshot->sourceOutputs.push_back(toStream(*info, info->source));
                        },
                        reading));
     issue(reading, pa_context_get_source_info_list(
                        context,
                        [](pa_context*, const pa_source_info* info, int eol, void* r) {
-                           auto* reading = static_cast<Reading*>(r);
+                           auto* self = static_cast<Reading*>(r);
                            if (eol) {
-                               reading->finishOne(eol > 0);
+                               self->finishOne(eol > 0);
                                return;
                            }
                            if (!info)
@@ -150,17 +149,16 @@ void readPulseSnapshot(PulseConnection& connection, bool sinkInputsOnly,
                            source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
                            source.spec = info->sample_spec;
                            source.channelMap = info->channel_map;
-                           reading->snapshot->sources.push_back(std::move(source));
+                           self->snapshot->sources.push_back(std::move(source));
                        },
                        reading));
     issue(reading, pa_context_get_server_info(
                        context,
                        [](pa_context*, const pa_server_info* info, void* r) {
-                           auto* reading = static_cast<Reading*>(r);
+                           auto* self = static_cast<Reading*>(r);
                            if (info && info->default_source_name)
-                               reading->snapshot->defaultSource =
-                                   QString::fromUtf8(info->default_source_name);
-                           reading->finishOne(info != nullptr);
+                               self->snapshot->defaultSource = QString::fromUtf8(info->default_source_name);
+                           self->finishOne(info != nullptr);
                        },
                        reading));
 }

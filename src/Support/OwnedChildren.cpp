@@ -1,4 +1,4 @@
-#include "Pipeline/OwnedChildren.h"
+#include "Support/OwnedChildren.h"
 
 #include "Support/L10n.h"
 

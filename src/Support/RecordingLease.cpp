@@ -1,4 +1,4 @@
-#include "Audio/RecordingLease.h"
+#include "Support/RecordingLease.h"
 
 #include "Support/LockOwner.h"
 

@@ -1,4 +1,4 @@
-#include "Audio/SimAudioScript.h"
+#include "Platform/Simulated/SimAudioScript.h"
 
 #include "Support/ManualClock.h"
 #include "Support/SerialQueue.h"

@@ -165,7 +165,8 @@ void CallStore::reload() {
     scanIsRunning_ = true;
     ++scansStarted_;
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self, progress = indexProgress_, marked = std::exchange(markedFolders_, {}),
+    scanQueue_->async([cache = cache_, self, progress = indexProgress_,
+                       marked = std::exchange(markedFolders_, {}),
                        markAll = std::exchange(markAllFolders_, false)] {
         if (markAll)
             cache->markAllChanged();

@@ -355,6 +355,11 @@ AudioStatus PulseAudioSystem::startInput(AudioStreamId id) {
 }
 
 AudioStatus PulseAudioSystem::stopLocked(PulseInput& input, std::unique_lock<std::mutex>& lock) {
+    if (input.stream && input.connection) {
+        // What arrived since the last whole fragment still goes to the recorder.
+        PulseConnection::Lock loopLock(*input.connection);
+        input.stream->deliverPending();
+    }
     input.state->delivering = false;
     input.running = false;
     auto connection = std::move(input.connection);

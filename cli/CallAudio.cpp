@@ -1,7 +1,7 @@
 #include "CallAudio.h"
 
 #include "Binaries.h"
-#include "ChildRun.h"
+#include "ProgramRun.h"
 #include "StopSignal.h"
 #include "Support/Timestamps.h"
 
@@ -158,9 +158,16 @@ std::int64_t framesOf(const QString& path) {
 
 } // namespace
 
-QList<TrackSource> locate(const QString& folder, const QJsonObject& meta) {
+QList<TrackSource> locate(const QString& folder, const QJsonObject& meta, QList<TrackProblem>* skipped) {
     QList<TrackSource> sources;
     const QDir dir(folder);
+    const auto isLink = [&](const QString& track, const QString& file) {
+        if (!QFileInfo(dir.filePath(file)).isSymLink())
+            return false;
+        if (skipped)
+            skipped->append({track, file, QStringLiteral("it is a symbolic link, which is left alone")});
+        return true;
+    };
     const QJsonObject tracks = meta.value(QLatin1String("tracks")).toObject();
     for (const QString& track : {QStringLiteral("mic"), QStringLiteral("system")}) {
         const QJsonObject entry = tracks.value(track).toObject();
@@ -168,7 +175,7 @@ QList<TrackSource> locate(const QString& folder, const QJsonObject& meta) {
         // Only a plain name inside the folder; anything else is not this call's track.
         if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.startsWith(QLatin1Char('.')))
             file = track + QStringLiteral(".caf");
-        if (QFileInfo(dir.filePath(file)).isFile())
+        if (!isLink(track, file) && QFileInfo(dir.filePath(file)).isFile())
             sources.append({track, dir.filePath(file), -1, offsetOf(meta, entry)});
     }
     if (!sources.isEmpty())
@@ -176,7 +183,7 @@ QList<TrackSource> locate(const QString& folder, const QJsonObject& meta) {
     QString archive = meta.value(QLatin1String("audioFile")).toString();
     if (archive.isEmpty() || archive.contains(QLatin1Char('/')) || archive.startsWith(QLatin1Char('.')))
         archive = QLatin1String(archiveName);
-    if (QFileInfo(dir.filePath(archive)).isFile()) {
+    if (!isLink(QStringLiteral("both"), archive) && QFileInfo(dir.filePath(archive)).isFile()) {
         sources.append({QStringLiteral("mic"), dir.filePath(archive), 0, 0});
         sources.append({QStringLiteral("system"), dir.filePath(archive), 1, 0});
     }
@@ -199,14 +206,15 @@ Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPat
     arguments << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar")
               << QString::number(sampleRate) << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le")
               << wavPath;
-    const auto run = runChild(QStringLiteral("ffmpeg"), *ffmpeg, arguments);
+    const auto run = runProgram(QStringLiteral("ffmpeg"), *ffmpeg, arguments);
     if (!run)
         return std::unexpected(run.error());
     const std::int64_t frames = run->status == 0 ? framesOf(wavPath) : -1;
     if (frames < 0)
-        return std::unexpected(ProcessStop::failed(
+        return std::unexpected(ProcessStop::unreadable(
             QStringLiteral("No usable audio is available: the recording files are unreadable (%1: %2).")
-                .arg(QFileInfo(source.path).fileName(), converted.error())));
+                .arg(QFileInfo(source.path).fileName(), converted.error()),
+            converted.error()));
     return frames;
 }
 
@@ -289,6 +297,11 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
 }
 
 } // namespace CallAudio
+
+QJsonObject TrackProblem::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("track"), track}, {QStringLiteral("file"), file}, {QStringLiteral("reason"), reason}};
+}
 
 ArchiveJob::ArchiveJob(QList<TrackSource> sources, QString path)
     : sources_(std::move(sources)), path_(std::move(path)) {

@@ -23,6 +23,14 @@ struct TrackSource {
     double offsetSeconds = 0;
 };
 
+// A side of the call that could not be used, and why.
+struct TrackProblem {
+    QString track; // "mic" or "system"
+    QString file;
+    QString reason;
+    QJsonObject toJson() const;
+};
+
 namespace CallAudio {
 
 // The playback file that archiving writes.
@@ -31,8 +39,10 @@ inline constexpr const char* archiveName = "audio.ogg";
 inline constexpr int sampleRate = 16000;
 
 // The sides of the call that have a file, microphone first. Raw tracks win; without any, the
-// archive's channels (0 the microphone, 1 the call) as "meta.json"'s "audioFile" names it.
-QList<TrackSource> locate(const QString& folder, const QJsonObject& meta);
+// archive's channels (0 the microphone, 1 the call) as "meta.json"'s "audioFile" names it. A file
+// that is a symbolic link is not this call's own and is left alone, noted in `skipped`.
+QList<TrackSource> locate(const QString& folder, const QJsonObject& meta,
+                          QList<TrackProblem>* skipped = nullptr);
 
 // Converts one side to 16 kHz mono 16-bit WAV for an engine, with libsndfile (and ffmpeg for
 // what libsndfile cannot read). Gives the frames written; 0 for a track without audio.

@@ -1,17 +1,23 @@
 #include "CallMetaFile.h"
 
+#include "Store/CallFolder.h"
+#include "Support/AtomicFile.h"
 #include "Support/JsonReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace corvane::cli {
 
 std::expected<CallMetaFile, QString> CallMetaFile::open(const QString& folder) {
     CallMetaFile file;
-    file.path_ = folder + QStringLiteral("/meta.json");
+    file.path_ = folder + QLatin1Char('/') + QLatin1String(CallFolder::meta);
     QFile input(file.path_);
+    if (QFileInfo(file.path_).isSymLink())
+        return std::unexpected(
+            QStringLiteral("%1 is a symbolic link, which is left alone; the call is not processed.")
+                .arg(file.path_));
     if (!input.exists())
         return std::unexpected(QStringLiteral("There is no call at %1.").arg(folder));
     if (!input.open(QIODevice::ReadOnly))
@@ -28,10 +34,9 @@ std::expected<CallMetaFile, QString> CallMetaFile::open(const QString& folder) {
 }
 
 std::expected<void, QString> CallMetaFile::save() {
-    QSaveFile output(path_);
-    if (!output.open(QIODevice::WriteOnly) ||
-        output.write(QJsonDocument(object_).toJson(QJsonDocument::Indented)) < 0 || !output.commit())
-        return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path_, output.errorString()));
+    if (auto written = AtomicFile::write(path_, QJsonDocument(object_).toJson(QJsonDocument::Indented));
+        !written)
+        return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path_, written.error()));
     if (auto meta = CallMeta::fromJson(object_))
         meta_ = *meta;
     return {};

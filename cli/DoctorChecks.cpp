@@ -147,11 +147,16 @@ PrerequisiteCheck server(const ToolConfig& config, const Options& options) {
 void summaryChecks(const ToolConfig& config, const Options& options, QList<PrerequisiteCheck>& checks) {
     const QString& backend = config.summaryBackend;
     if (backend == QLatin1String("claude-cli")) {
+        // Without the program there is no login to check: the missing program is the whole story.
         PrerequisiteCheck claude = program(config, QStringLiteral("claude"), true);
-        checks << claude << claudeLogin(claude.ok);
+        checks << claude;
+        if (claude.ok)
+            checks << claudeLogin(true);
     } else if (backend == QLatin1String("codex-cli")) {
         PrerequisiteCheck codex = program(config, QStringLiteral("codex"), true);
-        checks << codex << codexLogin(codex.ok);
+        checks << codex;
+        if (codex.ok)
+            checks << codexLogin(true);
     } else if (backend == QLatin1String("anthropic-api")) {
         checks << keyCheck(QStringLiteral("anthropic-api-key"),
                            config.effectiveKeyVariable().value_or(QStringLiteral("ANTHROPIC_API_KEY")));

@@ -1,11 +1,12 @@
 #include "AudioImport.h"
-#include "CallFolder.h"
+#include "CallHome.h"
 #include "Command.h"
 #include "Output.h"
 #include "StopSignal.h"
 
 #include "Audio/CallIdentifier.h"
 #include "Audio/RecordingJournal.h"
+#include "Store/CallFolder.h"
 #include "Store/CallModels.h"
 #include "Support/Clock.h"
 #include "Support/Timestamps.h"
@@ -80,10 +81,10 @@ int run(const QStringList& args) {
     if (!file.isReadable())
         return cannotRead(name, QStringLiteral("it may not be opened"));
 
-    const auto home = CallFolder::existingHome();
+    const auto home = CallHome::existingHome();
     if (!home)
         return Output::fail(home.error());
-    const QString calls = *home + QStringLiteral("/calls");
+    const QString calls = CallHome::callsDirectory(*home);
     if (!QDir().mkpath(calls))
         return Output::fail(QStringLiteral("The calls folder %1 cannot be created.").arg(calls));
 
@@ -113,8 +114,9 @@ int run(const QStringList& args) {
         const QString target = calls + QLatin1Char('/') + id;
         if (QFileInfo::exists(target))
             continue;
-        const auto written = RecordingJournal::atomicWrite(metaFor(id, startedAt, converted->seconds),
-                                                           staging.path + "/meta.json");
+        const auto written =
+            RecordingJournal::atomicWrite(metaFor(id, startedAt, converted->seconds),
+                                          staging.path + QLatin1Char('/') + QLatin1String(CallFolder::meta));
         if (!written)
             return Output::fail(QStringLiteral("The new call's meta.json cannot be written: %1.")
                                     .arg(written.error().description()));
@@ -143,7 +145,10 @@ Command importCommand() {
                 "Converts an audio file (WAV, FLAC, OGG, CAF; MP3, M4A and more when ffmpeg is on\n"
                 "PATH) to 16 kHz mono as the call's track system.caf in a new call folder, marked\n"
                 "\"recorded\" from the source \"Imported\", and prints {\"event\":\"imported\",\"id\":…}.\n"
-                "A file that cannot be read fails with \"Corvane cannot read <file>: <why>.\""),
+                "A file that cannot be read fails with \"Corvane cannot read <file>: <why>.\"\n\n"
+                "  --add-only   only add the call; import never processes it, so this is what it\n"
+                "               does anyway (the caller runs corvane process <id> when it wants notes)\n"
+                "  --json       the event as a JSON line"),
             run};
 }
 

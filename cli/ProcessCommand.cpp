@@ -1,6 +1,6 @@
 // corvane process: transcribe a call's two tracks, write its notes, archive its audio.
 #include "CallAudio.h"
-#include "CallFolder.h"
+#include "CallHome.h"
 #include "CallMetaFile.h"
 #include "Command.h"
 #include "HuddleSpeakers.h"
@@ -12,8 +12,10 @@
 #include "ToolConfig.h"
 #include "Transcription.h"
 
+#include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
+#include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/LockOwner.h"
 #include "Support/Timestamps.h"
@@ -23,7 +25,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -38,9 +39,8 @@ constexpr int waitingStatus = 78;
 
 enum class Mode { everything, resume, summarizeOnly };
 
-QString transcriptName() {
-    return QStringLiteral("transcript.json");
-}
+// The key of transcript.json and meta.json that names the sides left out, and why.
+constexpr const char* diagnosticsKey = "diagnostics";
 
 double rounded(double seconds) {
     return std::round(seconds * 1000) / 1000;
@@ -52,9 +52,8 @@ QString minutes(std::int64_t frames) {
 }
 
 std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path, file.errorString()));
+    if (auto written = AtomicFile::write(path, bytes); !written)
+        return std::unexpected(QStringLiteral("%1 cannot be written: %2.").arg(path, written.error()));
     return {};
 }
 
@@ -95,7 +94,7 @@ public:
         mode_ = mode;
         const QDir dir(folder_);
         std::optional<CallTranscript> transcript =
-            readIfThere<CallTranscript>(dir.filePath(transcriptName()));
+            readIfThere<CallTranscript>(dir.filePath(QLatin1String(CallFolder::transcript)));
         if (mode == Mode::summarizeOnly && !transcript)
             return Output::fail(
                 QStringLiteral("This call has no readable transcript to summarize; process it with "
@@ -111,21 +110,26 @@ public:
                 return saved.error();
             startArchive();
             auto made = transcribe();
+            noteProblems();
             if (!made)
                 return finish(made.error());
             transcript = std::move(*made);
-            if (auto written =
-                    writeAtomically(dir.filePath(transcriptName()),
-                                    QJsonDocument(toJson(*transcript)).toJson(QJsonDocument::Indented));
+            QJsonObject json = toJson(*transcript);
+            if (!problems_.isEmpty())
+                json.insert(QLatin1String(diagnosticsKey), problemsJson());
+            if (auto written = writeAtomically(dir.filePath(QLatin1String(CallFolder::transcript)),
+                                               QJsonDocument(json).toJson(QJsonDocument::Indented));
                 !written)
                 return finish(ProcessStop::failed(written.error()));
             for (const QString& track : {QStringLiteral("mic"), QStringLiteral("system")})
                 QFile::remove(heardPath(track));
+            // Notes of an earlier transcript never stand beside this one.
+            removeNotes();
         }
 
         const bool haveNotes =
-            readIfThere<CallSummary>(dir.filePath(QStringLiteral("summary.json"))).has_value() &&
-            QFileInfo::exists(dir.filePath(QStringLiteral("summary.md")));
+            readIfThere<CallSummary>(dir.filePath(QLatin1String(CallFolder::summary))).has_value() &&
+            QFileInfo::exists(dir.filePath(QLatin1String(CallFolder::summaryMarkdown)));
         if (mode != Mode::resume || !haveNotes) {
             if (auto summarized = summarize(*transcript); !summarized)
                 return finish(summarized.error());
@@ -186,7 +190,12 @@ private:
     }
 
     Step<CallTranscript> transcribe() {
-        const QList<TrackSource> sources = CallAudio::locate(folder_, meta_.object());
+        problems_.clear();
+        const QList<TrackSource> sources = CallAudio::locate(folder_, meta_.object(), &problems_);
+        if (sources.isEmpty() && !problems_.isEmpty())
+            return std::unexpected(ProcessStop::failed(
+                QStringLiteral("No usable audio is available: the recording files are unreadable (%1: %2).")
+                    .arg(problems_.first().file, problems_.first().reason)));
         if (sources.isEmpty())
             return std::unexpected(ProcessStop::failed(
                 QStringLiteral("No usable audio is available: the recording files are missing.")));
@@ -209,11 +218,23 @@ private:
         if (config_.language != QLatin1String("auto"))
             transcript.language = config_.language;
         bool heardAudio = false;
+        std::optional<ProcessStop> unreadable;
         for (const TrackSource& source : sources) {
             if (StopSignal::requested())
                 return std::unexpected(ProcessStop::interrupted());
             const QString wav = work.filePath(source.track + QStringLiteral(".wav"));
             const auto frames = CallAudio::convertToWav(source, wav, config_.binaries);
+            if (!frames && frames.error().unreadableTrack) {
+                // One damaged side does not cost the other its transcript.
+                problems_.append(
+                    {source.track, QFileInfo(source.path).fileName(), *frames.error().unreadableTrack});
+                Output::note(QStringLiteral("The %1 track %2 cannot be read, so it is left out: %3")
+                                 .arg(source.track, QFileInfo(source.path).fileName(),
+                                      *frames.error().unreadableTrack));
+                if (!unreadable)
+                    unreadable = frames.error();
+                continue;
+            }
             if (!frames)
                 return std::unexpected(frames.error());
             if (*frames == 0)
@@ -257,6 +278,8 @@ private:
             }
             QFile::remove(wav);
         }
+        if (!heardAudio && unreadable)
+            return std::unexpected(*unreadable);
         if (!heardAudio)
             return std::unexpected(ProcessStop::failed(
                 QStringLiteral("No usable audio is available: the recording files are empty.")));
@@ -265,12 +288,29 @@ private:
         return transcript;
     }
 
+    void removeNotes() const {
+        const QDir dir(folder_);
+        QFile::remove(dir.filePath(QLatin1String(CallFolder::summary)));
+        QFile::remove(dir.filePath(QLatin1String(CallFolder::summaryMarkdown)));
+    }
+
+    QJsonArray problemsJson() const {
+        QJsonArray array;
+        for (const TrackProblem& problem : problems_)
+            array.append(problem.toJson());
+        return array;
+    }
+
+    // The call's own record of the sides left out, for the application to name them.
+    void noteProblems() {
+        if (problems_.isEmpty())
+            meta_.remove(QLatin1String(diagnosticsKey));
+        else
+            meta_.set(QLatin1String(diagnosticsKey), problemsJson());
+    }
+
     Step<void> summarize(const CallTranscript& transcript) {
         const QDir dir(folder_);
-        const auto removeNotes = [&] {
-            QFile::remove(dir.filePath(QStringLiteral("summary.json")));
-            QFile::remove(dir.filePath(QStringLiteral("summary.md")));
-        };
         // Nothing was said: there is nothing to write notes about.
         if (transcript.segments.isEmpty()) {
             removeNotes();
@@ -291,11 +331,11 @@ private:
         if (!summary)
             return std::unexpected(summary.error());
         const QJsonObject json = Summarizer::toJson(*summary);
-        if (auto written = writeAtomically(dir.filePath(QStringLiteral("summary.json")),
+        if (auto written = writeAtomically(dir.filePath(QLatin1String(CallFolder::summary)),
                                            QJsonDocument(json).toJson(QJsonDocument::Indented));
             !written)
             return std::unexpected(ProcessStop::failed(written.error()));
-        if (auto written = writeAtomically(dir.filePath(QStringLiteral("summary.md")),
+        if (auto written = writeAtomically(dir.filePath(QLatin1String(CallFolder::summaryMarkdown)),
                                            Summarizer::markdown(*summary).toUtf8());
             !written)
             return std::unexpected(ProcessStop::failed(written.error()));
@@ -371,6 +411,7 @@ private:
     std::optional<CallStatus> stage_;
     Mode mode_ = Mode::everything;
     std::unique_ptr<ArchiveJob> archiveJob_;
+    QList<TrackProblem> problems_;
 };
 
 int runProcess(const QStringList& args) {
@@ -393,10 +434,10 @@ int runProcess(const QStringList& args) {
     if (!id)
         return Output::fail(QStringLiteral("usage: corvane process <call id> [--resume | --only summarize]"),
                             Status::usage);
-    const auto home = CallFolder::existingHome();
+    const auto home = CallHome::existingHome();
     if (!home)
         return Output::fail(home.error());
-    const auto folder = CallFolder::path(*home, *id);
+    const auto folder = CallHome::callPath(*home, *id);
     if (!folder)
         return Output::fail(folder.error(), Status::usage);
     auto meta = CallMetaFile::open(*folder);

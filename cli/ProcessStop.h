@@ -16,8 +16,13 @@ struct ProcessStop {
     QString message;
     // What a waiting call waits for: "model", "summary-account" or an engine's name.
     std::optional<QString> waitingFor;
+    // Why a track file could not be read, when that is the failure: the other side may still do.
+    std::optional<QString> unreadableTrack = std::nullopt;
 
     static ProcessStop failed(QString message) { return {Kind::failed, std::move(message), std::nullopt}; }
+    static ProcessStop unreadable(QString message, QString reason) {
+        return {Kind::failed, std::move(message), std::nullopt, std::move(reason)};
+    }
     static ProcessStop waiting(QString waitingFor, QString message) {
         return {Kind::waiting, std::move(message), std::move(waitingFor)};
     }

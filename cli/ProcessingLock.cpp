@@ -1,5 +1,9 @@
 #include "ProcessingLock.h"
 
+#include "Output.h"
+
+#include "Store/CallFolder.h"
+#include "Support/Clock.h"
 #include "Support/LockOwner.h"
 
 #include <QFile>
@@ -34,7 +38,7 @@ Created createExclusively(const QString& path, const QByteArray& contents, int& 
 
 std::expected<std::unique_ptr<ProcessingLock>, ProcessingLock::Refused>
 ProcessingLock::acquire(const QString& directory) {
-    const QString path = directory + QLatin1Char('/') + QLatin1String(fileName);
+    const QString path = directory + QLatin1Char('/') + QLatin1String(CallFolder::processingLock);
     const QByteArray contents = ProcessIdentity::current().encode();
     // Two rounds: the second after a left-over lock was removed.
     for (int round = 0; round < 2; ++round) {
@@ -49,12 +53,12 @@ ProcessingLock::acquire(const QString& directory) {
         case Created::exists:
             break;
         }
-        const auto existing = LockFile::read(path);
-        const bool stale = existing.owner() &&
-                           LockFile::liveness(*existing.owner(), LockFile::lookup()) == OwnerState::stale;
+        const bool stale =
+            LockFile::judge(path, LockFile::lookup(), Clock::system().now()) == OwnerState::stale;
         if (!stale || round > 0)
             return std::unexpected(Refused{
                 Refusal::held, QStringLiteral("Another process is already working on %1.").arg(directory)});
+        Output::note(QStringLiteral("Removed the left-over %1 of a run that is gone.").arg(path));
         QFile::remove(path);
     }
     return std::unexpected(Refused{Refusal::held, {}});

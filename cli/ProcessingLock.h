@@ -13,8 +13,6 @@ namespace corvane::cli {
 // file is removed again when the hold ends, unless another run has replaced it meanwhile.
 class ProcessingLock {
 public:
-    static constexpr const char* fileName = ".processing.lock";
-
     enum class Refusal { held, unwritable };
     struct Refused {
         Refusal kind;

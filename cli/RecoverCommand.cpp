@@ -1,4 +1,5 @@
-#include "CallFolder.h"
+#include "CallAudio.h"
+#include "CallHome.h"
 #include "Command.h"
 #include "DoctorChecks.h"
 #include "Output.h"
@@ -8,13 +9,15 @@
 #include "Audio/CafRepair.h"
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecordingJournal.h"
+#include "Store/CallFolder.h"
 #include "Store/CallModels.h"
+#include "Support/Clock.h"
 #include "Support/LockOwner.h"
-#include "Support/RecordingLease.h"
 #include "Support/Timestamps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <sndfile.h>
@@ -81,8 +84,17 @@ std::expected<Finalized, QString> finalize(const QString& directory, QJsonObject
     const auto callStart = Timestamps::date(call.startedAt);
     const QJsonObject tracks = meta.value(QLatin1String("tracks")).toObject();
     std::optional<double> duration;
+    QJsonArray problems;
     for (const RecordedTrack track : {RecordedTrack::mic, RecordedTrack::system}) {
         const QString path = directory + QLatin1Char('/') + fileName(track);
+        if (QFileInfo(path).isSymLink()) {
+            // Not this call's own file: it is neither mended nor measured.
+            const TrackProblem problem{rawValue(track), fileName(track),
+                                       QStringLiteral("it is a symbolic link, which is left alone")};
+            Output::note(QStringLiteral("%1 %2.").arg(path, problem.reason));
+            problems.append(problem.toJson());
+            continue;
+        }
         if (!QFileInfo::exists(path))
             continue;
         if (const auto repaired = CafRepair::repair(path); !repaired) {
@@ -104,13 +116,16 @@ std::expected<Finalized, QString> finalize(const QString& directory, QJsonObject
     meta.insert(QStringLiteral("status"), rawValue(CallStatus::recorded));
     meta.insert(QStringLiteral("endedBy"), QStringLiteral("interruption"));
     meta.insert(QStringLiteral("timingIsEstimated"), true);
+    if (!problems.isEmpty())
+        meta.insert(QStringLiteral("diagnostics"), problems);
     if (duration) {
         meta.insert(QStringLiteral("durationSeconds"), *duration);
         if (callStart)
             meta.insert(QStringLiteral("endedAt"), Timestamps::string(addingSeconds(*callStart, *duration)));
     }
-    const auto written = RecordingJournal::atomicWrite(QJsonDocument(meta).toJson(QJsonDocument::Indented),
-                                                       directory + "/meta.json");
+    const auto written =
+        RecordingJournal::atomicWrite(QJsonDocument(meta).toJson(QJsonDocument::Indented),
+                                      directory + QLatin1Char('/') + QLatin1String(CallFolder::meta));
     if (!written)
         return std::unexpected(
             QStringLiteral("meta.json cannot be written: %1.").arg(written.error().description()));
@@ -123,17 +138,9 @@ void removeLock(const QString& path, const LockFile::Contents& seen) {
         QFile::remove(path);
 }
 
-OwnerState processingOwner(const QString& directory) {
-    const auto lock = LockFile::read(directory + QLatin1Char('/') + QLatin1String(ProcessingLock::fileName));
-    switch (lock.kind()) {
-    case LockFile::Contents::Kind::missing:
-        return OwnerState::none;
-    case LockFile::Contents::Kind::malformed:
-        return OwnerState::unknown;
-    case LockFile::Contents::Kind::owner:
-        break;
-    }
-    return LockFile::liveness(*lock.owner(), LockFile::lookup());
+OwnerState ownerOf(const QString& directory, const char* lockFile) {
+    return LockFile::judge(directory + QLatin1Char('/') + QLatin1String(lockFile), LockFile::lookup(),
+                           Clock::system().now());
 }
 
 class Sweep {
@@ -142,8 +149,8 @@ public:
 
     // One call folder; the result says whether it could be read.
     bool handle(const QString& id, bool named) {
-        const QString directory = home_ + QStringLiteral("/calls/") + id;
-        const QString metaPath = directory + QStringLiteral("/meta.json");
+        const QString directory = CallHome::callsDirectory(home_) + QLatin1Char('/') + id;
+        const QString metaPath = directory + QLatin1Char('/') + QLatin1String(CallFolder::meta);
         QFile file(metaPath);
         if (!file.exists()) {
             // A stray folder is no call; one asked for by name gets an answer.
@@ -165,7 +172,7 @@ public:
         if (isSettled(call->status))
             return true;
 
-        const OwnerState processing = processingOwner(directory);
+        const OwnerState processing = ownerOf(directory, CallFolder::processingLock);
         if (processing == OwnerState::live || processing == OwnerState::unknown) {
             // Another run works on it and reports it itself.
             busy_ = true;
@@ -186,13 +193,10 @@ private:
     bool recoverRecording(const QString& id, const QString& directory, const QByteArray& original,
                           const CallMeta& call) {
         const QJsonObject meta = QJsonDocument::fromJson(original).object();
-        const QString lockPath = directory + QLatin1Char('/') + QLatin1String(RecordingLease::fileName);
+        const QString lockPath = directory + QLatin1Char('/') + QLatin1String(CallFolder::recordingLock);
         const auto recordingLock = LockFile::read(lockPath);
-        const bool holderGone =
-            recordingLock.kind() == LockFile::Contents::Kind::missing ||
-            (recordingLock.owner() &&
-             LockFile::liveness(*recordingLock.owner(), LockFile::lookup()) == OwnerState::stale);
-        if (!holderGone) {
+        const OwnerState recorder = ownerOf(directory, CallFolder::recordingLock);
+        if (recorder != OwnerState::none && recorder != OwnerState::stale) {
             say(event("ownership-unknown", id));
             return true;
         }
@@ -208,7 +212,7 @@ private:
         }
         // Another run may have finalized it between the first look and the lock.
         const QByteArray current = [&] {
-            QFile again(directory + QStringLiteral("/meta.json"));
+            QFile again(directory + QLatin1Char('/') + QLatin1String(CallFolder::meta));
             return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
         }();
         if (current != original)
@@ -251,36 +255,40 @@ int run(const QStringList& args) {
                 Status::usage);
         only = arg;
     }
-    const auto home = CallFolder::existingHome();
+    const auto home = CallHome::existingHome();
     if (!home)
         return Output::fail(home.error());
 
+    const auto complete = [] { say(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}}); };
     Sweep sweep(*home);
     if (only) {
-        const auto directory = CallFolder::path(*home, *only);
+        const auto directory = CallHome::callPath(*home, *only);
         if (!directory)
-            return Output::fail(directory.error());
+            return Output::fail(directory.error(), Status::usage);
         if (!QFileInfo(*directory).isDir())
-            return Output::fail(QStringLiteral("There is no call %1 in %2/calls.").arg(*only, *home));
+            return Output::fail(
+                QStringLiteral("There is no call %1 in %2.").arg(*only, CallHome::callsDirectory(*home)));
         const bool handled = sweep.handle(*only, true);
         if (StopSignal::requested())
             return StopSignal::exitStatus();
+        complete();
         if (sweep.leftToAnotherRun())
             return Output::fail(QStringLiteral("Another process is already working on %1.").arg(*only),
                                 Status::busy);
         return handled ? Status::ok : Status::failed;
     }
 
-    QStringList ids =
-        QDir(*home + QStringLiteral("/calls")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList ids =
+        QDir(CallHome::callsDirectory(*home)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     bool allHandled = true;
     for (const QString& id : ids) {
         if (StopSignal::requested())
             return StopSignal::exitStatus();
-        if (CallFolder::isSafeId(id))
+        // The same rule as the application's list, so every call it shows is looked at.
+        if (CallFolder::isSafeComponent(id))
             allHandled = sweep.handle(id, false) && allHandled;
     }
-    say(QJsonObject{{QStringLiteral("event"), QStringLiteral("complete")}});
+    complete();
     return allHandled ? Status::ok : Status::failed;
 }
 

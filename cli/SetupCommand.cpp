@@ -9,7 +9,6 @@
 //   {"event":"ready","ok":bool}
 // A partial download is kept as <model>.part and continued by the next run; when the server sends
 // the whole file again, the download starts over and says "restarted".
-#include "CallFolder.h"
 #include "Command.h"
 #include "DoctorChecks.h"
 #include "HttpExchange.h"

@@ -1,8 +1,8 @@
 #include "Summarizer.h"
 
 #include "Binaries.h"
-#include "ChildRun.h"
 #include "HttpExchange.h"
+#include "ProgramRun.h"
 
 #include "Support/SummaryServices.h"
 
@@ -79,7 +79,7 @@ Backend claudeBackend(const QString& program, const std::optional<QString>& mode
                 if (model)
                     arguments << QStringLiteral("--model") << *model;
                 const auto run =
-                    runChild(QStringLiteral("claude"), program, arguments, prompt.toUtf8(), limit);
+                    runProgram(QStringLiteral("claude"), program, arguments, prompt.toUtf8(), limit);
                 if (!run)
                     return std::unexpected(run.error());
                 const QJsonObject result = QJsonDocument::fromJson(run->output.trimmed()).object();
@@ -117,7 +117,7 @@ Backend codexBackend(const QString& program, const std::optional<QString>& model
                     arguments << QStringLiteral("--model") << *model;
                 arguments << QStringLiteral("-");
                 const auto run =
-                    runChild(QStringLiteral("codex"), program, arguments, prompt.toUtf8(), limit);
+                    runProgram(QStringLiteral("codex"), program, arguments, prompt.toUtf8(), limit);
                 if (!run)
                     return std::unexpected(run.error());
                 if (run->status != 0) {

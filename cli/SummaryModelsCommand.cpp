@@ -39,11 +39,18 @@ int run(const QStringList& args) {
     const auto config = ToolConfig::load(CorvanePaths::configFile());
     if (!config)
         return Output::fail(config.error());
-    if (config->summaryBackend != QLatin1String("openai-compatible"))
-        return Output::fail(
-            QStringLiteral("Model lists come only from an OpenAI-compatible summary service, and "
-                           "the summary backend is \"%1\".")
-                .arg(config->summaryBackend));
+    if (config->summaryBackend != QLatin1String("openai-compatible")) {
+        const QString sentence = QStringLiteral("Model lists come only from an OpenAI-compatible summary "
+                                                "service, and the summary backend is \"%1\".")
+                                     .arg(config->summaryBackend);
+        // A reader of JSON lines gets one too, saying that this backend has no list.
+        if (Output::json())
+            Output::event(QJsonObject{{QStringLiteral("event"), QStringLiteral("no-model-list")},
+                                      {QStringLiteral("backend"), config->summaryBackend},
+                                      {QStringLiteral("message"), sentence}},
+                          {});
+        return Output::fail(sentence);
+    }
 
     const QString address = config->effectiveBaseURL();
     QString base = address.trimmed();

@@ -1,8 +1,8 @@
 #include "Transcription.h"
 
 #include "Binaries.h"
-#include "ChildRun.h"
 #include "HttpExchange.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,7 @@ QString fileRead(const QString& path, QByteArray& into) {
 }
 
 // What an engine left in its output file, or one clear failure naming why there is nothing.
-Step<HeardTrack> engineTranscript(const QString& engine, const ChildResult& run, const QString& outputPath,
+Step<HeardTrack> engineTranscript(const QString& engine, const ProgramResult& run, const QString& outputPath,
                                   std::expected<HeardTrack, QString> (*read)(const QByteArray&)) {
     QByteArray bytes;
     const QString readError = fileRead(outputPath, bytes);
@@ -78,7 +78,7 @@ Step<HeardTrack> runWhisper(const QString& program, const QString& modelPath, co
                                 QStringLiteral("-of"),
                                 base,
                                 QStringLiteral("-np")};
-    const auto run = runChild(QStringLiteral("whisper-cli"), program, arguments);
+    const auto run = runProgram(QStringLiteral("whisper-cli"), program, arguments);
     if (!run)
         return std::unexpected(run.error());
     return engineTranscript(QStringLiteral("whisper-cli"), *run, base + QStringLiteral(".json"),
@@ -94,7 +94,7 @@ Step<HeardTrack> runNemo(const QString& program, const QString& modelPath, const
                           QStringLiteral("--output"), output};
     if (language != QLatin1String("auto"))
         arguments << QStringLiteral("--language") << language;
-    const auto run = runChild(QStringLiteral("nemo-speech"), program, arguments);
+    const auto run = runProgram(QStringLiteral("nemo-speech"), program, arguments);
     if (!run)
         return std::unexpected(run.error());
     return engineTranscript(QStringLiteral("nemo-speech"), *run, output, readSegmentsJson);

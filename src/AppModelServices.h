@@ -1,174 +1,86 @@
 #pragma once
 
-// The surfaces and neighbours the application model drives, as the small interfaces it needs of
-// them. The views (notices, toasts, the recording pill, the notifier) implement them; until they
-// exist the model runs over the silent ones at the end of this file.
+// What the application model runs on: the surfaces it drives (AppModel/Surfaces.h), the platform
+// and neighbours it needs, and the roads later work replaces.
 
+#include "AppModel/Surfaces.h"
+#include "Audio/AudioCheckOutcome.h"
+#include "Audio/CallRecorder.h"
+#include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingIntent.h"
-#include "Support/CallPrompt.h"
-#include "Support/CaptureGate.h"
-#include "Support/NoticeEvent.h"
+#include "Support/ConfigError.h"
+#include "Support/CorvaneConfig.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QUuid>
+#include <QStringList>
 
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
 
-// The application's windows, by their scene identifiers.
-enum class AppWindow { calls, setup, settings };
-QString rawValue(AppWindow window);
+class AppPreferences;
+class AudioSystem;
+struct CallRecord;
+class Clock;
+class GlobalHotKey;
+class HuddleRoster;
+class SleepMonitor;
+class TimerScheduler;
+class TonePlayer;
 
-// The app a prompt or gate notice is about.
-struct DetectedApp {
-    QString name;
-    std::optional<QString> bundleID;
-    bool operator==(const DetectedApp&) const = default;
-};
+// What the application model runs on, handed down by the application object; tests replace any
+// of it. Null surfaces are silent; empty functions take the real thing or the built-in road.
+struct AppModelServices {
+    AudioSystem* audio = nullptr; // required
+    Clock* clock = nullptr;       // null: Clock::system()
+    TimerScheduler* timers = nullptr;
+    AppPreferences* preferences = nullptr; // null: AppPreferences::shared()
+    Notifier* notifier = nullptr;
+    NoticePanels* notices = nullptr;
+    ToastPanel* toast = nullptr;
+    RecordingPill* pill = nullptr;
+    Announcer* announcer = nullptr;
+    WindowState* windows = nullptr;
+    // Free bytes on the home's volume; absent when unknown. Empty: the file system's answer.
+    std::function<std::optional<qint64>()> freeBytes;
+    // The running build's identity for the system-audio proof.
+    std::function<std::optional<QString>()> buildIdentity;
+    // Judges config.json's bytes; runs off the main thread. Empty: the command line tool.
+    std::function<std::expected<ValidatedConfig, CorvaneConfig::Error>(const QByteArray&, const QString& cli)>
+        validate;
+    // Where Slack's log may lie. Empty: Slack's own folders.
+    QStringList huddleLogDirectories;
+    // Starts the huddle roster for a call folder. Empty: the accessibility roster.
+    std::function<std::shared_ptr<HuddleRoster>(const QString& callFolder)> startHuddleRoster;
+    // Whether setup still misses a prerequisite. Empty: the setup service's answer.
+    std::function<bool()> prerequisitesAreMissing;
+    PipelineRunner::Options pipeline;
+    // The system-wide shortcut. Null: the desktop's (an X11 grab).
+    GlobalHotKey* hotKey = nullptr;
+    // Sleep and wake, and the hold that lets a recording stop first. Null: logind.
+    SleepMonitor* sleepMonitor = nullptr;
+    // The recorder's environment (audio and clock are filled in from above).
+    CaptureEnvironment capture;
+    // Plays the audio check's tone. Null: the audio system's own player.
+    TonePlayer* tones = nullptr;
+    // The QA fixture an audio check plays instead of listening. Empty: the QA harness's.
+    std::function<std::optional<AudioCheckFixture>()> audioCheckFixture;
 
-// One button of a notice: its localized label and what it does (on the main thread).
-struct NoticeAction {
-    QString label;
-    std::function<void()> run;
-};
-
-// A spoken text for screen-reader users.
-struct Announcement {
-    enum class Priority { low, high };
-    QString text;
-    Priority priority = Priority::low;
-    bool operator==(const Announcement&) const = default;
-};
-
-// The system notifications of the application and their actions.
-class Notifier {
-public:
-    enum class Category { ready, failure, status, callDetected };
-
-    // What the notifier hands the in-app toast.
-    struct InAppNotice {
-        QString title;
-        QString body;
-        std::optional<QString> callID;
-        Category category = Category::status;
-        std::optional<NoticeAction> action;
-    };
-
-    // Set by the application model at start-up.
-    struct Handlers {
-        std::function<void(const QString& callID)> onOpenCall;
-        std::function<void(const QString& callID)> onCopySummary;
-        std::function<void(const QString& callID)> onRetryCall;
-        std::function<void(const QString& bundlePrefix)> onTakeNotes;
-        std::function<void(const QString& bundlePrefix)> onDeclineCall;
-        std::function<void(const QString& appID)> onOpenDetectedCall;
-        std::function<void()> onOpenStatus;
-        std::function<bool(const QString& callID)> shouldSuppressCall;
-        std::function<void(const InAppNotice&)> onInAppNotice;
-    };
-
-    virtual ~Notifier() = default;
-    virtual void setHandlers(Handlers handlers) = 0;
-    virtual void registerCategories() = 0;
-    virtual void requestAuthorization() = 0;
-    virtual void post(const NoticeEvent& event, std::optional<QString> callID, std::optional<QString> eventID,
-                      std::optional<NoticeAction> action) = 0;
-    virtual void withdrawCallDetected(const QString& appID) = 0;
-    virtual void withdrawAllCallDetected() = 0;
-    // Mirrors a call prompt as a system notification where that helps; completion always runs,
-    // with whether the notification was delivered.
-    virtual void postCallDetected(const QString& appID, const QString& appName, bool accessibilityEnabled,
-                                  std::function<void(bool delivered)> completion) {
-        Q_UNUSED(appID)
-        Q_UNUSED(appName)
-        Q_UNUSED(accessibilityEnabled)
-        completion(false);
-    }
-};
-
-// A call prompt for the notice panel: it decides once (a time-out decides decline).
-struct PromptNotice {
-    QUuid id;
-    DetectedApp app;
-    QString title;
-    QString message;
-    double duration = 0;
-    bool compact = false;
-    std::function<void(PromptDecision)> onDecision;
-};
-
-// The floating notices: call prompts and gate notices.
-class NoticePanels {
-public:
-    virtual ~NoticePanels() = default;
-    // Removes the waiting prompts of the app (every app when absent) without deciding them.
-    virtual void dismissPrompt(const std::optional<QString>& appName) = 0;
-    // Makes the visible notice key; whether it did.
-    virtual bool makeVisibleNoticeKey() = 0;
-    virtual void enqueuePrompt(const PromptNotice& prompt) { Q_UNUSED(prompt) }
-    // A closed capture gate's notice; onOpen opens its fix.
-    virtual void showGate(const CaptureGateNotice& notice, const std::optional<DetectedApp>& app,
-                          std::function<void()> onOpen) {
-        Q_UNUSED(notice)
-        Q_UNUSED(app)
-        Q_UNUSED(onOpen)
-    }
-};
-
-// In-app toasts.
-class ToastPanel {
-public:
-    enum class Kind { success, failure, status };
-    virtual ~ToastPanel() = default;
-    virtual void show(const QString& title, const QString& body, Kind kind,
-                      std::optional<NoticeAction> action) = 0;
-};
-
-// The floating recording pill over the model's recording, pill row and saved moment.
-class RecordingPill {
-public:
-    virtual ~RecordingPill() = default;
-    virtual void show() = 0;
-    virtual void hide() = 0;
-    // Keeps the pill for the seconds after a stop, then hides it.
-    virtual void stopped(double holdingForSeconds) = 0;
-};
-
-// Screen-reader announcements.
-class Announcer {
-public:
-    virtual ~Announcer() = default;
-    virtual void post(const Announcement& announcement) = 0;
-};
-
-// Whether the Calls window is the key window of the active application.
-class WindowState {
-public:
-    virtual ~WindowState() = default;
-    virtual bool callsWindowIsKey() const = 0;
-};
-
-// Stand-ins until the views exist: they show nothing.
-struct SilentSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, Announcer, WindowState {
-    void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
-    void registerCategories() override {}
-    void requestAuthorization() override {}
-    void post(const NoticeEvent&, std::optional<QString>, std::optional<QString>,
-              std::optional<NoticeAction>) override {}
-    void withdrawCallDetected(const QString&) override {}
-    void withdrawAllCallDetected() override {}
-    void dismissPrompt(const std::optional<QString>&) override {}
-    bool makeVisibleNoticeKey() override { return false; }
-    void show(const QString&, const QString&, ToastPanel::Kind, std::optional<NoticeAction>) override {}
-    void show() override {}
-    void hide() override {}
-    void stopped(double) override {}
-    void post(const Announcement&) override {}
-    bool callsWindowIsKey() const override { return false; }
-
-    Handlers handlers_;
+    // The call's roads: the gate, the call prompt, processing, the recovery sweep, the completion
+    // handling, attention and the clipboard. Empty: the model's built-in one.
+    std::function<bool(const std::optional<WatchedApp>& app, const QString& entry)> captureIsAllowed;
+    std::function<void(const WatchedApp& app, double timeout, bool compact)> offerNotes;
+    std::function<void(const QString& callID, ProcessingIntent intent, bool announcesWaiting)> process;
+    std::function<void(const std::optional<QString>& only)> recover;
+    std::function<void(const QList<CallRecord>& calls)> callsChanged;
+    std::function<void()> refreshAttention;
+    // Puts a text on the clipboard; the description says what it is ("the summary").
+    std::function<void(const QString& text, const QString& description)> copy;
 };
 
 } // namespace corvane

@@ -1,9 +1,15 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DisplaySettings.h"
+#include "Platform/GlobalHotKey.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/SleepMonitor.h"
+#include "Support/AppPreferences.h"
+#include "Support/Clock.h"
 #include "Support/CorvaneTips.h"
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
@@ -11,9 +17,13 @@
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/TimerScheduler.h"
 #include "Support/Updater.h"
+#include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/ViewModels/RecordingPillController.h"
 
 namespace corvane {
 
@@ -22,25 +32,51 @@ CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
     setQuitOnLastWindowClosed(false);
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
 }
 
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
     model_.reset();
+    pill_.reset();
+    announcer_.reset();
+    hotKey_.reset();
+    sleepMonitor_.reset();
     audio_.reset();
+    motionPolicy_.reset();
+    displayOptions_.reset();
+    displaySettings_.reset();
+    if (clipboard_)
+        Pasteboard::setGeneralBoard(nullptr);
 }
 
 bool CorvaneApp::launch() {
     configureTips();
-    static DesktopClipboard clipboard;
-    Pasteboard::setGeneralBoard(&clipboard);
+    clipboard_ = std::make_unique<DesktopClipboard>();
+    Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
     audio_ = AudioSystemFactory::make(backend);
+    sleepMonitor_ = SleepMonitor::system();
+    // A QA instance grabs no shortcut.
+    if (!QAMode::isActive())
+        hotKey_ = GlobalHotKey::system();
+    announcer_ = std::make_unique<ScreenReaderAnnouncer>();
+    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+
     AppModel::Services services;
     services.audio = audio_.get();
-    static ScreenReaderAnnouncer announcer;
-    services.announcer = &announcer;
+    services.clock = &Clock::system();
+    services.timers = &TimerScheduler::main();
+    services.preferences = &AppPreferences::shared();
+    services.sleepMonitor = sleepMonitor_.get();
+    services.hotKey = hotKey_.get();
+    services.announcer = announcer_.get();
+    services.pill = pill_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->start();
     startSettingsServices();
@@ -94,7 +130,8 @@ void CorvaneApp::startSettingsServices() {
 void CorvaneApp::runLaunchHooks() {
     AppModel* model = model_.get();
     QALaunchHooks::Target target;
-    target.postPowerEvent = [model](SleepMonitor::Event event) { model->sleepMonitor().post(event); };
+    SleepMonitor* sleepMonitor = sleepMonitor_.get();
+    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
     target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
     target.importAudio = [model](const QString& path) { model->importAudio(path); };
     target.handleShortcut = [model] { model->handleShortcut(); };

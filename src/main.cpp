@@ -2,12 +2,11 @@
 #include "Platform/QuitSignals.h"
 #include "Platform/SystemLog.h"
 #include "Support/Log.h"
+#include "UI/Panels/PanelWindowSystem.h"
 
 int main(int argc, char** argv) {
     corvane::Log::setSystemSink(&corvane::SystemLog::write);
-    // Floating panels need to place themselves, which Wayland does not allow: prefer XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    corvane::preferX11ForPanels();
     corvane::CorvaneApp app(argc, argv);
     if (!app.launch()) {
         corvane::Log::waitUntilWritten();

@@ -12,6 +12,7 @@ namespace {
 struct Entry {
     QString help;
     Command command;
+    Registration::Kind kind = Registration::Kind::plain;
 };
 std::map<QString, Entry>& commands() {
     static std::map<QString, Entry> all;
@@ -19,8 +20,13 @@ std::map<QString, Entry>& commands() {
 }
 } // namespace
 
-Registration::Registration(const char* name, const char* help, Command command) {
-    commands()[QString::fromUtf8(name)] = Entry{QString::fromUtf8(help), std::move(command)};
+Registration::Registration(const char* name, const char* help, Command command, Kind kind) {
+    commands()[QString::fromUtf8(name)] = Entry{QString::fromUtf8(help), std::move(command), kind};
+}
+
+bool draws(const QString& name) {
+    const auto it = commands().find(name);
+    return it != commands().end() && it->second.kind == Registration::Kind::draws;
 }
 
 int usage() {

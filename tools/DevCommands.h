@@ -9,10 +9,14 @@ namespace corvane::devtool {
 
 using Command = std::function<int(const QStringList& args)>;
 
-// Registers a command at static-initialization time; each tools/*.cpp file adds its own.
+// Registers a command at static-initialization time; each tools/*.cpp file adds its own. A
+// command that draws runs under a QApplication, the others under a QCoreApplication.
 struct Registration {
-    Registration(const char* name, const char* help, Command command);
+    enum class Kind { plain, draws };
+    Registration(const char* name, const char* help, Command command, Kind kind = Kind::plain);
 };
+
+bool draws(const QString& name);
 
 int run(const QString& name, const QStringList& args);
 int usage();

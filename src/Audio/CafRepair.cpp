@@ -2,6 +2,8 @@
 
 #include "Support/L10n.h"
 
+#include "Platform/FileStamp.h"
+
 #include <QFile>
 
 #include <array>
@@ -64,8 +66,12 @@ QString damaged() {
 } // namespace
 
 std::expected<Result, QString> repair(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    // A track behind a link is someone else's file: it is never rewritten.
+    const auto fd = openWithoutFollowingLinks(path, true);
+    if (!fd)
+        return std::unexpected(L10n::text("The track cannot be opened: ") + fd.error());
+    QFile file;
+    if (!file.open(*fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
         return std::unexpected(L10n::text("The track cannot be opened: ") + file.errorString());
     const qint64 length = file.size();
     const QByteArray header = file.read(fileHeaderSize);

@@ -1,5 +1,7 @@
 #include "Audio/CallIdentifier.h"
 
+#include "Store/CallFolder.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -47,13 +49,36 @@ QString slug(const QString& sourceName) {
     return result;
 }
 
+QString cutToBytes(const QString& slug, qsizetype bytes) {
+    if (slug.toUtf8().size() <= bytes)
+        return slug;
+    // Whole characters only, so a number keeps its marks or goes with them.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slug);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const qsizetype size = QStringView(slug).mid(kept, end - kept).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        kept = end;
+    }
+    QString cut = slug.left(kept);
+    while (cut.endsWith(QLatin1Char('-')))
+        cut.chop(1);
+    return cut;
+}
+
 QString make(Date startedAt, const QString& sourceName, const RandomSource& random) {
     const auto msecs = std::chrono::duration_cast<std::chrono::milliseconds>(startedAt.time_since_epoch());
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs.count()).toLocalTime();
     const QString date = QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd-HHmm"));
     const std::uint32_t suffix = random() % suffixRange;
-    return date + QLatin1Char('-') + slug(sourceName) + QLatin1Char('-') +
-           QString::asprintf("%06x", static_cast<unsigned>(suffix));
+    const QString tail = QString::asprintf("%06x", static_cast<unsigned>(suffix));
+    // The slug gives way, never the date or the tail, so every id stays a folder name the
+    // application and the tool accept.
+    const qsizetype room = CallFolder::maximumRecordedIdBytes - date.size() - tail.size() - 2;
+    return date + QLatin1Char('-') + cutToBytes(slug(sourceName), room) + QLatin1Char('-') + tail;
 }
 
 } // namespace corvane::CallIdentifier

@@ -1,9 +1,10 @@
 #include "Audio/RecordingJournal.h"
 
+#include "Store/CallFolder.h"
+#include "Support/AtomicFile.h"
 #include "Support/Timestamps.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -16,15 +17,15 @@ RecordingJournal::RecordingJournal(QString callID, QString directory, Date start
 
 std::expected<void, PlatformError> RecordingJournal::atomicWrite(const QByteArray& bytes,
                                                                  const QString& path) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    auto written = AtomicFile::write(path, bytes);
+    if (written)
         return {};
-    const QString message = file.errorString();
-    return std::unexpected(PlatformError{message, QStringLiteral("writing %1: %2").arg(path, message)});
+    return std::unexpected(
+        PlatformError{written.error(), QStringLiteral("writing %1: %2").arg(path, written.error())});
 }
 
 QString RecordingJournal::metaPath() const {
-    return QDir(directory_).filePath(QStringLiteral("meta.json"));
+    return QDir(directory_).filePath(QLatin1String(CallFolder::meta));
 }
 
 void RecordingJournal::registerTrack(RecordedTrack track, std::optional<QString> device) {

@@ -284,7 +284,7 @@ void ProcessingCoordinator::announce(const CallCompletionTracker::Completion& co
     const NoticeEvent ready =
         record ? NoticeEvent::notesReady(record->displayTitle(),
                                          record->summary ? int(record->summary->actionItems.size()) : 0,
-                                         record->meta.durationSeconds)
+                                         record->meta.durationSeconds, unreadableTrackNotice(record->meta))
                : CallStore::notesReadyEventOnDisk(id);
     post(ready, id, completion.eventID());
 }

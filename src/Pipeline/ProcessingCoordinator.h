@@ -144,7 +144,6 @@ private:
     // <home>/calls/<folder>/<file> of a listed call, or of the id when it is one safe folder name.
     std::optional<QString> callFile(const QString& callID, const char* file) const;
     void reloadStore();
-    void setUnopenedFailures(QSet<QString> ids);
     Date now() const;
 
     Host host_;

@@ -15,8 +15,8 @@
 
 namespace corvane {
 
-// What to start. The child gets standard input from /dev/null and a process group of its own, so
-// that terminate and kill reach whatever it starts in turn.
+// What to start. The child gets a process group of its own, so that terminate and kill reach
+// whatever it starts in turn, and standard input from /dev/null unless `input` is given.
 struct ChildProcessSpec {
     enum class Output {
         merged,   // standard output and standard error share one pipe
@@ -28,6 +28,8 @@ struct ChildProcessSpec {
     // The whole environment as "NAME=value" entries; absent: the application's own.
     std::optional<QStringList> environment;
     Output output = Output::merged;
+    // Bytes for the child's standard input, written while readOutput() reads; end of data after them.
+    std::optional<QByteArray> input;
 };
 
 // The system's reason for not starting a child (its errno text).
@@ -56,7 +58,8 @@ public:
     void terminate();
     void kill();
 
-    // Reads the pipes until they reach end of data, handing each chunk over as it arrives. Once
+    // Reads the pipes until they reach end of data, handing each chunk over as it arrives, and
+    // writes the spec's input meanwhile (a child that stops reading it loses the rest). Once
     // the direct child has exited, reading goes on for at most `afterExitSeconds`: a grandchild that
     // inherited a pipe must not hold the reader. Closes the pipes before returning.
     void readOutput(const std::function<void(Stream, QByteArrayView)>& onData, double afterExitSeconds = 0.5);
@@ -66,12 +69,17 @@ public:
     int waitForExit();
 
 private:
-    ChildProcess(pid_t pid, int outputFd, int errorFd);
+    ChildProcess(pid_t pid, int outputFd, int errorFd, int inputFd, QByteArray input);
     bool reapLocked(bool block);
+    // Writes what the child's standard input can take now; false once it is all written or refused.
+    bool feedInput();
 
     const pid_t pid_;
     int outputFd_;
     int errorFd_;
+    int inputFd_;
+    QByteArray input_;
+    qsizetype inputWritten_ = 0;
     std::mutex mutex_;
     std::optional<int> status_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +37,10 @@ struct FileEvent {
 class FileEventStream {
 public:
     virtual ~FileEventStream() = default;
+
+    // The names of the subfolders whose entries are not watched (past the kernel's limit of
+    // watches, say): changes inside them arrive as no event and must be looked for.
+    virtual QSet<QString> unwatchedSubfolders() const = 0;
 };
 
 class FileEventSource {

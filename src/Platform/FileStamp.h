@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct FileStamp {
 // Absent when the path does not exist or cannot be examined. Symbolic links are followed.
 std::optional<FileStamp> fileStamp(const QString& path);
 std::optional<FileStamp> fileStamp(const QByteArray& nativePath);
+
+// Opens a file for reading (and writing, when asked) without following a symbolic link in its last
+// component: a link is refused. The descriptor (closed by the caller), or the reason in words.
+std::expected<int, QString> openWithoutFollowingLinks(const QString& path, bool forWriting);
 
 // One entry of a folder with its stamp (absent when it cannot be examined).
 struct DirectoryEntry {

@@ -104,8 +104,9 @@ QJsonObject ActionState::toJson() const {
 }
 
 QByteArray ActionState::encode() const {
-    // QJsonObject keeps its keys sorted, so the indented form is the sorted one.
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    // QJsonObject keeps its keys sorted, so the indented form is the sorted one. "/" occurs only
+    // inside strings in JSON text, where it is written escaped, as the platform's encoder writes it.
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented).replace('/', "\\/");
 }
 
 } // namespace corvane

@@ -185,7 +185,21 @@ std::expected<CallMeta, QString> CallMeta::fromJson(const QJsonObject& object) {
     meta.processingRun = reader.optionalString("processingRun");
     meta.error = reader.optionalString("error");
     meta.audioFile = reader.optionalString("audioFile");
+    for (const QJsonValue& entry : object.value(QLatin1String("diagnostics")).toArray()) {
+        const QString track = entry.toObject().value(QLatin1String("track")).toString();
+        if (!track.isEmpty() && !meta.unreadableTracks.contains(track))
+            meta.unreadableTracks.append(track);
+    }
     return reader.result(std::move(meta));
+}
+
+std::optional<QString> unreadableTrackNotice(const CallMeta& meta) {
+    const bool mic = meta.unreadableTracks.contains(QLatin1String("mic"));
+    const bool system = meta.unreadableTracks.contains(QLatin1String("system"));
+    if (meta.status != CallStatus::done || mic == system)
+        return std::nullopt;
+    return mic ? L10n::text("The microphone track could not be read, so the notes cover only the call side.")
+               : L10n::text("The call audio track could not be read, so the notes cover only your side.");
 }
 
 std::optional<Interruption> fromEndedBy(const std::optional<QString>& endedBy) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 #include <optional>
@@ -78,6 +79,9 @@ struct CallMeta {
     std::optional<QString> processingRun;
     std::optional<QString> error;
     std::optional<QString> audioFile;
+    // The sides of the call that the tool could not read and left out ("mic", "system", or "both"
+    // for the playback file), from "diagnostics". Read leniently: a damaged list never hides a call.
+    QStringList unreadableTracks;
 
     // Strict: a missing or mistyped required key, a mistyped optional key or an unknown status is an
     // error naming the key. Null optional keys read as absent; unknown keys are ignored.
@@ -86,6 +90,10 @@ struct CallMeta {
 
     bool operator==(const CallMeta&) const = default;
 };
+
+// What a call whose notes were written from one side only tells the user: which track could not be
+// read. Absent when every side was read, or none (the call then failed and says so itself).
+std::optional<QString> unreadableTrackNotice(const CallMeta& meta);
 
 // Why a recording ended early.
 enum class Interruption { sleep, interruption };

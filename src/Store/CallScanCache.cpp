@@ -267,43 +267,34 @@ std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamp
     return withOwnership(std::move(record), &stamps);
 }
 
-OwnerState CallScanCache::judge(const LockFile::Contents& contents) const {
-    switch (contents.kind()) {
-    case LockFile::Contents::Kind::missing:
+OwnerState CallScanCache::judge(const QString& folderName, const char* file,
+                                const std::optional<FileStamp>* stamp, LockFile::Contents* read) const {
+    // A lock that the scan just found absent is not looked for again.
+    if (stamp && !*stamp)
         return OwnerState::none;
-    case LockFile::Contents::Kind::malformed:
-        return OwnerState::unknown;
-    case LockFile::Contents::Kind::owner:
-        break;
+    const QString lockPath = path(folderName, file);
+    const auto contents = LockFile::read(lockPath);
+    if (read)
+        *read = contents;
+    std::optional<Date> touched;
+    if (contents.kind() == LockFile::Contents::Kind::malformed) {
+        const auto fileDate = stamp ? **stamp : fileStamp(lockPath);
+        if (fileDate)
+            touched = fileDate->modified();
     }
-    return LockFile::liveness(*contents.owner(), lookup_);
+    return LockFile::judge(contents, touched, lookup_, clock_.now());
 }
 
 CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) const {
-    // A lock that the scan just found absent is not looked for again.
-    const auto readLock = [&](const char* file, int stamp) {
-        if (known && !(*known)[stamp])
-            return LockFile::Contents::missing();
-        return LockFile::read(path(record.folderName, file));
+    const auto stampOf = [&](int index) { return known ? &(*known)[std::size_t(index)] : nullptr; };
+    const auto held = [](OwnerState state) {
+        return state == OwnerState::live || state == OwnerState::unknown;
     };
-    const OwnerState processing = judge(readLock(CallFolder::processingLock, processingLockFile));
+    const OwnerState processing =
+        judge(record.folderName, CallFolder::processingLock, stampOf(processingLockFile));
     if (isSettled(record.meta.status)) {
-        if (processing == OwnerState::live || processing == OwnerState::unknown) {
-            record.canMoveToTrash = false;
-            return record;
-        }
-        const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
-        switch (recording.kind()) {
-        case LockFile::Contents::Kind::missing:
-            record.canMoveToTrash = true;
-            break;
-        case LockFile::Contents::Kind::malformed:
-            record.canMoveToTrash = false;
-            break;
-        case LockFile::Contents::Kind::owner:
-            record.canMoveToTrash = LockFile::liveness(*recording.owner(), lookup_) == OwnerState::stale;
-            break;
-        }
+        record.canMoveToTrash = !held(processing) && !held(judge(record.folderName, CallFolder::recordingLock,
+                                                                 stampOf(recordingLockFile)));
         return record;
     }
     record.processingOwner = processing;
@@ -311,28 +302,19 @@ CallRecord CallScanCache::withOwnership(CallRecord record, const Stamps* known) 
         record.recordingOwnership = RecordingOwnership::none;
         return record;
     }
-    const auto recording = readLock(CallFolder::recordingLock, recordingLockFile);
-    switch (recording.kind()) {
-    case LockFile::Contents::Kind::missing:
-        record.recordingOwnership = RecordingOwnership::none;
-        return record;
-    case LockFile::Contents::Kind::malformed:
-        record.recordingOwnership = RecordingOwnership::unknown;
-        return record;
-    case LockFile::Contents::Kind::owner:
-        break;
-    }
-    const LockOwner& owner = *recording.owner();
-    switch (LockFile::liveness(owner, lookup_)) {
-    case OwnerState::stale:
+    LockFile::Contents recording = LockFile::Contents::missing();
+    switch (judge(record.folderName, CallFolder::recordingLock, stampOf(recordingLockFile), &recording)) {
     case OwnerState::none:
+        record.recordingOwnership = RecordingOwnership::none;
+        break;
+    case OwnerState::stale:
         record.recordingOwnership = RecordingOwnership::stale;
         break;
     case OwnerState::unknown:
         record.recordingOwnership = RecordingOwnership::unknown;
         break;
     case OwnerState::live:
-        if (owner.pid != ProcessIdentity::current().pid)
+        if (const LockOwner& owner = *recording.owner(); owner.pid != ProcessIdentity::current().pid)
             record.recordingOwnership = RecordingOwnership::liveElsewhere;
         else if (owner.token && holdsToken_(*owner.token))
             record.recordingOwnership = RecordingOwnership::ownedHere;
@@ -347,10 +329,38 @@ bool CallScanCache::ownershipChangedSinceTheLastScan() const {
     for (const Entry& entry : entries_) {
         if (isSettledAndTrashable(entry.record))
             continue;
-        if (withOwnership(entry.record) != entry.record)
+        if (!entry.stamps[processingLockFile] && !entry.stamps[recordingLockFile])
+            continue;
+        if (withOwnership(entry.record, &entry.stamps) != entry.record)
             return true;
     }
     return false;
+}
+
+QSet<QString> CallScanCache::foldersWithChangedFiles(const QSet<QString>& folderNames) const {
+    QSet<QString> changed;
+    for (const QString& name : folderNames) {
+        const Stamps now = stampsOf(name);
+        if (const auto entry = entries_.constFind(name); entry != entries_.constEnd()) {
+            if (entry->stamps != now)
+                changed.insert(name);
+        } else if (const auto rejected = rejected_.constFind(name);
+                   rejected != rejected_.constEnd() && *rejected != now) {
+            // A folder the last scan did not list (a hidden one, or one made since) is the listing's
+            // business, not this check's.
+            changed.insert(name);
+        }
+    }
+    return changed;
+}
+
+QSet<QString> CallScanCache::foldersAtTheLastScan() const {
+    QSet<QString> names;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        names.insert(it.key());
+    for (auto it = otherFolderStamps_.begin(); it != otherFolderStamps_.end(); ++it)
+        names.insert(it.key());
+    return names;
 }
 
 bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {

@@ -70,6 +70,7 @@ public:
 
     const QString& callsDirectory() const { return callsDirectory_; }
     const LockFile::Lookup& lookup() const { return lookup_; }
+    const Clock& clock() const { return clock_; }
 
     // Lists, refreshes and returns every cached call, newest first. A folder whose own stamp is
     // unchanged since it was last read (and was old enough then) had no file created, removed or
@@ -90,8 +91,14 @@ public:
     QHash<QString, CallRecord> records() const;
 
     // Whether judging the lock files again would change any call that is not settled and movable
-    // to the Trash. Stores nothing.
+    // to the Trash; only calls whose folder held a lock file at the last scan are judged (a lock
+    // that appears changes its folder's files). Stores nothing.
     bool ownershipChangedSinceTheLastScan() const;
+    // Those of the named folders that the last scan listed whose watched files changed since, a
+    // file rewritten in place included. Costs four attribute reads per folder.
+    QSet<QString> foldersWithChangedFiles(const QSet<QString>& folderNames) const;
+    // Every folder the last scan listed.
+    QSet<QString> foldersAtTheLastScan() const;
     // A fresh listing with each folder's own stamp, and the one the last scan saw.
     QHash<QString, std::optional<FileStamp>> folderStampsNow() const;
     QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;
@@ -125,7 +132,9 @@ private:
     std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps);
     // known: the stamps just read, so that absent locks need no reading.
     CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
-    OwnerState judge(const LockFile::Contents& contents) const;
+    // The lock's owner by the judgement the tool shares; `stamp` is the file's, when known.
+    OwnerState judge(const QString& folderName, const char* file, const std::optional<FileStamp>* stamp,
+                     LockFile::Contents* read = nullptr) const;
 
     QString callsDirectory_;
     LockFile::Lookup lookup_;

@@ -3,6 +3,7 @@
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/StoreQAHooks.h"
+#include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
@@ -10,11 +11,11 @@
 #include "Support/QAHooks.h"
 #include "Support/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 
 namespace corvane {
@@ -140,18 +141,37 @@ void CallStore::handle(const QList<StoreFileEvent>& events) {
     reload();
 }
 
+void CallStore::settle() {
+    // A check may post a reload, which queues a scan, which posts its publication: three rounds.
+    for (int round = 0; round < 3; ++round) {
+        scanQueue_->sync([] {});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 void CallStore::reloadIfAnEventWasMissed() {
     if (scanIsRunning_)
         return;
+    // Only what the event stream cannot tell: folders without a watch (all of them when there is
+    // no stream), and lock holders that may have died without touching a file.
+    const bool watched = eventStream_ != nullptr;
+    std::optional<QSet<QString>> unwatched;
+    if (watched)
+        unwatched = eventStream_->unwatchedSubfolders();
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self] {
-        if (cache->folderStampsNow() == cache->folderStampsAtTheLastScan() &&
-            !cache->ownershipChangedSinceTheLastScan())
+    scanQueue_->async([cache = cache_, self, unwatched] {
+        const bool listingChanged =
+            !unwatched && cache->folderStampsNow() != cache->folderStampsAtTheLastScan();
+        QSet<QString> changed =
+            cache->foldersWithChangedFiles(unwatched.value_or(cache->foldersAtTheLastScan()));
+        if (!listingChanged && changed.isEmpty() && !cache->ownershipChangedSinceTheLastScan())
             return;
-        MainThread::post([self] {
+        MainThread::post([self, listingChanged, changed = std::move(changed)] {
             if (!self)
                 return;
-            self->markAllFolders_ = true;
+            self->markedFolders_.unite(changed);
+            self->markAllFolders_ = self->markAllFolders_ || listingChanged;
             self->reload();
         });
     });
@@ -319,12 +339,8 @@ bool CallStore::saveActions(const ActionState& state, const QString& id) {
     // The checklist replaces a file of its own, never one that a link elsewhere stands for.
     if (QFileInfo(path).isSymLink())
         return fail(QStringLiteral("actions.json is a symbolic link."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = state.encode();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
+    if (auto written = AtomicFile::write(path, state.encode()); !written)
+        return fail(written.error());
     setLastError(std::nullopt);
     return true;
 }
@@ -341,19 +357,13 @@ std::optional<QUrl> CallStore::audioURL(const CallRecord& record) const {
 }
 
 bool CallStore::locksAreFree(const QString& folder) const {
-    const auto held = [&](const char* file, bool missingIsFree) {
-        const auto contents = LockFile::read(folder + QLatin1Char('/') + QLatin1String(file));
-        switch (contents.kind()) {
-        case LockFile::Contents::Kind::missing:
-            return !missingIsFree;
-        case LockFile::Contents::Kind::malformed:
-            return true;
-        case LockFile::Contents::Kind::owner:
-            break;
-        }
-        return LockFile::liveness(*contents.owner(), cache_->lookup()) != OwnerState::stale;
+    const Date now = cache_->clock().now();
+    const auto held = [&](const char* file) {
+        const OwnerState owner =
+            LockFile::judge(folder + QLatin1Char('/') + QLatin1String(file), cache_->lookup(), now);
+        return owner == OwnerState::live || owner == OwnerState::unknown;
     };
-    return !held(CallFolder::processingLock, true) && !held(CallFolder::recordingLock, true);
+    return !held(CallFolder::processingLock) && !held(CallFolder::recordingLock);
 }
 
 std::expected<QString, QString> CallStore::trash(const QString& id, QString& folder) {
@@ -468,7 +478,8 @@ NoticeEvent CallStore::notesReadyEventOnDisk(const QString& id) {
         meta = decodeFile<CallMeta>(folder + QLatin1String(CallFolder::meta));
     }
     return NoticeEvent::notesReady(titleOnDisk(id), summary ? int(summary->actionItems.size()) : 0,
-                                   meta ? meta->durationSeconds : std::nullopt);
+                                   meta ? meta->durationSeconds : std::nullopt,
+                                   meta ? unreadableTrackNotice(*meta) : std::nullopt);
 }
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "Support/ConfigValidation.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/JsonReader.h"
 #include "Support/L10n.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <chrono>
@@ -128,11 +128,8 @@ std::expected<ValidatedConfig, Error> validate(const QByteArray& candidate, cons
                                  .filePath(QStringLiteral("corvane-config-") +
                                            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                            QStringLiteral(".json"))};
-    {
-        QSaveFile save(file.path);
-        if (!save.open(QIODevice::WriteOnly) || save.write(candidate) != candidate.size() || !save.commit())
-            return std::unexpected(SystemError{SystemError::Kind::file, save.errorString()});
-    }
+    if (auto written = AtomicFile::write(file.path, candidate); !written)
+        return std::unexpected(SystemError{SystemError::Kind::file, written.error()});
 
     ChildProcessSpec spec;
     spec.program = cli;

@@ -1,5 +1,6 @@
 #include "Support/ConfigWriter.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/ConfigWriteStatus.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -56,9 +56,9 @@ Result write(const QString& path, const QByteArray& bytes) {
     const QString directory = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(directory))
         return std::unexpected(fileError(QStringLiteral("Could not create the folder ") + directory));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(fileError(file.errorString()));
+    // A config.json kept elsewhere behind a link is the user's choice; its target is replaced.
+    if (auto written = AtomicFile::write(path, bytes, AtomicFile::Links::follow); !written)
+        return std::unexpected(fileError(written.error()));
     return {};
 }
 

@@ -268,11 +268,16 @@ Failure Failure::from(const std::optional<QString>& error, bool claudeLoginMissi
 
 Failure Failure::waiting(Prerequisite prerequisite, bool claudeLoginMissing,
                          const std::optional<ModelDownload>& download,
-                         const std::optional<QString>& missingEngine) {
+                         const std::optional<QString>& missingEngine, bool claudeMissing) {
     switch (prerequisite) {
     case Prerequisite::model:
         return waitingForModel(download);
     case Prerequisite::summaryAccount:
+        if (claudeMissing) {
+            Failure result = Failure::from(QStringLiteral("claude was not found."), false);
+            result.severity = Severity::waiting;
+            return result;
+        }
         if (claudeLoginMissing) {
             Failure result = claudeNotLoggedIn();
             result.severity = Severity::waiting;

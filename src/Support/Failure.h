@@ -106,10 +106,10 @@ struct Failure {
     // From the tool's error text (meta.json's "error" or a failed run's last message). Only the
     // first non-empty line is read. claudeLoginMissing: the setup checks say Claude is not logged in.
     static Failure from(const std::optional<QString>& error, bool claudeLoginMissing);
-    // A call waiting for setup.
+    // A call waiting for setup. claudeMissing: the setup checks say Claude Code is not installed.
     static Failure waiting(Prerequisite prerequisite, bool claudeLoginMissing,
                            const std::optional<ModelDownload>& download,
-                           const std::optional<QString>& missingEngine);
+                           const std::optional<QString>& missingEngine, bool claudeMissing = false);
     static Failure waitingForModel(const std::optional<ModelDownload>& download);
     static Failure noSpeech(bool audioAvailable);
 

@@ -30,12 +30,24 @@ const QHash<QString, QString>& table() {
     }();
     return loaded;
 }
+std::function<QString(const QString&)>& transform() {
+    static std::function<QString(const QString&)> current;
+    return current;
+}
+
+QString transformed(const QString& text) {
+    return transform() ? transform()(text) : text;
+}
 } // namespace
+
+void setTestTransform(std::function<QString(const QString&)> next) {
+    transform() = std::move(next);
+}
 
 QString text(const QString& english) {
     const auto& strings = table();
     auto it = strings.find(english);
-    return it == strings.end() ? english : it.value();
+    return transformed(it == strings.end() ? english : it.value());
 }
 
 QString text(const char* english) {
@@ -69,7 +81,7 @@ QString count(const char* key, long long number) {
         const QString form = number == 1 ? QStringLiteral("one") : QStringLiteral("other");
         format = forms.value(form).toString(forms.value(QStringLiteral("other")).toString(english));
     }
-    return format.replace(QLatin1String("%lld"), QString::number(number));
+    return transformed(format).replace(QLatin1String("%lld"), QString::number(number));
 }
 
 } // namespace corvane::L10n

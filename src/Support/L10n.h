@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace corvane::L10n {
 
 // The user-visible form of an English text. The shipped table changes only the texts that name
@@ -17,5 +19,9 @@ QString filled(const char* format, const QStringList& values);
 // Looks the key (a format such as "%lld calls") up and fills "%lld" with the number. A table entry
 // may be a text or an object of plural forms, "one" and "other".
 QString count(const char* key, long long number);
+
+// Tests only: every text the table gives (before it is filled) passes through the transform, so a
+// view test can prove that what it shows came through the table. Empty turns it off.
+void setTestTransform(std::function<QString(const QString&)> transform);
 
 } // namespace corvane::L10n

@@ -1,5 +1,7 @@
 #include "Support/LockOwner.h"
 
+#include "Platform/FileStamp.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -147,6 +149,29 @@ OwnerState liveness(const LockOwner& owner, const Lookup& lookup) {
     if (!snapshot->processStart || !snapshot->program)
         return OwnerState::unknown;
     return OwnerState::live;
+}
+
+OwnerState judge(const Contents& contents, std::optional<Date> lastTouched, const Lookup& lookup, Date now) {
+    switch (contents.kind()) {
+    case Contents::Kind::missing:
+        return OwnerState::none;
+    case Contents::Kind::malformed:
+        if (lastTouched && secondsBetween(*lastTouched, now) < unreadableGraceSeconds)
+            return OwnerState::unknown;
+        return OwnerState::stale;
+    case Contents::Kind::owner:
+        break;
+    }
+    return liveness(*contents.owner(), lookup);
+}
+
+OwnerState judge(const QString& path, const Lookup& lookup, Date now) {
+    const Contents contents = read(path);
+    std::optional<Date> touched;
+    if (contents.kind() == Contents::Kind::malformed)
+        if (const auto stamp = fileStamp(path))
+            touched = stamp->modified();
+    return judge(contents, touched, lookup, now);
 }
 
 Lookup lookup(const ProcessInfo& processes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ProcessInfo.h"
+#include "Support/Date.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -74,6 +75,19 @@ Contents parse(const QByteArray& bytes);
 
 // Judges whether the holder still runs.
 OwnerState liveness(const LockOwner& owner, const Lookup& lookup);
+
+// How long a lock file whose owner cannot be read still counts as held: far longer than the moment
+// between creating a lock file and writing its owner into it.
+inline constexpr double unreadableGraceSeconds = 10;
+
+// Who holds a lock, as the application and the command line tool both judge it: `none` without a
+// file; the liveness of a readable owner; for a file whose owner cannot be read (empty or garbled,
+// as a power cut between creating and writing it leaves it), `unknown` while it was touched within
+// the grace before `now` (by its modification date), `stale` after (also when its date cannot be
+// read).
+OwnerState judge(const Contents& contents, std::optional<Date> modified, const Lookup& lookup, Date now);
+// Reads the file and its date, then judges it.
+OwnerState judge(const QString& path, const Lookup& lookup, Date now);
 
 // The lookup over a process table (by default the machine's).
 Lookup lookup(const ProcessInfo& processes = ProcessInfo::system());

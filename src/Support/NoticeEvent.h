@@ -17,6 +17,8 @@ struct NoticeEvent {
         int actionItemCount = 0;
         // Absent when unknown.
         std::optional<double> durationSeconds;
+        // Which track could not be read, when the notes come from one side only.
+        std::optional<QString> unreadableTrack = std::nullopt;
         bool operator==(const NotesReady&) const = default;
     };
 
@@ -77,8 +79,9 @@ struct NoticeEvent {
                                ProcessingCouldNotStart, RecordingRecovered, ImportFailed, NotesFailed>;
     Value value;
 
-    static NoticeEvent notesReady(QString title, int actionItemCount, std::optional<double> durationSeconds) {
-        return {NotesReady{std::move(title), actionItemCount, durationSeconds}};
+    static NoticeEvent notesReady(QString title, int actionItemCount, std::optional<double> durationSeconds,
+                                  std::optional<QString> unreadableTrack = std::nullopt) {
+        return {NotesReady{std::move(title), actionItemCount, durationSeconds, std::move(unreadableTrack)}};
     }
     static NoticeEvent recordingFailed(QString explanation) {
         return {RecordingFailed{std::move(explanation)}};

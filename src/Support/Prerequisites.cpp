@@ -299,6 +299,17 @@ QList<PrerequisiteRow> rows(const QList<PrerequisiteCheck>& checks, bool downloa
     return result;
 }
 
+bool claudeMissing(const QList<PrerequisiteCheck>& checks) {
+    const auto* claude = named(checks, QStringLiteral("claude"));
+    return claude && !claude->ok;
+}
+
+bool claudeLoginMissing(const QList<PrerequisiteCheck>& checks) {
+    // A login reported beside a missing program (an older tool) is no login problem.
+    const auto* login = named(checks, QStringLiteral("claude-login"));
+    return !claudeMissing(checks) && login && !login->ok && login->reason == QLatin1String("not-logged-in");
+}
+
 QList<PrerequisiteRow> summaryRows(const QList<PrerequisiteCheck>& checks) {
     QList<PrerequisiteRow> result;
     auto add = [&](const char* name, auto&& builder) {
@@ -306,7 +317,8 @@ QList<PrerequisiteRow> summaryRows(const QList<PrerequisiteCheck>& checks) {
             result.append(builder(*check));
     };
     add("claude", claudeRow);
-    add("claude-login", loginRow);
+    if (!claudeMissing(checks))
+        add("claude-login", loginRow);
     add("codex", codexRow);
     add("codex-login", codexLoginRow);
     const QString addKey = L10n::text("Add your API key in Settings > Summary.");

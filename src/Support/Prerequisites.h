@@ -42,4 +42,9 @@ QList<PrerequisiteRow> rows(const QList<PrerequisiteCheck>& checks, bool downloa
 // The summary-service rows alone.
 QList<PrerequisiteRow> summaryRows(const QList<PrerequisiteCheck>& checks);
 
+// What the setup checks say about Claude Code for the failures a call shows: the program is not
+// installed, or it is and its login is missing.
+bool claudeMissing(const QList<PrerequisiteCheck>& checks);
+bool claudeLoginMissing(const QList<PrerequisiteCheck>& checks);
+
 } // namespace corvane::Prerequisites

@@ -1,6 +1,7 @@
 #include "Support/SetupService.h"
 
 #include "Platform/TerminalLauncher.h"
+#include "Support/AtomicFile.h"
 #include "Support/CorvanePaths.h"
 #include "Support/ExternalOpener.h"
 #include "Support/L10n.h"
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QThread>
@@ -442,10 +442,10 @@ void SetupService::login(LoginTool tool) {
         return;
     }
     const QString path = folder + QLatin1Char('/') + QString::fromLatin1(about.script);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(loginScript(*found->path, QString::fromLatin1(about.arguments))) < 0 || !file.commit()) {
-        fail(file.errorString());
+    if (auto written =
+            AtomicFile::write(path, loginScript(*found->path, QString::fromLatin1(about.arguments)));
+        !written) {
+        fail(written.error());
         return;
     }
     // Every time: the file may have been changed since the last login.

@@ -1,11 +1,11 @@
 #include "Support/TipStore.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -48,9 +48,10 @@ std::expected<void, QString> TipStore::save() const {
     QJsonObject counts;
     for (auto it = counts_.begin(); it != counts_.end(); ++it)
         counts.insert(it.key(), it.value());
-    QSaveFile file(storePath(folder_));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(counts).toJson()) < 0 || !file.commit())
-        return std::unexpected(file.fileName() + QStringLiteral(": ") + file.errorString());
+    const QString path = storePath(folder_);
+    if (auto written = AtomicFile::write(path, QJsonDocument(counts).toJson(), AtomicFile::Links::follow);
+        !written)
+        return std::unexpected(path + QStringLiteral(": ") + written.error());
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppModelServices.h"
+#include "AppModel/Surfaces.h"
 
 namespace corvane {
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppModel.h"
+#include "AppModelServices.h"
+#include "AppModelTestProbe.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimulatedGlobalHotKey.h"
 #include "Platform/Simulated/SimulatedSleepMonitor.h"
@@ -68,7 +70,7 @@ struct RecordingSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, An
               std::optional<NoticeAction> action) override {
         toasts.push_back({title, kind, std::move(action)});
     }
-    void show() override { pill << "show"; }
+    void show(AppModel&) override { pill << "show"; }
     void hide() override { pill << "hide"; }
     void stopped(double seconds) override { pill << "stopped " + QString::number(seconds); }
     void post(const Announcement& announcement) override { announcements << announcement; }
@@ -145,10 +147,10 @@ protected:
     }
 
     // Starts with config.json and the fake road, and waits for the first validation.
-    void startValidated(bool fakeRoad = true) {
-        startModel();
-        if (fakeRoad)
+    void startValidated(bool withFakeRoad = true) {
+        if (withFakeRoad)
             useFakeRoad();
+        startModel();
         waitForValidation();
     }
 
@@ -206,25 +208,31 @@ protected:
             }
             return RecordingJournal::atomicWrite(bytes, path);
         };
+        if (fakeRoad) {
+            services.offerNotes = [this](const WatchedApp& app, double timeout, bool compact) {
+                offers.push_back({app.name, timeout, compact});
+            };
+            services.process = [this](const QString& id, ProcessingIntent intent, bool) {
+                processed << id + (intent == ProcessingIntent::resume ? " resume" : " again");
+            };
+            services.captureIsAllowed = [this](const std::optional<WatchedApp>& app, const QString& entry) {
+                gateEntries << entry;
+                return internals().builtInCaptureIsAllowed(app, entry);
+            };
+        }
+        if (withServices)
+            withServices(services);
         model = std::make_unique<AppModel>(std::move(services));
     }
 
-    // Replaces the prompt and the processing with recorders; the gate stays the built-in one,
+    // The next model's prompt and processing are recorders; the gate stays the built-in one,
     // whose entries are recorded too.
-    void useFakeRoad() {
-        AppModel::Road road;
-        road.offerNotes = [this](const WatchedApp& app, double timeout, bool compact) {
-            offers.push_back({app.name, timeout, compact});
-        };
-        road.process = [this](const QString& id, ProcessingIntent intent, bool) {
-            processed << id + (intent == ProcessingIntent::resume ? " resume" : " again");
-        };
-        road.captureIsAllowed = [this](const std::optional<WatchedApp>& app, const QString& entry) {
-            gateEntries << entry;
-            return model->captureIsAllowed(app, entry);
-        };
-        model->setRoad(road);
-    }
+    void useFakeRoad() { fakeRoad = true; }
+    bool fakeRoad = false;
+    // Changes the next model's services last.
+    std::function<void(AppModel::Services&)> withServices;
+
+    AppModelTestProbe internals() { return AppModelTestProbe(*model); }
     struct Offer {
         QString app;
         double timeout = 0;
@@ -239,6 +247,14 @@ protected:
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+    }
+    // Runs the capture queue dry and lets the main thread take what it posted, a few rounds over so
+    // that a reply to a reply lands too: after it, nothing the recorder was asked is still on its way.
+    void drain() {
+        for (int i = 0; i < 3; ++i) {
+            internals().capture().queue().sync([] {});
+            settle();
+        }
     }
     // One detection tick: the timer fires and its task runs.
     void tick(double seconds = 1.0) {
@@ -266,7 +282,7 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return model->recording() && model->recording()->callID; }));
     }
     void waitForSavedOrIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !model->capture().sample().has_value(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !internals().capture().sample().has_value(); }));
         settle();
     }
 

@@ -2,6 +2,8 @@
 
 #include "Store/CallStore.h"
 
+#include <QMetaProperty>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -14,11 +16,11 @@ TEST_F(AppModelStartup, RecoveryDoesNotWaitForInitAndDetectionBeginsAfterItWhate
         SCOPED_TRACE(status);
         QFile::remove(home() + "/journal.jsonl");
         qputenv("FAKE_SCENARIO", QString(R"({"init": {"delay": 1, "exit": %1}})").arg(status).toUtf8());
-        makeModel();
         int recoveries = 0;
-        AppModel::Road road;
-        road.recover = [&](const std::optional<QString>&) { ++recoveries; };
-        model->setRoad(road);
+        withServices = [&](AppModel::Services& services) {
+            services.recover = [&](const std::optional<QString>&) { ++recoveries; };
+        };
+        makeModel();
         model->start();
         EXPECT_EQ(recoveries, 1) << "the sweep is asked for at once";
         EXPECT_FALSE(model->isDetecting()) << "detection waits for init";
@@ -145,12 +147,12 @@ TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
                 .arg(id, status)
                 .toUtf8());
     }
-    startModel();
     QStringList recovered;
-    AppModel::Road road;
-    road.recover = [&](const std::optional<QString>& only) { recovered << only.value_or("*"); };
-    model->setRoad(road);
+    withServices = [&](AppModel::Services& services) {
+        services.recover = [&](const std::optional<QString>& only) { recovered << only.value_or("*"); };
+    };
     useFakeRoad();
+    startModel();
     ASSERT_TRUE(processEventsUntil([&] { return model->store().calls().size() == 3; }));
     recovered.clear();
 
@@ -165,12 +167,35 @@ TEST_F(AppModelStartup, WriteNotesRecoversARecordingCallAndProcessesTheRest) {
 
 TEST_F(AppModelStartup, CopySummaryCopiesOnlyAReadableSummary) {
     writeFile(home() + "/calls/call-1/summary.md", "# Planning\n");
-    startModel();
     QStringList copied;
-    AppModel::Road road;
-    road.copy = [&](const QString& text, const QString& description) { copied << description + ": " + text; };
-    model->setRoad(road);
+    withServices = [&](AppModel::Services& services) {
+        services.copy = [&](const QString& text, const QString& description) {
+            copied << description + ": " + text;
+        };
+    };
+    startModel();
     surfaces.handlers.onCopySummary("call-1");
     surfaces.handlers.onCopySummary("call-2");
     EXPECT_EQ(copied, QStringList{"the summary: # Planning\n"});
+}
+
+TEST_F(AppModelStartup, PublishedStateIsReadableAsPropertiesThatAnnounceTheirChanges) {
+    startValidated();
+    const QMetaObject& meta = AppModel::staticMetaObject;
+    ASSERT_GT(meta.propertyCount(), meta.propertyOffset());
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        SCOPED_TRACE(meta.property(i).name());
+        EXPECT_TRUE(meta.property(i).hasNotifySignal());
+        EXPECT_TRUE(model->property(meta.property(i).name()).isValid());
+    }
+    int changes = 0;
+    QObject::connect(model.get(), &AppModel::recordingChanged, [&] { ++changes; });
+    model->startRecording(std::nullopt, "Manual", "the menu");
+    EXPECT_GE(changes, 1);
+    const auto recording = model->property("recording").value<std::optional<RecordingState>>();
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(recording->sourceName, "Manual");
+    waitForLiveRecording();
+    model->stopRecording("stop");
+    waitForSavedOrIdle();
 }

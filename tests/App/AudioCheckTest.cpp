@@ -1,5 +1,6 @@
 #include "AppModelHarness.h"
 
+#include "Audio/LevelMonitor.h"
 #include "Audio/SystemAudioProbe.h"
 #include "Support/SystemAudioProof.h"
 
@@ -39,12 +40,12 @@ protected:
     }
     // The prompt of a call that is not recorded by itself is answered "record" at once.
     void answerPromptsWithRecord() {
-        AppModel::Road road;
-        road.offerNotes = [this](const WatchedApp& app, double, bool) {
-            offers.push_back({app.name, 0, false});
-            model->startRecording(app, "Manual", "the call prompt");
+        withServices = [this](AppModel::Services& services) {
+            services.offerNotes = [this](const WatchedApp& app, double, bool) {
+                offers.push_back({app.name, 0, false});
+                model->startRecording(app, "Manual", "the call prompt");
+            };
         };
-        model->setRoad(road);
     }
 };
 } // namespace
@@ -144,9 +145,10 @@ TEST_F(AudioCheck, ACallDuringTheCheckCancelsItOrWaitsForIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         config.detection.watchedApps = {WatchedApp{"Zoom", zoom.bundlePrefix, true, c.autoRecord}};
-        startValidated();
+        withServices = nullptr;
         if (c.answerRecord)
             answerPromptsWithRecord();
+        startValidated();
         outcomes.clear();
         gateEntries.clear();
         runCheck(true, false);
@@ -157,7 +159,7 @@ TEST_F(AudioCheck, ACallDuringTheCheckCancelsItOrWaitsForIt) {
         ASSERT_TRUE(processEventsUntil([&] { return !outcomes.empty(); }));
         ASSERT_EQ(outcomes, std::vector{c.outcome});
         EXPECT_FALSE(model->audioCheck());
-        EXPECT_FALSE(model->pendingRecordingApp());
+        EXPECT_FALSE(internals().pendingRecordingApp());
         EXPECT_EQ(model->recording().has_value(), c.records);
         EXPECT_EQ(gateEntries.contains("the end of the audio check"), c.records);
         ASSERT_NO_FATAL_FAILURE(stopAnyRecording());
@@ -194,13 +196,13 @@ TEST_F(AudioCheck, ThePendingRecordingResumesOnlyWhileItsCallGoesOn) {
             config.detection.watchedApps = {WatchedApp{"Zoom", zoom.bundlePrefix, false, false}};
             writeFile(home() + "/config.json", R"({"changed": true})");
             model->reloadConfig();
-            ASSERT_TRUE(processEventsUntil([&] { return !model->detection().watchedApps[0].enabled; }));
+            ASSERT_TRUE(processEventsUntil([&] { return !internals().detection().watchedApps[0].enabled; }));
         }
         preferences.setSetupCompletedVersion(c.gateOpen ? 1 : 0);
         gateEntries.clear();
-        model->setPendingRecordingApp(c.pending ? std::optional(zoom) : std::nullopt);
-        model->resumeRecordingAfterProbe();
-        EXPECT_FALSE(model->pendingRecordingApp());
+        internals().setPendingRecordingApp(c.pending ? std::optional(zoom) : std::nullopt);
+        internals().resumeRecordingAfterProbe();
+        EXPECT_FALSE(internals().pendingRecordingApp());
         EXPECT_EQ(model->recording().has_value(), c.records);
         EXPECT_EQ(gateEntries, c.records ? QStringList{"the end of the audio check"} : QStringList{});
         ASSERT_NO_FATAL_FAILURE(stopAnyRecording());

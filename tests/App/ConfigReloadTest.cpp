@@ -2,6 +2,8 @@
 
 #include "Support/ConfigNotifications.h"
 
+#include <QThreadPool>
+
 #include <atomic>
 #include <mutex>
 
@@ -36,7 +38,9 @@ TEST_F(ConfigReload, ANewerEditWinsOverASlowValidation) {
     model->reloadConfig();
     ASSERT_TRUE(processEventsUntil([&] { return model->readingConfig().ownerName == "Second"; }));
     slow.unlock();
-    processEventsUntil([&] { return false; }, 300);
+    // The slow validation has ended and its result, posted back, has been taken (and dropped).
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
     EXPECT_EQ(model->readingConfig().ownerName, "Second") << "the older result is dropped";
 }
 

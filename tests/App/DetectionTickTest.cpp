@@ -22,8 +22,8 @@ TEST_F(DetectionTick, NothingStartsBeforeTheConfigurationIsValidated) {
     std::mutex gate;
     gate.lock();
     validationDelay = [&](const QByteArray&) { std::lock_guard wait(gate); };
-    startModel();
     useFakeRoad();
+    startModel();
     joinCall(zoom);
     for (int i = 0; i < 5; ++i)
         tick();
@@ -76,7 +76,7 @@ TEST_F(DetectionTick, ACallEndingStopsOnlyTheRecordedApp) {
     const QString callID = *model->recording()->callID;
     const auto slackProcess = joinCall(slackApp, 200);
     tick(), tick(), tick();
-    model->setPendingRecordingApp(slackApp);
+    internals().setPendingRecordingApp(slackApp);
 
     audio.setInput(slackProcess, {});
     audio.setRunsOutput(slackProcess, false);
@@ -86,7 +86,7 @@ TEST_F(DetectionTick, ACallEndingStopsOnlyTheRecordedApp) {
     EXPECT_TRUE(model->recording()) << "another app's call ending leaves the recording alone";
     EXPECT_TRUE(surfaces.dismissed.contains("Slack"));
     EXPECT_TRUE(surfaces.withdrawn.contains(slackApp.bundlePrefix));
-    EXPECT_FALSE(model->pendingRecordingApp()) << "a pending app of the ended call is forgotten";
+    EXPECT_FALSE(internals().pendingRecordingApp()) << "a pending app of the ended call is forgotten";
 
     audio.setInput(zoomProcess, {});
     audio.setRunsOutput(zoomProcess, false);
@@ -144,7 +144,7 @@ TEST_F(DetectionTick, NewTimingsAreAdoptedOnlyOnceIdle) {
     writeFile(home() + "/config.json", R"({"ownerName": "Ann"})");
     model->reloadConfig();
     ASSERT_TRUE(processEventsUntil([&] { return model->readingConfig().ownerName == "Ann"; }));
-    EXPECT_EQ(model->detector().startDebounce, 2.0) << "not during a call";
+    EXPECT_EQ(internals().detector().startDebounce, 2.0) << "not during a call";
     EXPECT_TRUE(logLines("call detection timings").isEmpty());
 
     audio.removeProcess(audio.processes()->front());
@@ -152,7 +152,7 @@ TEST_F(DetectionTick, NewTimingsAreAdoptedOnlyOnceIdle) {
         tick();
     EXPECT_EQ(logLines("call detection timings"),
               QStringList{"INFO call detection timings: start after 3.0 s, end after 12.5 s"});
-    EXPECT_EQ(model->detector().endGrace, 12.5);
+    EXPECT_EQ(internals().detector().endGrace, 12.5);
 }
 
 TEST_F(DetectionTick, ActivityChangesAreLoggedWithTheirDevices) {

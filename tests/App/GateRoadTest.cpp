@@ -46,7 +46,7 @@ TEST_F(GateRoad, APromptIsShownMirroredAndSpokenAndItsDecisionRecords) {
     const PromptNotice& prompt = surfaces.prompts[0];
     EXPECT_EQ(prompt.title, "Call detected in Zoom");
     EXPECT_EQ(prompt.message, "Take notes for this call?");
-    EXPECT_EQ(prompt.duration, model->detection().promptTimeoutSeconds);
+    EXPECT_EQ(prompt.duration, internals().detection().promptTimeoutSeconds);
     EXPECT_FALSE(prompt.compact);
     EXPECT_EQ(surfaces.mirrored, QStringList{zoom.bundlePrefix});
     ASSERT_FALSE(surfaces.announcements.isEmpty());

@@ -1,6 +1,7 @@
 // The processing road against the real command line tool: recovery of a recording whose process
 // was killed, and an imported file handed on for its notes.
 #include "AppModelHarness.h"
+#include "Pipeline/ProcessingCoordinator.h"
 
 #include <QProcess>
 #include <QRegularExpression>

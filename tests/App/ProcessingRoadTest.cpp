@@ -1,5 +1,6 @@
 // The application model's processing road as start-up installs it, over the fake tool.
 #include "AppModelHarness.h"
+#include "Pipeline/ProcessingCoordinator.h"
 #include "Store/CallStore.h"
 
 using namespace corvane;

@@ -45,7 +45,7 @@ protected:
     void stopAndSettle(const QString& reason = "stop") {
         model->stopRecording(reason);
         waitForSavedOrIdle();
-        processEventsUntil([&] { return false; }, 100);
+        drain();
     }
 };
 
@@ -54,7 +54,7 @@ protected:
 TEST_F(RecordingLifecycle, StopDuringTheStartHidesThePillAndSweeps) {
     startValidated(false);
     ASSERT_TRUE(waitForToolRun("recover --finalize-only --json"));
-    auto hold = std::make_unique<QueueHold>(model->capture().queue());
+    auto hold = std::make_unique<QueueHold>(internals().capture().queue());
     model->startRecording(std::nullopt, "Manual", "the menu");
     ASSERT_TRUE(model->recording());
     EXPECT_EQ(surfaces.pill, QStringList{"show"}) << "shown before the capture created anything";
@@ -118,6 +118,10 @@ TEST_F(RecordingLifecycle, TooLittleFreeSpaceRefusesTheStart) {
         if (!c.starts) {
             EXPECT_EQ(surfaces.posted[0].actionLabel, "Open");
             EXPECT_TRUE(QDir(home() + "/calls").isEmpty()) << "nothing created on disk";
+            // The log says why nothing was recorded, not only the notice.
+            EXPECT_EQ(logLines("not recording"),
+                      QStringList{"ERROR not recording Manual: less free space than a recording needs in " +
+                                  home()});
         } else {
             waitForLiveRecording();
             stopAndSettle();
@@ -139,16 +143,16 @@ TEST_F(RecordingLifecycle, AnUnfinalizedCallIsRetriedAtMostEvery15SecondsWithRoo
     EXPECT_TRUE(processed.isEmpty());
 
     tick(); // the first retry is due at once, and fails
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     finalization->fail = false;
     for (int i = 0; i < 14; ++i)
         tick();
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_EQ(model->unfinalized().size(), 1) << "within 15 s of the last retry";
 
     freeBytes = 1000;
     tick(3);
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_EQ(model->unfinalized().size(), 1) << "no room";
 
     model->writeNotes(callID);
@@ -159,7 +163,7 @@ TEST_F(RecordingLifecycle, AnUnfinalizedCallIsRetriedAtMostEvery15SecondsWithRoo
 
 TEST_F(RecordingLifecycle, ARefusedStartIsLoggedAndToldWithAnOpenAction) {
     startValidated();
-    QueueHold hold(model->capture().queue());
+    QueueHold hold(internals().capture().queue());
     model->startRecording(std::nullopt, "Manual", "the menu");
     model->stopRecording("stop");
     model->startRecording(std::nullopt, "Manual", "the menu");
@@ -180,7 +184,7 @@ TEST_F(RecordingLifecycle, AStartDuringAnAudioCheckWaitsForIt) {
 
     model->startRecording(zoom, "Manual", "the call prompt");
     EXPECT_FALSE(model->recording());
-    EXPECT_EQ(model->pendingRecordingApp(), zoom);
+    EXPECT_EQ(internals().pendingRecordingApp(), zoom);
     EXPECT_EQ(surfaces.dismissed, QStringList{"Zoom"});
     ASSERT_TRUE(probe->outcome());
     EXPECT_EQ(probe->outcome()->kind(), AudioCheckOutcome::Kind::interrupted);
@@ -234,15 +238,15 @@ TEST_F(RecordingLifecycle, AtTheLimitAnotherAppIsOfferedACompactPromptUnlessTheC
     offers.clear();
     model->startRecording(zoom, "Manual", "the call prompt");
     waitForLiveRecording();
-    auto hold = std::make_unique<QueueHold>(model->capture().queue());
+    auto hold = std::make_unique<QueueHold>(internals().capture().queue());
     while (model->recording())
         tick();
     audio.removeProcess(process);
     for (int i = 0; i < 12; ++i)
         tick();
-    ASSERT_FALSE(model->detector().isInCall(zoom));
+    ASSERT_FALSE(internals().detector().isInCall(zoom));
     hold->release();
-    processEventsUntil([&] { return false; }, 300);
+    drain();
     EXPECT_TRUE(offers.empty());
     EXPECT_EQ(logLines("Zoom is still").size(), 1);
 }

@@ -28,7 +28,7 @@ TEST_F(SleepAndQuit, SleepStopsTheRecordingAndWakeDetectsTheCallAfresh) {
     EXPECT_FALSE(model->recording()) << "detection is suspended";
     sleep.post(SleepMonitor::Event::didWake);
     EXPECT_FALSE(model->recording()) << "the call starts again from its debounce";
-    EXPECT_FALSE(model->detector().isInCall(zoom));
+    EXPECT_FALSE(internals().detector().isInCall(zoom));
     tickUntilRecordingAccepted();
     EXPECT_EQ(logLines("the computer woke").size(), 1);
 }
@@ -41,10 +41,10 @@ TEST_F(SleepAndQuit, QuittingStopsTheRecordingWithoutProcessingIt) {
     model->prepareToQuit();
     EXPECT_EQ(meta(callID).value("endedBy").toString(), "stop");
     EXPECT_TRUE(logLines("stopped ").contains("INFO stopped " + callID + " before quitting"));
-    processEventsUntil([&] { return false; }, 100);
+    drain();
     EXPECT_TRUE(processed.isEmpty());
     model->startRecording(std::nullopt, "Manual", "the menu");
-    EXPECT_FALSE(model->capture().sample()) << "nothing starts once quitting began";
+    EXPECT_FALSE(internals().capture().sample()) << "nothing starts once quitting began";
 }
 
 TEST_F(SleepAndQuit, AStopStuckInItsWriteNeitherHangsQuittingNorTheModelsEnd) {
@@ -56,7 +56,7 @@ TEST_F(SleepAndQuit, AStopStuckInItsWriteNeitherHangsQuittingNorTheModelsEnd) {
         std::lock_guard lock(finalization->mutex);
         finalization->blocks = true;
     }
-    CaptureController* capture = &model->capture();
+    CaptureController* capture = &internals().capture();
     model->prepareToQuit();
     EXPECT_EQ(logLines("the recording did not stop within 3 seconds of quitting").size(), 1);
     // If the model's end waited for the stuck write, this would never return: the write is opened

@@ -1,5 +1,9 @@
 #include "AppModelHarness.h"
 
+#include "AppModel/HealthRules.h"
+#include "AppModel/RecordingSupervisor.h"
+#include "Support/SystemAudioProof.h"
+
 #include <cmath>
 
 using namespace corvane;
@@ -101,6 +105,40 @@ TEST(Supervision, OnlyNewIssuesAreAnnounced) {
                            "call audio verification row cleared"}));
 }
 
+TEST(Supervision, ThePillRowShowsTheMostUrgentThingFirst) {
+    struct Case {
+        const char* name;
+        RecordingHealth health;
+        std::optional<int> countdown;
+        std::optional<ConsentRow> consent;
+        std::optional<PillRow> expected;
+    };
+    const RecordingHealth clear;
+    const RecordingHealth unverified{none, none, false, true};
+    const Case cases[] = {
+        {"nothing to say", clear, std::nullopt, std::nullopt, std::nullopt},
+        {"the microphone before the call",
+         {denied, failed("Tap gone"), false, true},
+         30,
+         ConsentRow::offered,
+         PillRow::attentionRow(Lane::you, denied)},
+        {"the call's problem",
+         {none, failed("Tap gone"), false, true},
+         30,
+         ConsentRow::offered,
+         PillRow::attentionRow(Lane::call, failed("Tap gone"))},
+        {"muted is no row", {none, none, true, false}, std::nullopt, std::nullopt, std::nullopt},
+        {"unverified before the countdown", unverified, 30, ConsentRow::offered, PillRow::verification()},
+        {"the countdown before the consent", clear, 0, ConsentRow::copied, PillRow::countdown(0)},
+        {"the consent reminder", clear, std::nullopt, ConsentRow::copied,
+         PillRow::consentRow(ConsentRow::copied)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecordingSupervisor::pillRowFor(c.health, c.countdown, c.consent), c.expected);
+    }
+}
+
 namespace {
 class SupervisionModel : public AppModelHarness {
 protected:
@@ -198,10 +236,10 @@ TEST_F(SupervisionModel, TheLimitStopsOnlyAboveFourHours) {
     waitForLiveRecording();
     const Date started = model->recording()->startedAt;
     clock.setNow(addingSeconds(started, 14400));
-    model->superviseRecording();
+    internals().superviseRecording();
     EXPECT_TRUE(model->recording()) << "exactly 4 hours";
     clock.setNow(addingSeconds(started, 14400.5));
-    model->superviseRecording();
+    internals().superviseRecording();
     EXPECT_FALSE(model->recording());
     waitForSavedOrIdle();
     ASSERT_TRUE(

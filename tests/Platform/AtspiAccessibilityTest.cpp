@@ -1,7 +1,7 @@
 // The AT-SPI backend against a real accessibility bus: a private session bus (dbus-run-session)
 // whose at-spi bus launcher the test enables, an X server (Xvfb), and a small Qt window of our own
 // as the application being read. The offscreen platform exposes no accessibility tree, so the
-// window runs on xcb in a child process: this same test binary, asked to run the target below.
+// window runs on xcb in a child process: the program corvane-atspi-target, built with the tests.
 #include "TestSupport.h"
 
 #include "Huddle/HuddleRoster.h"
@@ -9,20 +9,15 @@
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/AtspiAttributes.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -95,26 +90,6 @@ TEST(AtspiAccessibility, NotTrustedWithoutAnAccessibilityBus) {
     EXPECT_EQ(accessibility.manualAccessibility(nullptr).error(), AccessibilityError::notAvailable);
 }
 
-// Runs only when the live test below starts it: the window whose tree is read.
-TEST(AtspiTarget, DISABLED_ShowsAWindow) {
-    if (qEnvironmentVariable("CORVANE_ATSPI_TARGET") != "1")
-        GTEST_SKIP();
-    QApplication::setApplicationName(targetName);
-    QApplication::setApplicationDisplayName(targetName);
-    QWidget window;
-    window.setWindowTitle("Huddle with Ann");
-    auto* layout = new QVBoxLayout(&window);
-    auto* name = new QLabel("Ann");
-    layout->addWidget(name);
-    auto* button = new QPushButton("Leave");
-    button->setAccessibleDescription("View Ann's profile");
-    layout->addWidget(button);
-    window.show();
-    // Until the test kills it; a forgotten target still ends.
-    QTimer::singleShot(60'000, qApp, &QCoreApplication::quit);
-    qApp->exec();
-}
-
 TEST(AtspiAccessibility, ReadsTheTreeOfARealApplication) {
     if (qEnvironmentVariable("CORVANE_ATSPI_INNER") != "1") {
         for (const char* tool : {"dbus-run-session", "Xvfb"}) {
@@ -162,15 +137,13 @@ TEST(AtspiAccessibility, ReadsTheTreeOfARealApplication) {
 
     QProcess target;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("CORVANE_ATSPI_TARGET", "1");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", display);
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     environment.remove("CORVANE_ATSPI_INNER");
     target.setProcessEnvironment(environment);
     target.setProcessChannelMode(QProcess::ForwardedChannels);
-    target.start(self(),
-                 {"--gtest_filter=AtspiTarget.DISABLED_ShowsAWindow", "--gtest_also_run_disabled_tests"});
+    target.start(QStringLiteral(CORVANE_ATSPI_TARGET), {});
     ASSERT_TRUE(target.waitForStarted());
 
     std::vector<AccessibilityApplication> found;

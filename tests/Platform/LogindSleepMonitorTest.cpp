@@ -1,4 +1,5 @@
 // The logind backend against python3-dbusmock's logind on a private bus of our own.
+#include "MockBus.h"
 #include "TestSupport.h"
 
 #include "Platform/Linux/LogindSleepMonitor.h"
@@ -16,39 +17,14 @@
 using namespace corvane;
 
 namespace {
-const char* const python = "/usr/bin/python3";
-
-bool dbusmockIsMissing() {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-        return true;
-    QProcess probe;
-    probe.start(python, {"-c", "import dbusmock"});
-    return !probe.waitForFinished(20'000) || probe.exitCode() != 0;
-}
+using test::dbusmockIsMissing;
 
 class FakeLogind {
 public:
-    FakeLogind() {
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_.waitForStarted() || !test::processEventsUntil([&] { return bus_.canReadLine(); }, 20'000))
-            return;
-        address_ = QString::fromLatin1(bus_.readLine()).trimmed();
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
-        logind_.setProcessEnvironment(environment);
-        logind_.setProcessChannelMode(QProcess::ForwardedChannels);
-        logind_.start(python, {"-m", "dbusmock", "--template", "logind"});
-        logind_.waitForStarted();
-    }
-    ~FakeLogind() {
-        for (QProcess* process : {&logind_, &bus_}) {
-            process->terminate();
-            process->waitForFinished(5000);
-        }
-    }
+    FakeLogind() { bus_.startMock({"--template", "logind"}, "DBUS_SYSTEM_BUS_ADDRESS"); }
 
     QDBusConnection connect() const {
-        QDBusConnection connection = QDBusConnection::connectToBus(address_, address_);
+        QDBusConnection connection = QDBusConnection::connectToBus(bus_.address(), bus_.address());
         test::processEventsUntil(
             [&] { return connection.interface()->isServiceRegistered("org.freedesktop.login1").value(); },
             20'000);
@@ -86,12 +62,10 @@ public:
         return count;
     }
 
-    bool isRunning() const { return !address_.isEmpty() && logind_.state() == QProcess::Running; }
+    bool isRunning() const { return bus_.mockIsRunning(); }
 
 private:
-    QProcess bus_;
-    QProcess logind_;
-    QString address_;
+    test::MockBus bus_;
 };
 } // namespace
 

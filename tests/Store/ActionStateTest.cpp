@@ -85,6 +85,13 @@ TEST(ActionState, ReadsStrictlyAndWritesPrettyWithSortedKeysKeepingTheVersion) {
     EXPECT_EQ(QString::fromUtf8(state->encode()), QString::fromUtf8(expected));
     EXPECT_EQ(ActionState::decode(state->encode()), *state);
 
+    // "/" is written escaped, and reads back as it was.
+    const auto slashed =
+        ActionState::decode(R"({"version": 1, "items": [{"key": "Ann|Fix a/b", "done": false}]})");
+    ASSERT_TRUE(slashed);
+    EXPECT_TRUE(slashed->encode().contains(R"("key": "Ann|Fix a\/b")")) << slashed->encode().toStdString();
+    EXPECT_EQ(ActionState::decode(slashed->encode()), *slashed);
+
     for (const char* bad : {R"({"items": []})", R"({"version": 1})", R"({"version": "1", "items": []})",
                             R"({"version": 1.5, "items": []})", R"({"version": 1, "items": [{"key": "A"}]})",
                             R"({"version": 1, "items": [{"done": true}]})", R"({"version": 1, "items": {}})"})

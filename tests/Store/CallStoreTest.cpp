@@ -149,7 +149,7 @@ TEST_F(CallStoreTest, TheTimerRunsAtLeastEveryThirtySecondsAndCatchesWhatNoEvent
         test::makeCall(name, "done");
         const double period = std::max(interval, 30.0);
         timers.advance(period - 0.5);
-        test::processEventsUntil([] { return false; }, 100);
+        local.settle();
         EXPECT_EQ(local.scansStarted(), 1) << interval;
         timers.advance(0.5);
         ASSERT_TRUE(test::processEventsUntil([&] { return done == 2; })) << interval;
@@ -157,7 +157,7 @@ TEST_F(CallStoreTest, TheTimerRunsAtLeastEveryThirtySecondsAndCatchesWhatNoEvent
 
         // Nothing changed: the check starts no scan.
         timers.advance(period);
-        test::processEventsUntil([] { return false; }, 100);
+        local.settle();
         EXPECT_EQ(local.scansStarted(), 2) << interval;
         ASSERT_TRUE(QDir(callFolder(name)).removeRecursively());
     }
@@ -170,7 +170,7 @@ TEST_F(CallStoreTest, ReloadsDuringAScanLeadToExactlyOneMore) {
         store.reload();
     EXPECT_EQ(store.scansStarted(), 1);
     waitForScans(2);
-    test::processEventsUntil([] { return false; }, 100);
+    store.settle();
     EXPECT_EQ(store.scansStarted(), 2);
     EXPECT_EQ(finished, 2);
 }
@@ -631,4 +631,41 @@ TEST(CallStoreInotify, PublishesANewCallFolderAndRepublishesAChangedMeta) {
     ASSERT_TRUE(test::processEventsUntil([&] {
         return store.record("new-call") && store.record("new-call")->meta.status == CallStatus::done;
     }));
+}
+
+TEST_F(CallStoreTest, TheTimerRereadsTheFilesOfFoldersWithoutAWatchAndOnlyThose) {
+    ManualClock timers;
+    // Far enough ahead that every folder made now counts as settled, so an unchanged folder stamp is
+    // trusted as it is in a library that has stood for a while.
+    ManualClock later(addingSeconds(Clock::system().now(), 60));
+    SimFileEventSource source;
+    source.setUnwatchedSubfolders({"unwatched"});
+    auto localCache = std::make_shared<CallScanCache>(test::callsDirectory(), LockFile::lookup(processes),
+                                                      CallScanCache::HeldTokens{}, &later);
+    CallStore local(localCache, CallStore::Services{&timers, &source, &trash});
+    int done = 0;
+    QObject::connect(&local, &CallStore::scanFinished, [&] { ++done; });
+    test::makeCall("unwatched", "recorded");
+    test::makeCall("watched", "recorded");
+    local.startRefreshing(30);
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 1; }));
+    const int decodes = localCache->counters().metaDecodes;
+
+    // Rewritten in place, as an editor or a sync client does: no entry of either folder changes.
+    for (const QString name : {"unwatched", "watched"}) {
+        QFile file(callFolder(name) + "/meta.json");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(test::metaJson(name, "done"));
+    }
+    timers.advance(30);
+    ASSERT_TRUE(test::processEventsUntil([&] { return done == 2; }));
+    EXPECT_EQ(local.record("unwatched")->meta.status, CallStatus::done);
+    // A watched folder tells by its event; the timer does not visit it.
+    EXPECT_EQ(local.record("watched")->meta.status, CallStatus::recorded);
+    EXPECT_EQ(localCache->counters().metaDecodes, decodes + 1);
+
+    // Nothing changed since: the timer starts no scan.
+    timers.advance(30);
+    local.settle();
+    EXPECT_EQ(local.scansStarted(), 2);
 }

@@ -170,3 +170,35 @@ TEST(LockFile, WhoamiLockDescribesAProcessTheSameWayEachTime) {
     EXPECT_TRUE(own.owner()->program->endsWith("/corvane-devtool"));
     EXPECT_FALSE(own.owner()->token);
 }
+
+TEST(LockFile, OneJudgementForEveryLockWithAGraceForAnUnreadableOne) {
+    SimProcessInfo processes(1);
+    const LockOwner self = ProcessIdentity::current();
+    processes.setRunning(self.pid, ProcessSnapshot{self.processStart, self.program});
+    processes.setRunning(500, ProcessSnapshot{QString("10.000001"), QString("/usr/bin/other")});
+    const auto lookup = LockFile::lookup(processes);
+    const Date now = dateFromSecondsSince1970(1'800'000'000.0);
+    const QByteArray otherLive = LockOwner{500, QString("10.000001"), QString("/usr/bin/other")}.encode();
+    const struct {
+        QByteArray text;
+        OwnerState young; // written within the grace
+        OwnerState old;   // written a minute before
+    } cases[] = {
+        {"", OwnerState::unknown, OwnerState::stale},
+        {"{", OwnerState::unknown, OwnerState::stale},
+        {R"({"pid":"x"})", OwnerState::unknown, OwnerState::stale},
+        {"4243", OwnerState::stale, OwnerState::stale},      // a dead pid
+        {self.encode(), OwnerState::live, OwnerState::live}, // our own
+        {otherLive, OwnerState::live, OwnerState::live},     // a live other process
+    };
+    for (const auto& c : cases) {
+        const auto contents = LockFile::parse(c.text);
+        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -2), lookup, now), c.young)
+            << c.text.constData();
+        EXPECT_EQ(LockFile::judge(contents, addingSeconds(now, -60), lookup, now), c.old)
+            << c.text.constData();
+    }
+    // Without a date an unreadable lock is judged as old; without a file there is no owner.
+    EXPECT_EQ(LockFile::judge(LockFile::Contents::malformed(), std::nullopt, lookup, now), OwnerState::stale);
+    EXPECT_EQ(LockFile::judge(lockPath(), lookup, now), OwnerState::none);
+}

@@ -34,14 +34,28 @@ TEST(LogWrite, LineFormatWithEmbeddedLineFeedAndEmptyMessage) {
     EXPECT_EQ(systemEntries, (QStringList{"INFO|a\nb", "ERROR|"}));
 }
 
-TEST(LogWrite, UnwritableHomeStillReturns) {
-    SystemLog::setSink([](const QString&, const QString&) {});
-    qputenv("CORVANE_HOME", "/proc/corvane-no-such-home");
+TEST(LogWrite, AnUnwritableHomeLosesOnlyTheFileCopyAndTheNextWritableWriteLands) {
+    QStringList systemEntries;
+    SystemLog::setSink([&](const QString&, const QString& message) { systemEntries << message; });
+    // A home that is a plain file: no logs folder can be made in it, not even by root.
+    const QString blocked = test::home() + "/blocked";
+    ASSERT_TRUE(test::writeFile(blocked, "a file, not a folder"));
+    qputenv("CORVANE_HOME", blocked.toLocal8Bit());
     Log::write("INFO", "lost but harmless");
     Log::waitUntilWritten();
-    SystemLog::setSink({});
     qputenv("CORVANE_HOME", test::home().toLocal8Bit());
-    SUCCEED();
+
+    EXPECT_EQ(test::readFile(blocked), "a file, not a folder");
+    EXPECT_FALSE(QFile::exists(appLog()));
+    // The journal still got it.
+    EXPECT_EQ(systemEntries, QStringList{"lost but harmless"});
+
+    Log::write("INFO", "written again");
+    Log::waitUntilWritten();
+    SystemLog::setSink({});
+    const QByteArray text = test::readFile(appLog());
+    EXPECT_TRUE(text.endsWith(" INFO written again\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("lost but harmless"));
 }
 
 TEST(LogAppend, CreatesMissingFolderAndFile) {

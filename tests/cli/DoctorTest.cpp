@@ -1,6 +1,7 @@
 // `doctor --json`: one check line per prerequisite, read back by the setup service's parser.
 #include "ToolRunner.h"
 
+#include "Support/Failure.h"
 #include "Support/Prerequisites.h"
 #include "Support/SetupService.h"
 
@@ -89,7 +90,8 @@ TEST(ToolDoctor, SaysWhatIsMissingAndWhy) {
     const PrerequisiteCheck model = nothingInstalled["ggml-large-v3-turbo-q5_0.bin"];
     EXPECT_FALSE(model.ok);
     EXPECT_TRUE(model.downloadable);
-    EXPECT_FALSE(nothingInstalled["claude-login"].required) << "no login to check without claude";
+    // Without claude there is no login to check, so nothing reads as "not logged in".
+    EXPECT_FALSE(nothingInstalled.contains("claude-login"));
     EXPECT_TRUE(nothingInstalled["config"].ok);
 
     writeFile(home() + "/models/mine.bin", "not a model");
@@ -169,4 +171,52 @@ TEST(ToolDoctor, AsksOnlyTheUsersOwnSummaryServer) {
 
     writeConfig(R"({"summary": {"backend": "openai-compatible", "baseUrl": "https://api.openai.com/v1"}})");
     EXPECT_FALSE(doctor(env).contains("summary-server")) << "a public API is not asked on every check";
+}
+
+TEST(ToolDoctor, AMissingClaudeIsNotInstalledAndNeverNotLoggedIn) {
+    writeConfig(R"({"summary": {"backend": "claude-cli"}})");
+    const struct {
+        const char* name;
+        bool installed;
+        bool loggedIn;
+        QString loginDetail; // empty: no login row
+        bool missing;
+        bool loginMissing;
+        const char* waitingTitle;
+    } cases[] = {
+        {"no claude", false, false, {}, true, false, "Claude Code is not installed"},
+        {"claude, logged out", true, false, "Not logged in", false, true, "Claude is not logged in"},
+        {"claude, logged in", true, true, {}, false, false, "Waiting for setup"},
+    };
+    for (const auto& c : cases) {
+        const QString user = home() + "/user-" + QString(c.name).replace(' ', '-').remove(',');
+        if (c.loggedIn)
+            writeFile(user + "/.claude/.credentials.json", "{}");
+        auto env = toolEnvironment(c.installed ? programs({"claude"}) : home() + "/nothing");
+        env.insert("HOME", user);
+        env.remove("ANTHROPIC_API_KEY");
+        env.remove("CLAUDE_CONFIG_DIR");
+        const QList<PrerequisiteCheck> checks = doctor(env).values();
+
+        EXPECT_EQ(Prerequisites::claudeMissing(checks), c.missing) << c.name;
+        EXPECT_EQ(Prerequisites::claudeLoginMissing(checks), c.loginMissing) << c.name;
+        QString loginDetail;
+        bool logInOffered = false;
+        for (const PrerequisiteRow& row : Prerequisites::summaryRows(checks)) {
+            if (row.id == "claude-login") {
+                loginDetail = row.detail.value_or("");
+                logInOffered = row.action && row.action->kind == PrerequisiteRow::Action::Kind::logIn;
+            }
+            if (row.id == "claude" && !c.installed) {
+                EXPECT_EQ(row.detail, "Not installed") << c.name;
+            }
+        }
+        EXPECT_EQ(loginDetail, c.loginDetail) << c.name;
+        EXPECT_EQ(logInOffered, c.loginMissing) << c.name;
+        const Failure waiting =
+            Failure::waiting(Prerequisite::summaryAccount, Prerequisites::claudeLoginMissing(checks),
+                             std::nullopt, std::nullopt, Prerequisites::claudeMissing(checks));
+        EXPECT_EQ(waiting.title, c.waitingTitle) << c.name;
+        EXPECT_EQ(waiting.severity, Failure::Severity::waiting) << c.name;
+    }
 }

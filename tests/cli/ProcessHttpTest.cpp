@@ -86,10 +86,6 @@ const char* nameOf(Service service) {
     return "";
 }
 
-CallMeta metaOf(const QString& id) {
-    return CallMeta::decode(readFile(callPath(id, "meta.json"))).value_or(CallMeta{});
-}
-
 std::string explain(const ToolRun& run) {
     return (run.out + run.err).join('\n').toStdString();
 }

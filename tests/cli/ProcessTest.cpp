@@ -22,12 +22,6 @@ using namespace corvane::test;
 
 namespace {
 
-CallMeta metaOf(const QString& id) {
-    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
-    EXPECT_TRUE(meta) << meta.error().toStdString();
-    return meta.value_or(CallMeta{});
-}
-
 CallTranscript transcriptOf(const QString& id) {
     const auto transcript = CallTranscript::decode(readFile(callPath(id, "transcript.json")));
     EXPECT_TRUE(transcript) << transcript.error().toStdString();

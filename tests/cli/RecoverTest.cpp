@@ -29,12 +29,6 @@ QList<QJsonObject> eventsOf(const ToolRun& run, const QString& kind) {
     return result;
 }
 
-CallMeta metaOf(const QString& id) {
-    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
-    EXPECT_TRUE(meta) << meta.error().toStdString();
-    return meta.value_or(CallMeta{});
-}
-
 // A call folder left "recording" whose lock names the given holder.
 QString leftRecording(const QString& id, const QByteArray& lock) {
     writeFile(callPath(id, "meta.json"), R"({"id": ")" + id.toUtf8() + R"(", "source": {"name": "Zoom"},
@@ -172,25 +166,29 @@ TEST(ToolRecover, ErrorsAreClearAndChangeNothing) {
     EXPECT_TRUE(errors[0]["message"].toString().startsWith("meta.json of damaged cannot be read: "));
     EXPECT_EQ(readFile(callPath("damaged", "meta.json")), damaged);
 
+    // A refused id is a usage error, as for process, and the sentence names what is wrong with it.
     const struct {
         QStringList args;
         QString lastLine;
+        int exitCode;
     } cases[] = {
-        {{"../damaged"},
-         "\"../damaged\" is not a call id: a call id is one folder name of letters, digits, dots, "
-         "underscores and dashes."},
-        {{".hidden"},
-         "\".hidden\" is not a call id: a call id is one folder name of letters, digits, dots, "
-         "underscores and dashes."},
-        {{"absent"}, "There is no call absent in " + home() + "/calls."},
+        {{"../damaged"}, "\"../damaged\" is not a call id: it contains \"/\".", 64},
+        {{".hidden"}, "\".hidden\" is not a call id: it begins with \".\".", 64},
+        {{QString("a\nb")}, "\"a?b\" is not a call id: it contains the control character U+000A.", 64},
+        {{QString(256, 'x')},
+         "\"" + QString(256, 'x') +
+             "\" is not a call id: it is 256 bytes long, longer than the 255 a folder name may have.",
+         64},
+        {{"absent"}, "There is no call absent in " + home() + "/calls.", 1},
         {{"one", "two"},
          "recover takes one call id at most and the options --finalize-only and --json; see corvane "
-         "recover --help."},
+         "recover --help.",
+         64},
     };
     for (const auto& c : cases) {
         const ToolRun run = recover(c.args);
-        EXPECT_NE(run.exitCode, 0) << c.args.join(' ').toStdString();
-        EXPECT_EQ(run.lastErrorLine().toStdString(), c.lastLine.toStdString());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_EQ((run.err.join('\n')).toStdString(), c.lastLine.toStdString());
     }
 
     auto env = toolEnvironment("");

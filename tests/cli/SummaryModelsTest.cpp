@@ -83,7 +83,16 @@ TEST(ToolSummaryModels, EachFailureIsOneSentenceAndNoModels) {
         writeFile(home() + "/config.json", c.config);
         const ToolRun run = models();
         EXPECT_EQ(run.exitCode, 1) << c.config.constData();
-        EXPECT_TRUE(run.out.isEmpty()) << c.config.constData();
+        // A backend without a model list says so in a JSON line too; the other failures print none.
+        if (c.config.contains("claude-cli")) {
+            ASSERT_EQ(run.events().size(), 1);
+            EXPECT_EQ(run.out.size(), 1);
+            EXPECT_EQ(run.events()[0]["event"].toString(), "no-model-list");
+            EXPECT_EQ(run.events()[0]["backend"].toString(), "claude-cli");
+            EXPECT_TRUE(run.events()[0]["message"].toString().startsWith(c.sentence));
+        } else {
+            EXPECT_TRUE(run.out.isEmpty()) << c.config.constData();
+        }
         EXPECT_TRUE(run.lastErrorLine().startsWith(c.sentence)) << run.lastErrorLine().toStdString();
     }
 

@@ -2,19 +2,26 @@
 
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <vector>
 
 namespace corvane::test {
 
-QString simRecorded(double seconds) {
+CallMeta metaOf(const QString& id) {
+    const auto meta = CallMeta::decode(readFile(callPath(id, "meta.json")));
+    EXPECT_TRUE(meta) << meta.error().toStdString();
+    return meta.value_or(CallMeta{});
+}
+
+QString simRecorded(double seconds, const QString& source) {
     const QStringList before = callFolders();
     QProcess process;
     process.setProcessEnvironment(toolEnvironment());
-    process.start(devtool(),
-                  {QStringLiteral("sim-record"), QStringLiteral("--source"), QStringLiteral("Slack"),
-                   QStringLiteral("--bundle"), QStringLiteral("com.tinyspeck.slackmacgap"),
-                   QStringLiteral("--seconds"), QString::number(seconds)});
+    process.start(devtool(), {QStringLiteral("sim-record"), QStringLiteral("--source"), source,
+                              QStringLiteral("--bundle"), QStringLiteral("com.tinyspeck.slackmacgap"),
+                              QStringLiteral("--seconds"), QString::number(seconds)});
     process.waitForFinished(60000);
     for (const QString& id : callFolders())
         if (!before.contains(id))

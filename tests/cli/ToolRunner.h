@@ -4,6 +4,8 @@
 // tests, and a tiny HTTP server on 127.0.0.1 for the summary service.
 #include "TestSupport.h"
 
+#include "Store/CallModels.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QJsonDocument>
@@ -89,8 +91,11 @@ inline QString callPath(const QString& id, const QString& file = {}) {
     return home() + QStringLiteral("/calls/") + id + (file.isEmpty() ? QString() : QLatin1Char('/') + file);
 }
 
+// The call's meta.json as the application reads it (a failed test when it does not decode).
+CallMeta metaOf(const QString& id);
+
 // A finished simulated recording in the home; its call id.
-QString simRecorded(double seconds = 1);
+QString simRecorded(double seconds = 1, const QString& source = QStringLiteral("Slack"));
 // A simulated recording killed with SIGKILL after `seconds` of audio reached its files; its call
 // id and the seconds fed.
 std::pair<QString, double> simRecordingKilled(double seconds);

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,18 @@ ChildProcess::start(const ChildProcessSpec& spec) {
         return std::unexpected(ProcessLaunchError{errnoText(saved)});
     }
 
+    // A socket rather than a pipe: writing to a child that closed its end then fails with EPIPE
+    // (MSG_NOSIGNAL) instead of raising SIGPIPE in this process.
+    int input[2] = {-1, -1};
+    if (spec.input && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) {
+        const int saved = errno;
+        closeFd(output[0]);
+        closeFd(output[1]);
+        closeFd(error[0]);
+        closeFd(error[1]);
+        return std::unexpected(ProcessLaunchError{errnoText(saved)});
+    }
+
     SpawnSetup setup;
     // A group of its own, default signal dispositions and an empty mask: the worker thread that
     // launches may block signals, and the child must still die of SIGTERM.
@@ -74,7 +87,10 @@ ChildProcess::start(const ChildProcessSpec& spec) {
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (spec.input)
+        posix_spawn_file_actions_adddup2(&setup.actions, input[1], 0);
+    else
+        posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&setup.actions, separate ? error[1] : output[1], 2);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
@@ -103,20 +119,26 @@ ChildProcess::start(const ChildProcessSpec& spec) {
                                      argv.data(), spec.environment ? envp.data() : environ);
     closeFd(output[1]);
     closeFd(error[1]);
+    closeFd(input[1]);
     if (result != 0) {
         closeFd(output[0]);
         closeFd(error[0]);
+        closeFd(input[0]);
         return std::unexpected(ProcessLaunchError{errnoText(result)});
     }
-    return std::shared_ptr<ChildProcess>(new ChildProcess(pid, output[0], error[0]));
+    if (input[0] >= 0)
+        ::fcntl(input[0], F_SETFL, ::fcntl(input[0], F_GETFL) | O_NONBLOCK);
+    return std::shared_ptr<ChildProcess>(
+        new ChildProcess(pid, output[0], error[0], input[0], spec.input.value_or(QByteArray())));
 }
 
-ChildProcess::ChildProcess(pid_t pid, int outputFd, int errorFd)
-    : pid_(pid), outputFd_(outputFd), errorFd_(errorFd) {}
+ChildProcess::ChildProcess(pid_t pid, int outputFd, int errorFd, int inputFd, QByteArray input)
+    : pid_(pid), outputFd_(outputFd), errorFd_(errorFd), inputFd_(inputFd), input_(std::move(input)) {}
 
 ChildProcess::~ChildProcess() {
     closeFd(outputFd_);
     closeFd(errorFd_);
+    closeFd(inputFd_);
     std::lock_guard lock(mutex_);
     reapLocked(false);
 }
@@ -169,8 +191,27 @@ int ChildProcess::waitForExit() {
     return *status_;
 }
 
+bool ChildProcess::feedInput() {
+    while (inputFd_ >= 0 && inputWritten_ < input_.size()) {
+        const ssize_t n = ::send(inputFd_, input_.constData() + inputWritten_,
+                                 std::size_t(input_.size() - inputWritten_), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            inputWritten_ += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        break;
+    }
+    closeFd(inputFd_);
+    return false;
+}
+
 void ChildProcess::readOutput(const std::function<void(Stream, QByteArrayView)>& onData,
                               double afterExitSeconds) {
+    feedInput();
     constexpr int pollMilliseconds = 50;
     char buffer[65536];
     struct Source {
@@ -225,12 +266,17 @@ void ChildProcess::readOutput(const std::function<void(Stream, QByteArrayView)>&
             fds.push_back({*source.fd, POLLIN, 0});
             polled.push_back(&source);
         }
+        const bool feeding = inputFd_ >= 0;
+        if (feeding)
+            fds.push_back({inputFd_, POLLOUT, 0});
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR)
             break;
-        for (size_t i = 0; ready > 0 && i < fds.size(); ++i)
+        for (size_t i = 0; ready > 0 && i < polled.size(); ++i)
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
                 readOnce(*polled[i]);
+        if (feeding && ready > 0 && fds.back().revents)
+            feedInput();
     }
 
     // Past the deadline: take what is already in the pipes, then let go of them.
@@ -246,6 +292,7 @@ void ChildProcess::readOutput(const std::function<void(Stream, QByteArrayView)>&
         }
         closeFd(*source.fd);
     }
+    closeFd(inputFd_);
 }
 
 } // namespace corvane

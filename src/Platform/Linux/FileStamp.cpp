@@ -2,9 +2,13 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -15,6 +19,16 @@ Date FileStamp::modified() const {
 Date FileStamp::lastTouched() const {
     return Date{} + std::chrono::duration_cast<Date::duration>(
                         std::chrono::nanoseconds(std::max(modifiedNanos, changedNanos)));
+}
+
+std::expected<int, QString> openWithoutFollowingLinks(const QString& path, bool forWriting) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (forWriting ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    if (errno == ELOOP)
+        return std::unexpected(QStringLiteral("it is a symbolic link, which is left alone"));
+    return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 namespace {

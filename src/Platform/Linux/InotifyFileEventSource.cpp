@@ -55,6 +55,8 @@ public:
         return armFolder() || parentWatch_ >= 0;
     }
 
+    QSet<QString> unwatchedSubfolders() const override { return unwatched_; }
+
 private:
     bool armFolder() {
         rootWatch_ = inotify_->add(folder_, rootEvents);
@@ -69,13 +71,18 @@ private:
     }
 
     void armSubfolder(const QString& name) {
-        // Past the kernel's watch limit the store's timer still notices changes.
+        // Past the kernel's watch limit the store's timer looks into the folder instead.
         const int watch = inotify_->add(folder_ + QLatin1Char('/') + name, entryEvents);
-        if (watch >= 0)
+        if (watch >= 0) {
             subfolders_.insert(watch, name);
+            unwatched_.remove(name);
+        } else {
+            unwatched_.insert(name);
+        }
     }
 
     void forgetSubfolder(const QString& name) {
+        unwatched_.remove(name);
         for (auto it = subfolders_.begin(); it != subfolders_.end(); ++it) {
             if (*it == name) {
                 inotify_->remove(it.key());
@@ -122,6 +129,7 @@ private:
             for (auto it = subfolders_.begin(); it != subfolders_.end(); ++it)
                 inotify_->remove(it.key());
             subfolders_.clear();
+            unwatched_.clear();
             rootWatch_ = -1;
             add(folder_, FileEvent::mustRescan);
             return;
@@ -131,7 +139,7 @@ private:
         const bool isDirectory = event.mask & IN_ISDIR;
         if (isDirectory && (event.mask & (IN_CREATE | IN_MOVED_TO)))
             armSubfolder(event.name);
-        else if (isDirectory && (event.mask & IN_MOVED_FROM))
+        else if (isDirectory && (event.mask & (IN_MOVED_FROM | IN_DELETE)))
             forgetSubfolder(event.name);
         add(folder_ + QLatin1Char('/') + event.name, flagsOf(event.mask));
     }
@@ -150,6 +158,7 @@ private:
     int rootWatch_ = -1;
     int parentWatch_ = -1;
     QHash<int, QString> subfolders_;
+    QSet<QString> unwatched_;
     QList<FileEvent> batch_;
 };
 

@@ -1,9 +1,10 @@
 #include "Platform/Linux/XdgAutostartEntry.h"
 
+#include "Support/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace corvane {
 
@@ -132,9 +133,8 @@ std::expected<void, QString> XdgAutostartEntry::write(const QByteArray& contents
     if (!QDir().mkpath(folder))
         return std::unexpected(QStringLiteral("The folder ") + folder +
                                QStringLiteral(" could not be created."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) < 0 || !file.commit())
-        return std::unexpected(path + QStringLiteral(": ") + file.errorString());
+    if (auto written = AtomicFile::write(path, contents, AtomicFile::Links::follow); !written)
+        return std::unexpected(path + QStringLiteral(": ") + written.error());
     return {};
 }
 

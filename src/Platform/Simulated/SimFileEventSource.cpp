@@ -10,10 +10,14 @@ struct SimFileEventSource::Stream {
 namespace {
 class Handle final : public FileEventStream {
 public:
-    explicit Handle(std::shared_ptr<SimFileEventSource::Stream> stream) : stream_(std::move(stream)) {}
+    Handle(std::shared_ptr<SimFileEventSource::Stream> stream, const SimFileEventSource& source)
+        : stream_(std::move(stream)), source_(source) {}
+
+    QSet<QString> unwatchedSubfolders() const override { return source_.unwatchedSubfolders(); }
 
 private:
     std::shared_ptr<SimFileEventSource::Stream> stream_;
+    const SimFileEventSource& source_;
 };
 } // namespace
 
@@ -25,7 +29,7 @@ std::unique_ptr<FileEventStream> SimFileEventSource::watch(const QString& folder
         return nullptr;
     auto stream = std::make_shared<Stream>(Stream{folder, std::move(onBatch)});
     streams_.push_back(stream);
-    return std::make_unique<Handle>(std::move(stream));
+    return std::make_unique<Handle>(std::move(stream), *this);
 }
 
 void SimFileEventSource::send(const QList<FileEvent>& batch) {

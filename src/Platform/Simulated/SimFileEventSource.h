@@ -2,6 +2,7 @@
 
 #include "Platform/FileEventStream.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -20,6 +21,9 @@ public:
 
     // Makes later watches fail, as a folder that cannot be watched does.
     void refuseWatches(bool refuse) { refuse_ = refuse; }
+    // The subfolders every stream reports as not watched.
+    void setUnwatchedSubfolders(QSet<QString> names) { unwatched_ = std::move(names); }
+    const QSet<QString>& unwatchedSubfolders() const { return unwatched_; }
     int watchesStarted() const { return started_; }
     int runningStreams() const;
     double lastLatency() const { return lastLatency_; }
@@ -29,6 +33,7 @@ public:
 private:
     std::vector<std::weak_ptr<Stream>> streams_;
     bool refuse_ = false;
+    QSet<QString> unwatched_;
     int started_ = 0;
     double lastLatency_ = 0;
 };

@@ -1,0 +1,44 @@
+#include "UI/Design/AttentionSymbol.h"
+
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/DesignFont.h"
+#include "UI/Design/HierarchicalStyle.h"
+#include "UI/Design/Palette.h"
+#include "UI/Design/SymbolRenderer.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+AttentionSymbol::AttentionSymbol(std::optional<SymbolRole> role, TextWeight weight, QWidget* parent)
+    : QWidget(parent), role_(role), weight_(weight) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Design::hideFromAccessibility(this);
+}
+
+double AttentionSymbol::side() const {
+    return role_ ? role_->pixelSize(Design::scale(this)) : Design::pixelSize(font());
+}
+
+QColor AttentionSymbol::markColor(const QPalette& palette) {
+    return color(palette, HierarchicalStyle::primary);
+}
+
+QColor AttentionSymbol::triangleColor(const QPalette& palette) {
+    return Design::Palette::attention(palette);
+}
+
+QSize AttentionSymbol::sizeHint() const {
+    const int pixels = static_cast<int>(std::ceil(side()));
+    return QSize(pixels, pixels);
+}
+
+void AttentionSymbol::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Design::paintAttentionMark(painter, rect(), markColor(palette()), triangleColor(palette()));
+}
+
+} // namespace corvane

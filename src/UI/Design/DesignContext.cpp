@@ -1,0 +1,105 @@
+#include "UI/Design/DesignContext.h"
+
+#include "UI/Design/TextScaleRoot.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QWidget>
+
+namespace corvane::Design {
+
+namespace {
+const char* const roleProperty = "corvane.textRole";
+const char* const weightProperty = "corvane.textWeight";
+const char* const controlProperty = "corvane.controlSize";
+
+std::optional<int> intProperty(const QWidget* widget, const char* name) {
+    const QVariant value = widget->property(name);
+    return value.isValid() ? std::optional(value.toInt()) : std::nullopt;
+}
+
+std::optional<ControlSize> baseControlSize(const QWidget* widget) {
+    const auto base = intProperty(widget, controlProperty);
+    return base ? std::optional(static_cast<ControlSize>(*base)) : std::nullopt;
+}
+
+void apply(QWidget* widget) {
+    const TextScale at = scale(widget);
+    const auto base = baseControlSize(widget);
+    if (const auto role = textRole(widget)) {
+        const auto weight = intProperty(widget, weightProperty);
+        widget->setFont(
+            role->font(at, weight ? std::optional(static_cast<TextWeight>(*weight)) : std::nullopt));
+    } else if (base && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
+        widget->setFont(metrics(at.controlSize(*base)).label.font(at));
+    }
+    if (base)
+        widget->setMinimumHeight(static_cast<int>(std::ceil(metrics(at.controlSize(*base)).minimumHeight)));
+}
+
+// Gives a widget with a role or a control size its font again when it is first shown (it may
+// have been given its role before it was put under its root) and when it moves.
+class Keeper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) {
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                apply(widget);
+        }
+        return false;
+    }
+};
+
+void keep(QWidget* widget) {
+    static Keeper* const keeper = new Keeper;
+    widget->removeEventFilter(keeper);
+    widget->installEventFilter(keeper);
+}
+} // namespace
+
+TextScale scale(const QWidget* widget) {
+    const TextScaleRoot* root = TextScaleRoot::nearest(widget);
+    return root ? root->scale() : TextScale::standard;
+}
+
+void setTextRole(QWidget* widget, TextRole role, std::optional<TextWeight> weight) {
+    widget->setProperty(roleProperty, static_cast<int>(role.value()));
+    widget->setProperty(weightProperty, weight ? QVariant(static_cast<int>(*weight)) : QVariant());
+    keep(widget);
+    apply(widget);
+}
+
+std::optional<TextRole> textRole(const QWidget* widget) {
+    const auto role = intProperty(widget, roleProperty);
+    return role ? std::optional(TextRole(static_cast<TextRole::Case>(*role))) : std::nullopt;
+}
+
+void scaledControls(QWidget* widget, ControlSize base) {
+    widget->setProperty(controlProperty, static_cast<int>(base));
+    keep(widget);
+    apply(widget);
+}
+
+ControlSize controlSize(const QWidget* widget) {
+    const auto base = baseControlSize(widget);
+    return scale(widget).controlSize(base.value_or(ControlSize::regular));
+}
+
+void refresh(QWidget* root) {
+    if (!root)
+        return;
+    const TextScaleRoot* owner = TextScaleRoot::nearest(root);
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        // A nested root looks after its own subtree.
+        if (widget != root && TextScaleRoot::nearest(widget) != owner)
+            continue;
+        apply(widget);
+        widget->updateGeometry();
+        widget->update();
+    }
+}
+
+} // namespace corvane::Design

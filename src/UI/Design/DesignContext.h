@@ -1,0 +1,36 @@
+#pragma once
+
+#include "UI/Design/ControlSize.h"
+#include "UI/Design/TextRole.h"
+#include "UI/Design/TextScale.h"
+#include "UI/Design/TextWeight.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace corvane::Design {
+
+// The scale of the nearest TextScaleRoot among the widget and its ancestors; standard under none.
+// Custom widgets read it in sizeHint() and paintEvent() and never keep a size.
+TextScale scale(const QWidget* widget);
+
+// Gives the widget the role's font at the scale it sits under, now and again whenever that scale
+// changes, the widget moves to another root, or it is first shown. Reading text that needs line
+// spacing is laid out with applyLineSpacing; the role itself sets none.
+void setTextRole(QWidget* widget, TextRole role, std::optional<TextWeight> weight = std::nullopt);
+std::optional<TextRole> textRole(const QWidget* widget);
+
+// Records the base control size, so that the widget's control size is the base stepped by the
+// scale it sits under. A standard control without a text role of its own takes the size's label
+// font, and every such widget its minimum height.
+void scaledControls(QWidget* widget, ControlSize base);
+// The stepped size (regular for a widget without a base).
+ControlSize controlSize(const QWidget* widget);
+
+// Applies the role and the control size of every widget under the root that belongs to it (not
+// to a nested root), then asks each for a new layout and a repaint. The roots call it; a caller
+// that moves a shown subtree from one root to another calls it for that subtree.
+void refresh(QWidget* root);
+
+} // namespace corvane::Design

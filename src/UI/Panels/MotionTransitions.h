@@ -1,0 +1,118 @@
+#pragma once
+
+#include "UI/Design/Motion.h"
+#include "UI/Design/WindowMotion.h"
+
+#include <QPointF>
+#include <QSizeF>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QAbstractAnimation;
+class QWidget;
+
+namespace corvane {
+
+// One step of a transition or one-shot effect, as plain values: from where to where, with which
+// animation after which delay. The plans below depend only on their inputs and reduce motion, so
+// tests read them; playTransition() plays one on a widget.
+struct TransitionPlan {
+    std::optional<Motion> animation; // none: the change is immediate
+    double delay = 0;                // seconds; negative starts that far into the animation
+    double fromOpacity = 1;
+    double toOpacity = 1;
+    QPointF fromOffset;
+    QPointF toOffset;
+    double fromScale = 1; // about the centre
+    double toScale = 1;
+    bool operator==(const TransitionPlan&) const = default;
+};
+
+// A content coming in (insertion) and going out (removal).
+struct TransitionPair {
+    TransitionPlan insertion;
+    TransitionPlan removal;
+};
+
+// A fade with an offset, and optionally a full-size slide from an edge; under reduced motion a
+// fade in place.
+struct MotionTransition {
+    enum class Edge { none, top, leading, bottom, trailing };
+    QPointF offset;
+    Edge edge = Edge::none;
+
+    // Hidden → shown and shown → hidden for content of that size, played with animation.
+    TransitionPlan insertion(QSizeF size, Motion animation, bool reduceMotion) const;
+    TransitionPlan removal(QSizeF size, Motion animation, bool reduceMotion) const;
+    QPointF hiddenOffset(QSizeF size, bool reduceMotion) const;
+
+    // Fades in while rising 8 px.
+    static const MotionTransition arrival;
+    // A new row slides down from one row height above while fading in; a removed row fades in place.
+    static TransitionPair rowFromTop(QSizeF rowSize, Motion animation, bool reduceMotion);
+};
+
+// The swap of a panel's content during a window resize: the new content fades in (ease-out
+// 0.15 s) after a delay that follows the window's motion, none under reduced motion; the old one
+// fades out in 0.1 s.
+TransitionPair panelContent(WindowMotion motion, bool reduceMotion);
+
+// The still content under reduced motion, else the moving one.
+template <typename T> const T& motionAlternative(bool reduceMotion, const T& still, const T& moving) {
+    return reduceMotion ? still : moving;
+}
+
+// The identity of a content that changes place: the same view moves (id alone), or under reduced
+// motion the old view fades out and a new one fades in at the new place (id and place).
+template <typename Id, typename Place>
+std::pair<Id, std::optional<Place>> moveOrFadeIdentity(const Id& id, const Place& place, bool reduceMotion) {
+    return {id, reduceMotion ? std::optional<Place>(place) : std::nullopt};
+}
+TransitionPlan moveOrFadeInPlace(bool appearing);
+
+// A summary section arriving: staggered by min(index, 5) × 0.04 s, rising 8 px with Motion::arrive;
+// under reduced motion a fade with Motion::reduced and no delay.
+TransitionPlan sectionArrival(int index, bool visible, bool reduceMotion);
+
+// List reflow: Motion::listChange, none under reduced motion.
+std::optional<Motion> listReflow(bool reduceMotion);
+
+// A symbol replaced by another: the symbol effect, or a cross-fade under reduced motion.
+enum class SymbolReplacement { symbolEffect, crossFade };
+SymbolReplacement symbolReplaceTransition(bool reduceMotion);
+
+// A symbol's bounce on each change of its value: none under reduced motion.
+enum class Bounce { up, down };
+std::optional<Bounce> bounceOnce(bool downward, bool reduceMotion);
+
+// The keyframes of an image's bounce (y offset down, seconds): 2 px in 0.15 s, back in 0.3 s; none
+// under reduced motion.
+struct Keyframe {
+    double yOffset;
+    double seconds;
+    bool operator==(const Keyframe&) const = default;
+};
+std::vector<Keyframe> imageBounceOnce(bool reduceMotion);
+
+// The playback position: glides with Motion::track for steps of at most 0.2 s after a previous
+// value, else jumps (seeks, the first value).
+class PlaybackTickGlide {
+public:
+    std::optional<Motion> change(std::optional<double> seconds, bool reduceMotion);
+
+private:
+    std::optional<double> previous_;
+};
+
+// A celebration appearing: fades in and grows from 90 % with Motion::celebrate; under reduced
+// motion a fade with Motion::reduced.
+TransitionPlan celebration(bool active, bool reduceMotion);
+
+// Plays a plan on a widget: opacity through a QGraphicsOpacityEffect, offset through the widget's
+// position relative to base (its resting position). Scale is left to painters that read the plan.
+// Returns the running animation, or null for an immediate change.
+QAbstractAnimation* playTransition(QWidget* widget, const TransitionPlan& plan, QPoint base);
+
+} // namespace corvane

@@ -1,0 +1,95 @@
+// The shared transitions and one-shot effects as plans, with and without reduced motion.
+#include "UI/Panels/MotionTransitions.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+TEST(MotionTransitions, ArrivalAndRowFromTopMoveOnlyWhenMotionIsAllowed) {
+    const QSizeF row(300, 24);
+    const auto arrival = MotionTransition::arrival.insertion(row, Motion::state, false);
+    EXPECT_EQ(arrival.fromOpacity, 0);
+    EXPECT_EQ(arrival.toOpacity, 1);
+    EXPECT_EQ(arrival.fromOffset, QPointF(0, 8)) << "rises 8 px";
+    EXPECT_EQ(MotionTransition::arrival.insertion(row, Motion::state, true).fromOffset, QPointF());
+
+    const TransitionPair rows = MotionTransition::rowFromTop(row, Motion::listChange, false);
+    EXPECT_EQ(rows.insertion.fromOffset, QPointF(0, -24)) << "from one row height above";
+    EXPECT_EQ(rows.insertion.toOffset, QPointF());
+    EXPECT_EQ(rows.removal.toOffset, QPointF()) << "a removed row fades in place";
+    EXPECT_EQ(rows.removal.toOpacity, 0);
+    EXPECT_EQ(MotionTransition::rowFromTop(row, Motion::listChange, true).insertion.fromOffset, QPointF());
+
+    const MotionTransition sides[] = {{QPointF(), MotionTransition::Edge::leading},
+                                      {QPointF(), MotionTransition::Edge::trailing},
+                                      {QPointF(1, 2), MotionTransition::Edge::bottom}};
+    EXPECT_EQ(sides[0].hiddenOffset(row, false), QPointF(-300, 0));
+    EXPECT_EQ(sides[1].hiddenOffset(row, false), QPointF(300, 0));
+    EXPECT_EQ(sides[2].hiddenOffset(row, false), QPointF(1, 26));
+}
+
+TEST(MotionTransitions, PanelContentDelaysFollowTheWindowMotion) {
+    struct Case {
+        WindowMotion motion;
+        double delay;
+    };
+    for (const Case c : {Case{WindowMotion::pillResize, 0.1}, Case{WindowMotion::promptCollapse, 0.15},
+                         Case{WindowMotion::follow, 0.1}, Case{WindowMotion::instant, -0.15}}) {
+        const TransitionPair swap = panelContent(c.motion, false);
+        EXPECT_DOUBLE_EQ(swap.insertion.delay, c.delay);
+        EXPECT_EQ(swap.insertion.animation, Motion::makeEaseOut(0.15));
+        EXPECT_EQ(swap.removal.animation, Motion::makeEaseOut(0.1));
+        EXPECT_EQ(swap.removal.delay, 0);
+        EXPECT_EQ(panelContent(c.motion, true).insertion.delay, 0);
+    }
+    // Instant: the delay as long as the fade shows the new content at once.
+    QWidget parent;
+    auto* content = new QWidget(&parent);
+    EXPECT_EQ(playTransition(content, panelContent(WindowMotion::instant, false).insertion, QPoint(5, 6)),
+              nullptr);
+    EXPECT_EQ(content->pos(), QPoint(5, 6));
+    EXPECT_NE(playTransition(content, panelContent(WindowMotion::pillResize, false).insertion, QPoint(5, 6)),
+              nullptr);
+}
+
+TEST(MotionTransitions, SectionsStaggerUpToTheSixthAndCelebrationsGrowUnlessReduced) {
+    EXPECT_EQ(sectionArrival(0, true, false).delay, 0);
+    EXPECT_DOUBLE_EQ(sectionArrival(5, true, false).delay, 0.2);
+    EXPECT_DOUBLE_EQ(sectionArrival(9, true, false).delay, 0.2) << "the stagger stops growing";
+    EXPECT_EQ(sectionArrival(9, true, false).animation, Motion::arrive);
+    EXPECT_EQ(sectionArrival(9, true, false).fromOffset, QPointF(0, 8));
+    EXPECT_EQ(sectionArrival(9, true, true).delay, 0);
+    EXPECT_EQ(sectionArrival(9, true, true).animation, Motion::reduced);
+    EXPECT_EQ(sectionArrival(9, true, true).fromOffset, QPointF());
+    EXPECT_EQ(sectionArrival(2, false, false).toOpacity, 0);
+
+    EXPECT_EQ(celebration(true, false).fromScale, 0.9);
+    EXPECT_EQ(celebration(true, false).animation, Motion::celebrate);
+    EXPECT_EQ(celebration(true, true).fromScale, 1);
+    EXPECT_EQ(celebration(true, true).animation, Motion::reduced);
+
+    EXPECT_EQ(listReflow(false), Motion::listChange);
+    EXPECT_EQ(listReflow(true), std::nullopt);
+    EXPECT_EQ(symbolReplaceTransition(true), SymbolReplacement::crossFade);
+    EXPECT_EQ(symbolReplaceTransition(false), SymbolReplacement::symbolEffect);
+    EXPECT_EQ(bounceOnce(true, false), Bounce::down);
+    EXPECT_EQ(bounceOnce(false, true), std::nullopt);
+    EXPECT_EQ(imageBounceOnce(false), (std::vector<Keyframe>{{2, 0.15}, {0, 0.3}}));
+    EXPECT_TRUE(imageBounceOnce(true).empty());
+    EXPECT_EQ(motionAlternative(true, 1, 2), 1);
+    EXPECT_EQ(moveOrFadeIdentity(7, 3, false).second, std::nullopt) << "the same view moves";
+    EXPECT_EQ(moveOrFadeIdentity(7, 3, true).second, 3) << "a new view at the new place";
+}
+
+TEST(MotionTransitions, PlaybackGlidesSmallStepsAndJumpsSeeks) {
+    PlaybackTickGlide glide;
+    EXPECT_EQ(glide.change(10.0, false), std::nullopt) << "the first value after none jumps";
+    EXPECT_EQ(glide.change(10.1, false), Motion::track);
+    EXPECT_EQ(glide.change(40.1, false), std::nullopt) << "a seek jumps";
+    EXPECT_EQ(glide.change(40.2, true), std::nullopt) << "reduced motion";
+    EXPECT_EQ(glide.change(std::nullopt, false), std::nullopt);
+    EXPECT_EQ(glide.change(40.3, false), std::nullopt) << "after no position";
+    EXPECT_EQ(glide.change(40.4, false), Motion::track);
+}

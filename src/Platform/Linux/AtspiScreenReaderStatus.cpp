@@ -1,17 +1,13 @@
 #include "Platform/Linux/AtspiScreenReaderStatus.h"
 
+#include "Platform/Linux/AtspiStatusProperty.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 
 namespace corvane {
 
-namespace {
-const QString service = QStringLiteral("org.a11y.Bus");
-const QString path = QStringLiteral("/org/a11y/bus");
-const QString statusInterface = QStringLiteral("org.a11y.Status");
-const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
-constexpr int timeoutMs = 1000;
-} // namespace
+using namespace AtspiStatusProperty;
 
 AtspiScreenReaderStatus::AtspiScreenReaderStatus(QDBusConnection bus) : bus_(std::move(bus)) {
     if (!bus_.isConnected())
@@ -22,12 +18,7 @@ AtspiScreenReaderStatus::AtspiScreenReaderStatus(QDBusConnection bus) : bus_(std
 }
 
 bool AtspiScreenReaderStatus::read() {
-    auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
-    message << statusInterface << QStringLiteral("ScreenReaderEnabled");
-    const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().front().value<QDBusVariant>().variant().toBool();
+    return AtspiStatusProperty::read(bus_, "ScreenReaderEnabled");
 }
 
 void AtspiScreenReaderStatus::propertiesChanged() {

@@ -5,6 +5,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
+#include "UI/Design/RescaledRebuild.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
@@ -33,21 +34,7 @@ FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
 }
 
 bool FailureBlock::event(QEvent* event) {
-    // Spacings follow the text scale of the root the block ends up under.
-    // Later, not inside the event: a text-scale refresh may still be walking the old children.
-    const bool rescaled = Design::scale(this).factor() != builtFactor_;
-    if ((event->type() == QEvent::Polish || event->type() == QEvent::FontChange) && rescaled &&
-        !rebuildPending_) {
-        rebuildPending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                rebuildPending_ = false;
-                if (Design::scale(this).factor() != builtFactor_)
-                    rebuild();
-            },
-            Qt::QueuedConnection);
-    }
+    rescale_.event(event);
     return QWidget::event(event);
 }
 
@@ -61,8 +48,7 @@ void FailureBlock::rebuild() {
     parts_.clear();
     buttons_.clear();
     bar_ = nullptr;
-    const double factor = Design::scale(this).factor();
-    builtFactor_ = factor;
+    const double factor = rescale_.built();
     const auto& plan = model_.current();
     stack_->setSpacing(static_cast<int>(12 * factor));
     stack_->setContentsMargins(0, 0, 0, static_cast<int>(32 * factor));

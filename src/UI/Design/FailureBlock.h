@@ -2,6 +2,8 @@
 
 #include "UI/ViewModels/FailureBlockModel.h"
 
+#include "UI/Design/RescaledRebuild.h"
+
 #include <QWidget>
 
 class QAbstractButton;
@@ -36,8 +38,7 @@ protected:
 private:
     void rebuild();
 
-    bool rebuildPending_ = false;
-    double builtFactor_ = 0;
+    RescaledRebuild rescale_{this, [this] { rebuild(); }};
 
     FailureBlockModel model_;
     QVBoxLayout* stack_;

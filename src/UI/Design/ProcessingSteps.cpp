@@ -5,6 +5,7 @@
 #include "UI/Design/Foreground.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ReadingColumn.h"
+#include "UI/Design/RescaledRebuild.h"
 #include "UI/Design/SymbolImage.h"
 
 #include <QEvent>
@@ -38,21 +39,7 @@ QString ProcessingSteps::stageLineText() const {
 }
 
 bool ProcessingSteps::event(QEvent* event) {
-    // Spacings follow the text scale of the root the steps end up under.
-    // Later, not inside the event: a text-scale refresh may still be walking the old children.
-    const bool rescaled = Design::scale(this).factor() != builtFactor_;
-    if ((event->type() == QEvent::Polish || event->type() == QEvent::FontChange) && rescaled &&
-        !rebuildPending_) {
-        rebuildPending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                rebuildPending_ = false;
-                if (Design::scale(this).factor() != builtFactor_)
-                    rebuild();
-            },
-            Qt::QueuedConnection);
-    }
+    rescale_.event(event);
     return QWidget::event(event);
 }
 
@@ -65,8 +52,7 @@ void ProcessingSteps::rebuild() {
     qDeleteAll(rowWidgets_);
     rowWidgets_.clear();
     stageLine_ = nullptr;
-    const double factor = Design::scale(this).factor();
-    builtFactor_ = factor;
+    const double factor = rescale_.built();
     rows_->setSpacing(static_cast<int>(16 * factor));
     const auto current = model_.current();
     const auto& stage = model_.stage();

@@ -4,6 +4,8 @@
 #include "Support/TimerScheduler.h"
 #include "UI/ViewModels/ProcessingStepsModel.h"
 
+#include "UI/Design/RescaledRebuild.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -34,8 +36,7 @@ protected:
 private:
     void rebuild();
 
-    bool rebuildPending_ = false;
-    double builtFactor_ = 0;
+    RescaledRebuild rescale_{this, [this] { rebuild(); }};
     void tick();
 
     const Clock& clock_;

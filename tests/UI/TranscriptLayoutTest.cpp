@@ -152,10 +152,7 @@ TEST_F(TranscriptLayoutTest, LongNamesAreCutWholeAndKeepTheirNameAsToolTip) {
         QString kept; // what the cut must begin with, ellipsis aside
     } cases[] = {
         {"Zoë Ångström-Lindqvist the third", "Zo"},
-        {"Ana "
-         "👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍👦👩‍👩‍👧‍"
-         "👦",
-         "Ana"},
+        {"Ana " + QString::fromUtf8("👩‍👩‍👧‍👦").repeated(6), "Ana"},
         {"Rene\u0301e Rene\u0301e Rene\u0301e Rene\u0301e", "Ren"},
     };
     for (const auto& c : cases) {

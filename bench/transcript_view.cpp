@@ -2,6 +2,7 @@
 // some names too long for the gutter) at 800x600 offscreen, each against a baseline of the same run:
 // building the document against Qt's plain-text document of the same text at the same width, and a
 // playhead tick (one that changes the turn, one that keeps it) against a full repaint of the viewport.
+#include "../tests/GeneratedTranscript.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptLayout.h"
@@ -21,25 +22,6 @@
 using namespace corvane;
 
 namespace {
-
-CallTranscript generated() {
-    const QStringList speakers{
-        "Ana",  "Bo",   "Chen Wei", "Dolores Abernathy-Rodríguez",     "Eli", "Farah", "Gustavo",
-        "Hana", "Ines", "Jamal",    "Kasimir von Hohenberg-Lichtenau", "Lea"};
-    const QStringList words{"budget",   "plan", "quarter", "numbers", "team", "launch", "review", "customers",
-                            "timeline", "risk", "design",  "hiring",  "the",  "and",    "we",     "should"};
-    CallTranscript t;
-    double at = 0;
-    for (int i = 0; i < 2000; ++i) {
-        QStringList text;
-        for (int w = 0; w < 15; ++w)
-            text.append(words[(i * 3 + w * 5) % words.size()]);
-        const int speaker = (i / 3) % speakers.size();
-        t.segments.append({at, at + 5, speakers[speaker], speaker ? "system" : "mic", text.join(' ') + '.'});
-        at += 5.4;
-    }
-    return t;
-}
 
 // The median of the runs, in nanoseconds.
 double median(int rounds, const std::function<void()>& run) {
@@ -65,7 +47,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Design::overrideFontRatio(1.0);
-    const CallTranscript transcript = generated();
+    const CallTranscript transcript = test::generatedTranscript();
     const double width = 96 + 520;
 
     const double build = median(5, [&] {
@@ -124,6 +106,11 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     });
 
+    const double strip = median(41, [&] {
+        document->viewport()->repaint(QRect(0, 100, 800, 60));
+        QApplication::processEvents();
+    });
+    std::printf("a 60-pixel strip repainted: %.3f ms\n", strip / 1e6);
     std::printf("build: %.2f ms, plain text %.2f ms, ratio %.2f (target <= 3)\n", build / 1e6,
                 plainBuild / 1e6, build / plainBuild);
     std::printf("tick changing the turn: %.3f ms, full repaint %.3f ms, ratio %.3f (target <= 0.3)\n",

@@ -1,6 +1,7 @@
 // The transcript tab offscreen: geometry of labels, text and bar, the playhead and its follow
 // scroll over a long call, the bridge's counters and find, user scrolling and the context menu.
 // Pictures of each main state go to <build>/snapshots.
+#include "GeneratedTranscript.h"
 #include "ViewTestSupport.h"
 
 #include "Support/Pasteboard.h"
@@ -39,25 +40,8 @@ CallTranscript shortTranscript() {
     return t;
 }
 
-// A long call: turns of a few sentences by a dozen speakers, some names too long for the gutter.
 CallTranscript longTranscript(int segments = 2000) {
-    const QStringList speakers{
-        "Ana",  "Bo",   "Chen Wei", "Dolores Abernathy-Rodríguez",     "Eli", "Farah", "Gustavo",
-        "Hana", "Ines", "Jamal",    "Kasimir von Hohenberg-Lichtenau", "Lea"};
-    const QStringList words{"budget",   "plan", "quarter", "numbers", "team", "launch", "review", "customers",
-                            "timeline", "risk", "design",  "hiring",  "the",  "and",    "we",     "should"};
-    CallTranscript t;
-    double at = 0;
-    for (int i = 0; i < segments; ++i) {
-        QString text;
-        const int count = 8 + (i * 7) % 23;
-        for (int w = 0; w < count; ++w)
-            text += (w ? " " : "") + words[(i * 3 + w * 5) % words.size()];
-        const int speaker = (i % 3 == 0) ? (i / 3) % speakers.size() : ((i - 1) / 3) % speakers.size();
-        t.segments.append({at, at + 5, speakers[speaker], speaker == 0 ? "mic" : "system", text + "."});
-        at += 5.4;
-    }
-    return t;
+    return generatedTranscript(segments);
 }
 
 class TranscriptViewTest : public testing::Test {

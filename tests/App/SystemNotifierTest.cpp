@@ -1,6 +1,9 @@
+#include "NotificationServerMock.h"
 #include "TestSupport.h"
+#include "../Support/GateTestLog.h"
 
 #include "AppModel/SystemNotifier.h"
+#include "Platform/Linux/FreedesktopNotificationCenter.h"
 #include "Platform/Simulated/SimNotificationCenter.h"
 #include "Support/AppPreferences.h"
 #include "Support/ManualClock.h"
@@ -192,4 +195,74 @@ TEST(SystemNotifier, ASupersededPromptTakesItsOwnNotificationAway) {
     EXPECT_TRUE(f.center.shown().isEmpty());
     f.center.actionInvoked(f.center.added()[1].serverID, "corvane.take.notes", {});
     EXPECT_TRUE(f.calls.log.isEmpty());
+}
+
+namespace {
+struct OverTheBus {
+    test::NotificationServerMock server;
+    FreedesktopNotificationCenter center;
+    ManualClock clock;
+    AppPreferences preferences{PreferenceStore::memory()};
+    SystemNotifier notifier{center, clock, preferences, SystemNotifier::Environment{[] { return true; }, {}}};
+    QStringList log;
+    int inApp = 0;
+
+    explicit OverTheBus(const QString& capabilities) : server(capabilities), center(server.client()) {
+        Notifier::Handlers handlers;
+        handlers.onTakeNotes = [this](const QString& app) { log << "take notes " + app; };
+        handlers.onInAppNotice = [this](const Notifier::InAppNotice&) { ++inApp; };
+        notifier.setHandlers(std::move(handlers));
+    }
+
+    std::optional<bool> mirror() {
+        std::optional<bool> delivered;
+        notifier.postCallDetected("us.zoom", "Zoom", false, [&](bool d) { delivered = d; });
+        test::processEventsUntil([&] { return delivered.has_value(); }, 20'000);
+        return delivered;
+    }
+};
+} // namespace
+
+TEST(SystemNotifierOverTheBus, MirrorsThePromptAndHearsOnlyTheServer) {
+    if (test::dbusmockIsMissing())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
+    OverTheBus bus("body actions");
+    ASSERT_TRUE(bus.server.isReady());
+    EXPECT_EQ(bus.mirror(), true);
+    const auto notify = bus.server.calls("Notify");
+    ASSERT_EQ(notify.size(), 1);
+    EXPECT_EQ(notify[0].value(3).toString(), "Call Detected in Zoom");
+    EXPECT_EQ(notify[0].value(5).toStringList(),
+              (QStringList{"default", "", "corvane.take.notes", "Take Notes", "corvane.not.now", "Not Now"}));
+
+    const uint id = 1;
+    bus.server.otherInvokes(id, "corvane.take.notes");
+    bus.server.serverInvokes(id, "corvane.take.notes");
+    ASSERT_TRUE(test::processEventsUntil([&] { return !bus.log.isEmpty(); }, 20'000));
+    EXPECT_EQ(bus.log, QStringList{"take notes us.zoom"});
+
+    bus.notifier.withdrawCallDetected("us.zoom");
+    ASSERT_TRUE(test::processEventsUntil([&] { return bus.server.calls("CloseNotification").size() == 1; }, 20'000));
+    EXPECT_EQ(bus.server.calls("CloseNotification")[0].value(0).toUInt(), id);
+}
+
+TEST(SystemNotifierOverTheBus, WithoutButtonsOrServerNoMirrorButTheToast) {
+    if (test::dbusmockIsMissing())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
+    {
+        OverTheBus bus("body");
+        ASSERT_TRUE(bus.server.isReady());
+        EXPECT_EQ(bus.mirror(), false);
+        EXPECT_TRUE(bus.server.calls("Notify").isEmpty());
+    }
+    OverTheBus none("");
+    ASSERT_TRUE(none.server.isReady());
+    EXPECT_EQ(none.mirror(), false);
+    none.notifier.requestAuthorization();
+    none.notifier.requestAuthorization();
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return test::countLines("INFO notifications are not authorized") == 1; }, 20'000));
+    none.notifier.post(NoticeEvent::notEnoughSpace(), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(none.inApp, 1);
+    EXPECT_FALSE(none.notifier.serverAvailable());
 }

@@ -2,7 +2,9 @@
 
 #include "Support/ManualClock.h"
 #include "UI/ViewModels/FloatingPanels.h"
+#include "Support/AppPreferences.h"
 #include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/ToastPanelController.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +243,49 @@ TEST(NoticePanelController, OpenRunsTheActionAfterTheExit) {
     f.controller.open(slot);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(f.controller.leaving(), 0);
+}
+
+TEST(ToastPanelController, DurationsByKindTimeOutAndScreenReader) {
+    using Kind = ToastPanel::Kind;
+    struct Case {
+        Kind kind;
+        double timeout;
+        bool reader;
+        double seconds;
+    };
+    for (const Case& c : {Case{Kind::success, 8, false, 8}, Case{Kind::success, 8, true, 20},
+                          Case{Kind::status, 30, true, 30}, Case{Kind::failure, 8, false, 0},
+                          Case{Kind::failure, 30, true, 0}, Case{Kind::success, 0, true, 0},
+                          Case{Kind::status, -3, false, 0}})
+        EXPECT_EQ(ToastPanelController::duration(c.kind, c.timeout, c.reader), c.seconds)
+            << int(c.kind) << " " << c.timeout << " " << c.reader;
+}
+
+TEST(ToastPanelController, ToastsBecomeNoticesAndAreAnnounced) {
+    struct Heard : Announcer {
+        QList<Announcement> heard;
+        void post(const Announcement& a) override { heard << a; }
+    } announcer;
+    FakeHost host;
+    ManualClock clock;
+    FloatingPanels panels;
+    NoticePanelController notices{{&host, &clock, &clock, &announcer, &panels, [] { return false; }, {}}};
+    AppPreferences preferences{PreferenceStore::memory()};
+    bool reader = true;
+    ToastPanelController toasts(notices, preferences, [&] { return reader; });
+    int runs = 0;
+    toasts.show("Import Failed", "Not audio.", ToastPanel::Kind::failure, NoticeAction{"Open", [&] { ++runs; }});
+    ASSERT_TRUE(notices.active());
+    const Notice& shown = notices.active()->notice();
+    EXPECT_EQ(shown.kind, Notice::Kind::failure);
+    EXPECT_EQ(shown.duration, 0);
+    EXPECT_EQ(shown.actionLabel, "Open");
+    EXPECT_EQ(shown.leadingImage.kind, LeadingImage::Kind::attention);
+    EXPECT_EQ(announcer.heard, (QList<Announcement>{{"Import Failed. Not audio.", Announcement::Priority::high}}));
+    notices.open(notices.active());
+    EXPECT_EQ(runs, 1);
+    clock.advance(0.1);
+    toasts.show("Call Notes Ready", "Budget", ToastPanel::Kind::success, std::nullopt);
+    EXPECT_EQ(notices.active()->notice().duration, 20);
+    EXPECT_EQ(notices.active()->notice().leadingImage.kind, LeadingImage::Kind::corvane);
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,23 @@ QLabel* text(const QString& value, bool bold, QWidget* parent) {
         label->setFont(font);
     }
     return label;
+}
+// The text in at most two lines of the width, the second elided.
+QString twoLines(const QString& value, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QTextLayout layout(value, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return value;
+    }
+    first.setLineWidth(width);
+    const int rest = first.textStart() + first.textLength();
+    layout.endLayout();
+    if (rest >= value.size())
+        return value;
+    return value.left(rest) + metrics.elidedText(value.mid(rest), Qt::ElideRight, width);
 }
 } // namespace
 
@@ -114,7 +132,9 @@ void NoticeView::rebuild() {
         auto* message = text(notice.message, false, body_);
         if (isToast()) {
             // Two lines at most; the whole text in the tooltip.
-            message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2);
+            const int textWidth = width() - 2 * padding - side - 2 * row->spacing() - 40;
+            message->setText(twoLines(notice.message, message->font(), textWidth));
+            message->setWordWrap(true);
             message->setToolTip(notice.message);
         }
         column->addWidget(message);
@@ -154,7 +174,12 @@ void NoticeView::rebuild() {
         primary_->installEventFilter(this);
     refreshClose();
     refreshCountdown();
-    adjustSize();
+    resize(sizeHint());
+}
+
+QSize NoticeView::sizeHint() const {
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width()) : layout()->sizeHint().height();
+    return {width(), height};
 }
 
 bool NoticeView::closeButtonShown() const {

@@ -30,6 +30,8 @@ public:
     NoticeView(NoticeSlot& slot, NoticePanelController& controller, Options options, QWidget* parent = nullptr);
 
     bool closeButtonShown() const;
+    // The fixed width and the height its wrapped texts need at that width.
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -32,6 +32,13 @@
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "AppModel/SystemNotifier.h"
+#include "Platform/ScreenReaderStatus.h"
+#include "Platform/Simulated/SimNotificationCenter.h"
+#include "Support/HotKey.h"
+#include "Support/QAHooks.h"
+#include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/ViewModels/ToastPanelController.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
@@ -87,6 +94,12 @@ CorvaneApp::~CorvaneApp() {
     if (windows_)
         windows_->setModel(nullptr);
     model_.reset();
+    toasts_.reset();
+    notices_.reset();
+    noticeHost_.reset();
+    notifier_.reset();
+    notificationCenter_.reset();
+    screenReader_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -157,6 +170,7 @@ std::optional<int> CorvaneApp::launch() {
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
     pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+    buildNotices();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -183,6 +197,9 @@ std::optional<int> CorvaneApp::launch() {
     services.hotKey = hotKey_.get();
     services.announcer = announcer_.get();
     services.pill = pill_.get();
+    services.notifier = notifier_.get();
+    services.notices = notices_.get();
+    services.toast = toasts_.get();
     services.windows = windows_.get();
     services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
@@ -215,6 +232,43 @@ std::optional<int> CorvaneApp::launch() {
     if (QAMode::isActive())
         runLaunchHooks();
     return startScript() ? std::nullopt : std::optional(1);
+}
+
+void CorvaneApp::buildNotices() {
+    screenReader_ = ScreenReaderStatus::session();
+    // A test instance keeps its notifications in the process unless asked for the session's server.
+    if (QAMode::isActive() && qEnvironmentVariable("CORVANE_TEST_NOTIFICATIONS") != QLatin1String("session")) {
+        auto simulated = std::make_unique<SimNotificationCenter>();
+        simulated->setLogsAdds(true);
+        notificationCenter_ = std::move(simulated);
+    } else {
+        notificationCenter_ = NotificationCenter::session();
+    }
+    ScreenReaderStatus* reader = screenReader_.get();
+    const auto readerRuns = [reader] { return reader && reader->isRunning(); };
+    SystemNotifier::Environment environment;
+    environment.screenReaderRunning = readerRuns;
+    environment.shortcutMissing = [this] {
+        if (AppPreferences::shared().shortcut() == rawValue(HotKey::Shortcut::off))
+            return true;
+        const HotKey* hotKey = model_ ? model_->hotKey() : nullptr;
+        return !hotKey || hotKey->effective() == HotKey::Shortcut::off;
+    };
+    notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(), AppPreferences::shared(),
+                                                 std::move(environment));
+    noticeHost_ = std::make_unique<FloatingNoticeHost>(
+        [] {
+            const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
+            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons()};
+        },
+        motionPolicy_.get());
+    NoticePanelController::Services notices;
+    notices.host = noticeHost_.get();
+    notices.clock = &Clock::system();
+    notices.timers = &TimerScheduler::main();
+    notices.announcer = announcer_.get();
+    notices_ = std::make_unique<NoticePanelController>(std::move(notices));
+    toasts_ = std::make_unique<ToastPanelController>(*notices_, AppPreferences::shared(), readerRuns);
 }
 
 void CorvaneApp::configureTips() {

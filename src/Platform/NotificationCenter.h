@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -50,6 +51,9 @@ public:
     using StatusCompletion = std::function<void(std::expected<NotificationServerStatus, QString>)>;
 
     using QObject::QObject;
+
+    // The session bus's notification server.
+    static std::unique_ptr<NotificationCenter> session();
 
     // The status last learnt.
     virtual NotificationServerStatus status() const = 0;

@@ -36,6 +36,10 @@ QString escaped(QString text) {
 }
 } // namespace
 
+std::unique_ptr<NotificationCenter> NotificationCenter::session() {
+    return std::make_unique<FreedesktopNotificationCenter>();
+}
+
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, int timeoutMilliseconds,
                                                              QObject* parent)
     : NotificationCenter(parent), bus_(std::move(bus)), timeout_(timeoutMilliseconds) {

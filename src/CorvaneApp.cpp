@@ -237,7 +237,7 @@ std::optional<int> CorvaneApp::launch() {
 void CorvaneApp::buildNotices() {
     screenReader_ = ScreenReaderStatus::session();
     // A test instance keeps its notifications in the process unless asked for the session's server.
-    if (QAMode::isActive() && qEnvironmentVariable("CORVANE_TEST_NOTIFICATIONS") != QLatin1String("session")) {
+    if (QAMode::isActive() && !QAHooks::usesSessionNotifications()) {
         auto simulated = std::make_unique<SimNotificationCenter>();
         simulated->setLogsAdds(true);
         notificationCenter_ = std::move(simulated);

@@ -1,6 +1,7 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModel/SystemNotifier.h"
 #include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
@@ -8,7 +9,9 @@
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/PeerCredentials.h"
+#include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/Simulated/SimNotificationCenter.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Support/AppPreferences.h"
@@ -17,10 +20,12 @@
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
 #include "Support/ExternalOpener.h"
+#include "Support/HotKey.h"
 #include "Support/InstanceChannel.h"
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
+#include "Support/QAHooks.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
@@ -31,20 +36,15 @@
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
-#include "UI/ScreenReaderAnnouncer.h"
-#include "AppModel/SystemNotifier.h"
-#include "Platform/ScreenReaderStatus.h"
-#include "Platform/Simulated/SimNotificationCenter.h"
-#include "Support/HotKey.h"
-#include "Support/QAHooks.h"
 #include "UI/Notices/FloatingNoticeHost.h"
-#include "UI/ViewModels/ToastPanelController.h"
+#include "UI/ScreenReaderAnnouncer.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/ToastPanelController.h"
 #include "UI/ViewModels/TrayController.h"
 
 #include <QDir>
@@ -254,8 +254,8 @@ void CorvaneApp::buildNotices() {
         const HotKey* hotKey = model_ ? model_->hotKey() : nullptr;
         return !hotKey || hotKey->effective() == HotKey::Shortcut::off;
     };
-    notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(), AppPreferences::shared(),
-                                                 std::move(environment));
+    notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
+                                                 AppPreferences::shared(), std::move(environment));
     noticeHost_ = std::make_unique<FloatingNoticeHost>(
         [] {
             const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());

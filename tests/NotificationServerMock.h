@@ -25,7 +25,8 @@ public:
         client_ = QDBusConnection::connectToBus(bus_.address(), "corvane-client");
         other_ = QDBusConnection::connectToBus(bus_.address(), "corvane-other");
         if (!capabilities.isEmpty())
-            processEventsUntil([&] { return client_.interface()->isServiceRegistered(service).value(); }, 20'000);
+            processEventsUntil([&] { return client_.interface()->isServiceRegistered(service).value(); },
+                               20'000);
     }
     ~NotificationServerMock() {
         QDBusConnection::disconnectFromBus("corvane-client");
@@ -38,7 +39,8 @@ public:
 
     // The arguments of each call of the method so far.
     QList<QVariantList> calls(const QString& name) const {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Mock", "GetMethodCalls");
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Mock", "GetMethodCalls");
         get << name;
         const QDBusMessage reply = other_.call(get);
         QList<QVariantList> calls;
@@ -62,9 +64,11 @@ public:
 
     // ActionInvoked as the server sends it.
     void serverInvokes(uint id, const QString& key) const {
-        QDBusMessage emitSignal = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Mock", "EmitSignal");
+        QDBusMessage emitSignal =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Mock", "EmitSignal");
         emitSignal << QString(service) << QString("ActionInvoked") << QString("us")
-                   << QVariantList{QVariant::fromValue(QDBusVariant(id)), QVariant::fromValue(QDBusVariant(key))};
+                   << QVariantList{QVariant::fromValue(QDBusVariant(id)),
+                                   QVariant::fromValue(QDBusVariant(key))};
         other_.call(emitSignal);
     }
     // The same signal from a process that is not the server.

@@ -99,8 +99,8 @@ bool SystemNotifier::suppressed(const std::optional<QString>& callID) const {
     return callID && handlers_.shouldSuppressCall && handlers_.shouldSuppressCall(*callID);
 }
 
-void SystemNotifier::post(const NoticeEvent& event, std::optional<QString> callID, std::optional<QString> eventID,
-                          std::optional<NoticeAction> action) {
+void SystemNotifier::post(const NoticeEvent& event, std::optional<QString> callID,
+                          std::optional<QString> eventID, std::optional<NoticeAction> action) {
     if (suppressed(callID))
         return;
     const Category category = event.category();
@@ -156,7 +156,8 @@ void SystemNotifier::postCallDetected(const QString& appID, const QString& appNa
 
     QPointer self(this);
     center_.refreshStatus([=](const auto& status) {
-        if (!self || !status || !status->available || !status->has(QStringLiteral("actions")) || !current(self))
+        if (!self || !status || !status->available || !status->has(QStringLiteral("actions")) ||
+            !current(self))
             return completion(false);
         const QString id = identifier(Category::callDetected,
                                       appID + QLatin1Char(':') + generation.toString(QUuid::WithoutBraces),

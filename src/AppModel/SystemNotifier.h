@@ -31,8 +31,8 @@ public:
         std::function<bool()> shortcutMissing;
     };
 
-    SystemNotifier(NotificationCenter& center, Clock& clock, AppPreferences& preferences, Environment environment,
-                   QObject* parent = nullptr);
+    SystemNotifier(NotificationCenter& center, Clock& clock, AppPreferences& preferences,
+                   Environment environment, QObject* parent = nullptr);
     ~SystemNotifier() override;
 
     void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }

@@ -63,7 +63,8 @@ public:
     virtual void close(uint serverID) = 0;
 
     // Only for notifications this process added and the server still shows, sent by that server.
-    std::function<void(uint serverID, const QString& actionKey, const QString& activationToken)> actionInvoked;
+    std::function<void(uint serverID, const QString& actionKey, const QString& activationToken)>
+        actionInvoked;
     std::function<void(uint serverID)> closed;
 
 signals:

@@ -453,8 +453,8 @@ NoticeEvent CallStore::notesReadyEventOnDisk(const QString& id) {
         record.summary = summary;
         return NoticeEvent::notesReady(record);
     }
-    return NoticeEvent::notesReady(summary ? summary->title : id, summary ? int(summary->actionItems.size()) : 0,
-                                   std::nullopt);
+    return NoticeEvent::notesReady(summary ? summary->title : id,
+                                   summary ? int(summary->actionItems.size()) : 0, std::nullopt);
 }
 
 } // namespace corvane

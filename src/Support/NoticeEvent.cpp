@@ -10,9 +10,7 @@
 namespace corvane {
 
 namespace {
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 // The unit texts of Durations::spoken, with the localize of the caller.
 QString unit(const std::function<QString(const QString&)>& localize, const char* text, std::int64_t value) {
@@ -32,7 +30,8 @@ QString spoken(double seconds, const std::function<QString(const QString&)>& loc
     return parts.join(QStringLiteral(", "));
 }
 
-QString formatted(const std::function<QString(const QString&)>& localize, const char* format, long long number) {
+QString formatted(const std::function<QString(const QString&)>& localize, const char* format,
+                  long long number) {
     QString text = localize(QString::fromLatin1(format));
     return text.replace(QStringLiteral("%lld"), QString::number(number));
 }
@@ -88,7 +87,8 @@ const char* NoticeEvent::titleKey() const {
                       value);
 }
 
-QString NoticeEvent::body(const std::function<QString(const QString&)>& localize, const QLocale& locale) const {
+QString NoticeEvent::body(const std::function<QString(const QString&)>& localize,
+                          const QLocale& locale) const {
     Q_UNUSED(locale)
     const auto fixed = [&](const char* text) { return localize(QString::fromLatin1(text)); };
     return std::visit(
@@ -132,8 +132,12 @@ QString NoticeEvent::body(const std::function<QString(const QString&)>& localize
                 return failed.reason ? *failed.reason : fixed("Open the pipeline log for details.");
             },
             [&](const NotEnoughSpace&) { return fixed("Less than 500 MB is free."); },
-            [&](const AudioSaved&) { return fixed("Finish setup to transcribe this call and write its notes."); },
-            [&](const ProcessingPaused&) { return fixed("Your audio is safe. Resume processing from this call."); },
+            [&](const AudioSaved&) {
+                return fixed("Finish setup to transcribe this call and write its notes.");
+            },
+            [&](const ProcessingPaused&) {
+                return fixed("Your audio is safe. Resume processing from this call.");
+            },
             [&](const FinishingAudioCheck&) {
                 return fixed(
                     "Corvane will start recording once the check stops, if this call is still in progress.");

@@ -1,6 +1,6 @@
+#include "../Support/GateTestLog.h"
 #include "NotificationServerMock.h"
 #include "TestSupport.h"
-#include "../Support/GateTestLog.h"
 
 #include "AppModel/SystemNotifier.h"
 #include "Platform/Linux/FreedesktopNotificationCenter.h"
@@ -242,7 +242,8 @@ TEST(SystemNotifierOverTheBus, MirrorsThePromptAndHearsOnlyTheServer) {
     EXPECT_EQ(bus.log, QStringList{"take notes us.zoom"});
 
     bus.notifier.withdrawCallDetected("us.zoom");
-    ASSERT_TRUE(test::processEventsUntil([&] { return bus.server.calls("CloseNotification").size() == 1; }, 20'000));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return bus.server.calls("CloseNotification").size() == 1; }, 20'000));
     EXPECT_EQ(bus.server.calls("CloseNotification")[0].value(0).toUInt(), id);
 }
 

@@ -43,7 +43,9 @@ TEST(FreedesktopNotificationCenter, ActsOnlyOnTheServersSignalsForItsOwnIds) {
     ASSERT_TRUE(server.isReady());
     FreedesktopNotificationCenter center(server.client());
     QStringList heard;
-    center.actionInvoked = [&](uint id, const QString& key, const QString&) { heard << QString("%1 %2").arg(id).arg(key); };
+    center.actionInvoked = [&](uint id, const QString& key, const QString&) {
+        heard << QString("%1 %2").arg(id).arg(key);
+    };
     center.closed = [&](uint id) { heard << QString("%1 closed").arg(id); };
 
     const auto status = refreshed(center);
@@ -64,7 +66,8 @@ TEST(FreedesktopNotificationCenter, ActsOnlyOnTheServersSignalsForItsOwnIds) {
     EXPECT_EQ(notify[0].value(3).toString(), "Call Notes Ready");
     // No markup announced: the text goes as it is.
     EXPECT_EQ(notify[0].value(4).toString(), "Budget & <b>plans</b>");
-    EXPECT_EQ(notify[0].value(5).toStringList(), (QStringList{"default", "", "corvane.copy.summary", "Copy Summary"}));
+    EXPECT_EQ(notify[0].value(5).toStringList(),
+              (QStringList{"default", "", "corvane.copy.summary", "Copy Summary"}));
     EXPECT_EQ(qdbus_cast<QVariantMap>(notify[0].value(6)).value("desktop-entry").toString(), "corvane");
     EXPECT_EQ(notify[0].value(7).toInt(), -1);
 

@@ -1,6 +1,6 @@
+#include "Support/NoticeEvent.h"
 #include "Store/CallRecord.h"
 #include "Support/NoticeDeduplicator.h"
-#include "Support/NoticeEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,12 @@ TEST(NoticeEvent, EveryCaseHasItsTitleBodyAndCategory) {
         NoticeCategory category;
     };
     const Case cases[] = {
-        {NoticeEvent::notesReady("Budget", 0, std::nullopt), "Call Notes Ready", "Budget", NoticeCategory::ready},
-        {NoticeEvent::notesFailed(failure("Transcription Failed")), "Call Notes Failed", "Transcription Failed",
-         NoticeCategory::failure},
-        {NoticeEvent::recordingFailed("The microphone is busy."), "Recording Failed", "The microphone is busy.",
-         NoticeCategory::failure},
+        {NoticeEvent::notesReady("Budget", 0, std::nullopt), "Call Notes Ready", "Budget",
+         NoticeCategory::ready},
+        {NoticeEvent::notesFailed(failure("Transcription Failed")), "Call Notes Failed",
+         "Transcription Failed", NoticeCategory::failure},
+        {NoticeEvent::recordingFailed("The microphone is busy."), "Recording Failed",
+         "The microphone is busy.", NoticeCategory::failure},
         {NoticeEvent::recordingStoppedAfterSilence(15), "Recording Stopped",
          "No audio for 15 minutes. Notes are being written.", NoticeCategory::status},
         {NoticeEvent::recordingStoppedAtLimit(4), "Recording Stopped",
@@ -36,24 +37,25 @@ TEST(NoticeEvent, EveryCaseHasItsTitleBodyAndCategory) {
         {NoticeEvent::recordingRecovered("Saved 2 recordings."), "Recording Recovered", "Saved 2 recordings.",
          NoticeCategory::status},
         {NoticeEvent::recordingNotFinalized("disk full"), "Recording Not Finalized",
-         "Your audio is safe. Corvane could not finish saving the recording, so the notes are pending: disk full",
+         "Your audio is safe. Corvane could not finish saving the recording, so the notes are pending: disk "
+         "full",
          NoticeCategory::failure},
         {NoticeEvent::processingCouldNotStart("No tool."), "Processing Could Not Start",
          "Your audio is safe. No tool.", NoticeCategory::status},
         {NoticeEvent::processingCouldNotStart(std::nullopt), "Processing Could Not Start",
          "Your audio is safe. Open the pipeline log for details.", NoticeCategory::status},
-        {NoticeEvent::processingCouldNotStart(QString()), "Processing Could Not Start", "Your audio is safe. ",
-         NoticeCategory::status},
+        {NoticeEvent::processingCouldNotStart(QString()), "Processing Could Not Start",
+         "Your audio is safe. ", NoticeCategory::status},
         {NoticeEvent::importFailed("Not audio."), "Import Failed", "Not audio.", NoticeCategory::failure},
         {NoticeEvent::importFailed(std::nullopt), "Import Failed", "Open the pipeline log for details.",
          NoticeCategory::failure},
         {NoticeEvent::importFailed(QString()), "Import Failed", "", NoticeCategory::failure},
         {NoticeEvent::notEnoughSpace(), "Not Enough Space to Record", "Less than 500 MB is free.",
          NoticeCategory::status},
-        {NoticeEvent::audioSaved(), "Audio Saved", "Finish setup to transcribe this call and write its notes.",
-         NoticeCategory::status},
-        {NoticeEvent::processingPaused(), "Processing Paused", "Your audio is safe. Resume processing from this call.",
-         NoticeCategory::status},
+        {NoticeEvent::audioSaved(), "Audio Saved",
+         "Finish setup to transcribe this call and write its notes.", NoticeCategory::status},
+        {NoticeEvent::processingPaused(), "Processing Paused",
+         "Your audio is safe. Resume processing from this call.", NoticeCategory::status},
         {NoticeEvent::finishingAudioCheck(), "Finishing the Audio Check",
          "Corvane will start recording once the check stops, if this call is still in progress.",
          NoticeCategory::status},
@@ -90,8 +92,8 @@ TEST(NoticeEvent, NotesReadyJoinsTitleItemsAndDuration) {
 
 TEST(NoticeEvent, SpokenDurationUsesSecondsOrHoursAndMinutes) {
     const std::pair<double, const char*> cases[] = {
-        {59.9, "59 sec"}, {60, "1 min"}, {65, "1 min"}, {3600, "1 hr"}, {3720, "1 hr, 2 min"}, {3725.9, "1 hr, 2 min"},
-        {45, "45 sec"},
+        {59.9, "59 sec"},      {60, "1 min"},           {65, "1 min"},  {3600, "1 hr"},
+        {3720, "1 hr, 2 min"}, {3725.9, "1 hr, 2 min"}, {45, "45 sec"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(NoticeEvent::spokenDuration(seconds), text) << seconds;
@@ -110,8 +112,8 @@ TEST(NoticeEvent, NotesReadyForACallUsesItsShownTitle) {
 }
 
 TEST(NoticeEvent, CategoriesReadOnlyTheirOwnRawValues) {
-    for (NoticeCategory category :
-         {NoticeCategory::ready, NoticeCategory::failure, NoticeCategory::status, NoticeCategory::callDetected})
+    for (NoticeCategory category : {NoticeCategory::ready, NoticeCategory::failure, NoticeCategory::status,
+                                    NoticeCategory::callDetected})
         EXPECT_EQ(fromRaw<NoticeCategory>(rawValue(category)), category);
     EXPECT_EQ(rawValue(NoticeCategory::ready), "corvane.notes.ready");
     EXPECT_EQ(rawValue(NoticeCategory::callDetected), "corvane.call.detected");

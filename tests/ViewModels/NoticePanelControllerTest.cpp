@@ -1,8 +1,8 @@
 #include "../Support/GateTestLog.h"
 
+#include "Support/AppPreferences.h"
 #include "Support/ManualClock.h"
 #include "UI/ViewModels/FloatingPanels.h"
-#include "Support/AppPreferences.h"
 #include "UI/ViewModels/NoticePanelController.h"
 #include "UI/ViewModels/ToastPanelController.h"
 
@@ -77,7 +77,9 @@ struct Fixture {
         notice.duration = duration;
         return notice;
     }
-    QString activeTitle() const { return controller.active() ? controller.active()->notice().title : QString(); }
+    QString activeTitle() const {
+        return controller.active() ? controller.active()->notice().title : QString();
+    }
 };
 
 std::vector<std::string> queueLines() {
@@ -120,7 +122,8 @@ TEST(NoticePanelController, APromptCountsDownDeclinesAndCollapsesWhereItStood) {
     EXPECT_FALSE(f.controller.active());
     f.clock.advance(0.15);
     ASSERT_EQ(f.activeTitle(), "Call Notes Ready");
-    EXPECT_GE(f.host.frame(f.controller.active()).y(), f.host.frame(slot).y() + f.host.frame(slot).height() + 8);
+    EXPECT_GE(f.host.frame(f.controller.active()).y(),
+              f.host.frame(slot).y() + f.host.frame(slot).height() + 8);
     // The compact card never times out, and a late answer still reaches the owner.
     f.clock.advance(60);
     EXPECT_EQ(f.controller.resident(), slot);
@@ -167,16 +170,17 @@ TEST(NoticePanelController, CallNoticesReplaceAndDisplaceAndTheRestWaits) {
     f.clock.advance(0.1);
     ASSERT_EQ(f.activeTitle(), "S1");
 
-    EXPECT_EQ(queueLines(),
-              (std::vector<std::string>{
-                  "the call notice displaces the success toast, which re-enters after the call notice resolves",
-                  "a new call notice replaces the prompt notice that was showing",
-                  "status notice waits behind 1 other(s)",
-                  "status notice waits behind 2 other(s)",
-                  // Counted after the overflow rule dropped the displaced toast.
-                  "status notice waits behind 2 other(s)",
-                  "dropped the oldest success notice to keep at most 3 waiting",
-              }));
+    EXPECT_EQ(
+        queueLines(),
+        (std::vector<std::string>{
+            "the call notice displaces the success toast, which re-enters after the call notice resolves",
+            "a new call notice replaces the prompt notice that was showing",
+            "status notice waits behind 1 other(s)",
+            "status notice waits behind 2 other(s)",
+            // Counted after the overflow rule dropped the displaced toast.
+            "status notice waits behind 2 other(s)",
+            "dropped the oldest success notice to keep at most 3 waiting",
+        }));
 }
 
 TEST(NoticePanelController, DisplacedToastReturnsWithItsFullDuration) {
@@ -236,7 +240,8 @@ TEST(NoticePanelController, GatesWithdrawalsAndTheKeyboard) {
 TEST(NoticePanelController, OpenRunsTheActionAfterTheExit) {
     Fixture f;
     int opened = 0;
-    const CaptureGateNotice gate{"Finish Setup", "Needs a model.", "Open Setup", CaptureGateNotice::Fix::setupWindow};
+    const CaptureGateNotice gate{"Finish Setup", "Needs a model.", "Open Setup",
+                                 CaptureGateNotice::Fix::setupWindow};
     f.controller.showGate(gate, std::nullopt, [&] { ++opened; });
     NoticeSlot* slot = f.controller.active();
     f.controller.open(slot);
@@ -274,14 +279,16 @@ TEST(ToastPanelController, ToastsBecomeNoticesAndAreAnnounced) {
     bool reader = true;
     ToastPanelController toasts(notices, preferences, [&] { return reader; });
     int runs = 0;
-    toasts.show("Import Failed", "Not audio.", ToastPanel::Kind::failure, NoticeAction{"Open", [&] { ++runs; }});
+    toasts.show("Import Failed", "Not audio.", ToastPanel::Kind::failure,
+                NoticeAction{"Open", [&] { ++runs; }});
     ASSERT_TRUE(notices.active());
     const Notice& shown = notices.active()->notice();
     EXPECT_EQ(shown.kind, Notice::Kind::failure);
     EXPECT_EQ(shown.duration, 0);
     EXPECT_EQ(shown.actionLabel, "Open");
     EXPECT_EQ(shown.leadingImage.kind, LeadingImage::Kind::attention);
-    EXPECT_EQ(announcer.heard, (QList<Announcement>{{"Import Failed. Not audio.", Announcement::Priority::high}}));
+    EXPECT_EQ(announcer.heard,
+              (QList<Announcement>{{"Import Failed. Not audio.", Announcement::Priority::high}}));
     notices.open(notices.active());
     EXPECT_EQ(runs, 1);
     clock.advance(0.1);

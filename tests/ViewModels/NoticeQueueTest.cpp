@@ -9,7 +9,9 @@ namespace {
 struct Item {
     QString name;
     NoticeTier queueTier() const {
-        return name.startsWith('P') ? NoticeTier::call : name.startsWith('F') ? NoticeTier::failure : NoticeTier::ordinary;
+        return name.startsWith('P')   ? NoticeTier::call
+               : name.startsWith('F') ? NoticeTier::failure
+                                      : NoticeTier::ordinary;
     }
     bool operator==(const Item&) const = default;
 };
@@ -48,7 +50,8 @@ TEST(NoticeQueue, Admission) {
              Case{failure, &ordinary, false, Queue::Admission::wait},
              Case{ordinary, &call, false, Queue::Admission::wait},
          })
-        EXPECT_EQ(Queue::admission(c.incoming, c.showing, c.pending), c.expected) << c.incoming.name.toStdString();
+        EXPECT_EQ(Queue::admission(c.incoming, c.showing, c.pending), c.expected)
+            << c.incoming.name.toStdString();
 }
 
 TEST(NoticeQueue, InsertionOverflowAndReadmission) {

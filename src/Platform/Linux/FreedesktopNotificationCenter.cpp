@@ -74,8 +74,8 @@ void FreedesktopNotificationCenter::refreshStatus(StatusCompletion completion) {
         NotificationServerStatus status;
         status.available = true;
         status.capabilities = reply.arguments().value(0).toStringList();
-        QDBusMessage owner = QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"),
-                                                            busService, QStringLiteral("GetNameOwner"));
+        QDBusMessage owner = QDBusMessage::createMethodCall(
+            busService, QStringLiteral("/org/freedesktop/DBus"), busService, QStringLiteral("GetNameOwner"));
         owner << service;
         self->call(owner, [self, status, completion](const QDBusMessage& ownerReply) mutable {
             if (!self)
@@ -134,8 +134,8 @@ void FreedesktopNotificationCenter::add(const NotificationRequest& request, AddC
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
     QDBusMessage notify = method(QStringLiteral("Notify"));
     notify << QStringLiteral("Corvane") << uint(request.replaces.value_or(0)) << QStringLiteral("corvane")
-           << (markup ? escaped(request.title) : request.title) << (markup ? escaped(request.body) : request.body)
-           << actions << hints << int(-1);
+           << (markup ? escaped(request.title) : request.title)
+           << (markup ? escaped(request.body) : request.body) << actions << hints << int(-1);
     QPointer self(this);
     const quint64 generation = generation_;
     call(notify, [self, generation, completion](const QDBusMessage& reply) {

@@ -99,8 +99,9 @@ void NoticeView::rebuild() {
                            : leading.kind == LeadingImage::Kind::detectedAppFallback
                                ? QStringLiteral("waveform.badge.mic")
                                : QStringLiteral("waveform");
-    const QIcon icon = leading.kind == LeadingImage::Kind::app && !leading.icon.isNull() ? leading.icon
-                                                                                        : QIcon(QStringLiteral(":/corvane/icons/%1.svg").arg(symbol));
+    const QIcon icon = leading.kind == LeadingImage::Kind::app && !leading.icon.isNull()
+                           ? leading.icon
+                           : QIcon(QStringLiteral(":/corvane/icons/%1.svg").arg(symbol));
     image->setPixmap(icon.pixmap(side, side));
     image->setFixedSize(side, side);
     Design::hideFromAccessibility(image);
@@ -146,7 +147,8 @@ void NoticeView::rebuild() {
             column->addWidget(always_);
             auto* notNow = new QPushButton(L10n::text("Not Now"), body_);
             Design::setAccessible(notNow, QAccessible::Button, L10n::text("Not Now"));
-            connect(notNow, &QPushButton::clicked, this, [this] { controller_.answer(slot_, PromptDecision::decline()); });
+            connect(notNow, &QPushButton::clicked, this,
+                    [this] { controller_.answer(slot_, PromptDecision::decline()); });
             primary_ = new QPushButton(L10n::text("Take Notes"), body_);
             Design::setAccessible(primary_, QAccessible::Button, L10n::text("Take Notes"));
             primary_->setAccessibleDescription(L10n::text("Starts recording this call"));
@@ -178,7 +180,8 @@ void NoticeView::rebuild() {
 }
 
 QSize NoticeView::sizeHint() const {
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width()) : layout()->sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width()) : layout()->sizeHint().height();
     return {width(), height};
 }
 
@@ -189,7 +192,8 @@ bool NoticeView::closeButtonShown() const {
 void NoticeView::refreshClose() {
     if (!close_ || !slot_)
         return;
-    const bool shown = options_.highlightsButtons || hovering_ || slot_->isKey() || (primary_ && primary_->hasFocus());
+    const bool shown =
+        options_.highlightsButtons || hovering_ || slot_->isKey() || (primary_ && primary_->hasFocus());
     close_->setVisible(shown);
 }
 

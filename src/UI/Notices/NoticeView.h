@@ -27,7 +27,8 @@ public:
         bool highlightsButtons = false;
     };
 
-    NoticeView(NoticeSlot& slot, NoticePanelController& controller, Options options, QWidget* parent = nullptr);
+    NoticeView(NoticeSlot& slot, NoticePanelController& controller, Options options,
+               QWidget* parent = nullptr);
 
     bool closeButtonShown() const;
     // The fixed width and the height its wrapped texts need at that width.

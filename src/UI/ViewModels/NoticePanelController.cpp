@@ -93,16 +93,19 @@ NoticePanelController::SlotPointer NoticePanelController::find(NoticeSlot* slot)
     return {};
 }
 
-LeadingImage NoticePanelController::leadingImage(Notice::Kind kind, const std::optional<DetectedApp>& app) const {
+LeadingImage NoticePanelController::leadingImage(Notice::Kind kind,
+                                                 const std::optional<DetectedApp>& app) const {
     if (app)
-        return services_.appImage ? services_.appImage(*app) : LeadingImage{LeadingImage::Kind::detectedAppFallback, {}};
+        return services_.appImage ? services_.appImage(*app)
+                                  : LeadingImage{LeadingImage::Kind::detectedAppFallback, {}};
     return {kind == Notice::Kind::failure ? LeadingImage::Kind::attention : LeadingImage::Kind::corvane, {}};
 }
 
 void NoticePanelController::enqueue(Notice notice) {
     if (notice.kind == Notice::Kind::gate) {
         const auto sameGate = [&](const Notice& other) {
-            return other.kind == Notice::Kind::gate && other.title == notice.title && other.message == notice.message;
+            return other.kind == Notice::Kind::gate && other.title == notice.title &&
+                   other.message == notice.message;
         };
         for (const NoticeSlot* slot : visibleNotices()) {
             if (sameGate(slot->notice()))
@@ -128,7 +131,8 @@ void NoticePanelController::enqueue(Notice notice) {
         break;
     case Admission::wait: {
         const QList<Notice> dropped = queue_.admit(std::move(notice));
-        logQueue(QStringLiteral("%1 notice waits behind %2 other(s)").arg(kind).arg(queue_.waiting.size() - 1));
+        logQueue(
+            QStringLiteral("%1 notice waits behind %2 other(s)").arg(kind).arg(queue_.waiting.size() - 1));
         for (const Notice& gone : dropped)
             logQueue(QStringLiteral("dropped the oldest %1 notice to keep at most %2 waiting")
                          .arg(rawValue(gone.kind))
@@ -177,8 +181,8 @@ void NoticePanelController::build(const SlotPointer& slot) {
     const Notice::Kind kind = slot->notice_.kind;
     if (services_.announcer &&
         (kind == Notice::Kind::success || kind == Notice::Kind::failure || kind == Notice::Kind::status))
-        services_.announcer->post(
-            {slot->notice_.title + QStringLiteral(". ") + slot->notice_.message, Announcement::Priority::high});
+        services_.announcer->post({slot->notice_.title + QStringLiteral(". ") + slot->notice_.message,
+                                   Announcement::Priority::high});
     emit slotsChanged();
 }
 
@@ -268,8 +272,8 @@ void NoticePanelController::timeOut(SlotPointer slot) {
     slot->compact_ = true;
     emit slot->compactChanged();
     if (slot->panel_) {
-        const QRectF frame =
-            services_.host->collapse(*slot->panel_, [this, slot](QSizeF size) { return placement(*slot, size); });
+        const QRectF frame = services_.host->collapse(
+            *slot->panel_, [this, slot](QSizeF size) { return placement(*slot, size); });
         panels_.occupantFrames[FloatingPanels::Occupant::compactNotice] = frame;
         FloatingPanels::logPresentation(frame, QStringLiteral("compact notice"));
     } else {
@@ -330,7 +334,8 @@ void NoticePanelController::reposition(const SlotPointer& slot, bool animated) {
     services_.host->move(*slot->panel_, frame.topLeft(), animated);
     if (slot == resident_)
         panels_.occupantFrames[FloatingPanels::Occupant::compactNotice] = frame;
-    FloatingPanels::logPresentation(frame, slot->compact_ ? QStringLiteral("compact notice") : QStringLiteral("notice"));
+    FloatingPanels::logPresentation(frame, slot->compact_ ? QStringLiteral("compact notice")
+                                                          : QStringLiteral("notice"));
 }
 
 QRectF NoticePanelController::placement(NoticeSlot& slot, QSizeF size) {

@@ -16,7 +16,8 @@ public:
     ToastPanelController(NoticePanelController& notices, AppPreferences& preferences,
                          std::function<bool()> screenReaderRunning = {});
 
-    void show(const QString& title, const QString& body, Kind kind, std::optional<NoticeAction> action) override;
+    void show(const QString& title, const QString& body, Kind kind,
+              std::optional<NoticeAction> action) override;
 
     // Seconds a toast shows: 0 (stays) for failures and a time-out of 0 or less; at least 20
     // while a screen reader runs.

@@ -5,6 +5,7 @@
 #include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DesktopApps.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
@@ -52,6 +53,8 @@
 #include <QMenuBar>
 #include <QTextStream>
 #include <QTimer>
+
+#include <map>
 
 namespace corvane {
 
@@ -267,6 +270,26 @@ void CorvaneApp::buildNotices() {
     notices.clock = &Clock::system();
     notices.timers = &TimerScheduler::main();
     notices.announcer = announcer_.get();
+    // The app's icon from its desktop entry, looked up once per app for the process.
+    notices.appImage = [cache = std::make_shared<std::map<QString, LeadingImage>>()](const DetectedApp& app) {
+        const QString key = app.bundleID.value_or(QString());
+        if (const auto found = cache->find(key); found != cache->end())
+            return found->second;
+        LeadingImage image{LeadingImage::Kind::detectedAppFallback, {}};
+        if (!key.isEmpty()) {
+            for (const DesktopApp& entry : DesktopApps::system()->installed()) {
+                if (!entry.identifier.startsWith(key) || entry.icon.isEmpty())
+                    continue;
+                const QIcon icon = entry.icon.startsWith(QLatin1Char('/')) ? QIcon(entry.icon)
+                                                                           : QIcon::fromTheme(entry.icon);
+                if (!icon.isNull())
+                    image = {LeadingImage::Kind::app, icon};
+                break;
+            }
+        }
+        cache->emplace(key, image);
+        return image;
+    };
     notices_ = std::make_unique<NoticePanelController>(std::move(notices));
     toasts_ = std::make_unique<ToastPanelController>(*notices_, AppPreferences::shared(), readerRuns);
 }

@@ -1,6 +1,8 @@
 #include "Design/DesignTestSupport.h"
 
+#include "Support/AppPreferences.h"
 #include "Support/ManualClock.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/Notices/NoticeView.h"
 #include "UI/ViewModels/FloatingPanels.h"
 #include "UI/ViewModels/NoticePanelController.h"
@@ -21,10 +23,13 @@ namespace {
 // Builds each slot's view as a plain widget, so the test can look at it.
 struct ViewHost : NoticePanelHost {
     NoticeView::Options options{TextScale::standard, false};
+    AppPreferences preferences{PreferenceStore::memory()};
     std::map<int, std::unique_ptr<NoticeView>> views;
     int nextID = 1;
     int build(NoticeSlot& slot, NoticePanelController& controller) override {
+        preferences.setTextScale(options.scale.factor());
         views[nextID] = std::make_unique<NoticeView>(slot, controller, options);
+        textScaleRoot(views[nextID].get(), preferences);
         return nextID++;
     }
     QSizeF contentSize(int panel) const override { return views.at(panel)->sizeHint(); }

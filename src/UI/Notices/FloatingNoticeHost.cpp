@@ -1,6 +1,8 @@
 #include "UI/Notices/FloatingNoticeHost.h"
 
+#include "Support/AppPreferences.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"
 
 namespace corvane {
@@ -21,6 +23,7 @@ FloatingPanel* FloatingNoticeHost::panel(int id) const {
 int FloatingNoticeHost::build(NoticeSlot& slot, NoticePanelController& controller) {
     auto* view = new NoticeView(slot, controller,
                                 options_ ? options_() : NoticeView::Options{TextScale::standard, false});
+    textScaleRoot(view, AppPreferences::shared());
     auto* window = new FloatingPanel(view, true, false);
     window->setWindowTitle(slot.notice().title);
     const int id = nextID_++;

@@ -2,8 +2,10 @@
 
 #include "Support/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/SymbolNames.h"
+#include "UI/Design/TextRole.h"
 #include "UI/ViewModels/NoticePanelController.h"
 
 #include <QCheckBox>
@@ -28,11 +30,7 @@ QLabel* text(const QString& value, bool bold, QWidget* parent) {
     auto* label = new QLabel(value, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
+    Design::setTextRole(label, bold ? TextRole::panelTitle : TextRole::body);
     return label;
 }
 // The text in at most two lines of the width, the second elided.

@@ -1,14 +1,18 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModel/SystemNotifier.h"
 #include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DesktopApps.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/PeerCredentials.h"
+#include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/Simulated/SimNotificationCenter.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Store/CallStore.h"
@@ -18,10 +22,12 @@
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
 #include "Support/ExternalOpener.h"
+#include "Support/HotKey.h"
 #include "Support/InstanceChannel.h"
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
+#include "Support/QAHooks.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
@@ -34,6 +40,7 @@
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
+#include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
@@ -43,6 +50,7 @@
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/ToastPanelController.h"
 #include "UI/ViewModels/TrayController.h"
 
 #include <QDir>
@@ -50,6 +58,8 @@
 #include <QMenuBar>
 #include <QTextStream>
 #include <QTimer>
+
+#include <map>
 
 namespace corvane {
 
@@ -95,6 +105,12 @@ CorvaneApp::~CorvaneApp() {
     if (ShellWindow* calls = windows_ ? windows_->callsWindow() : nullptr)
         delete calls->findChild<QObject*>(QStringLiteral("calls-window-parts"), Qt::FindDirectChildrenOnly);
     model_.reset();
+    toasts_.reset();
+    notices_.reset();
+    noticeHost_.reset();
+    notifier_.reset();
+    notificationCenter_.reset();
+    screenReader_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -165,6 +181,7 @@ std::optional<int> CorvaneApp::launch() {
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
     pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+    buildNotices();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -195,6 +212,9 @@ std::optional<int> CorvaneApp::launch() {
     services.hotKey = hotKey_.get();
     services.announcer = announcer_.get();
     services.pill = pill_.get();
+    services.notifier = notifier_.get();
+    services.notices = notices_.get();
+    services.toast = toasts_.get();
     services.windows = windows_.get();
     services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
@@ -227,6 +247,63 @@ std::optional<int> CorvaneApp::launch() {
     if (QAMode::isActive())
         runLaunchHooks();
     return startScript() ? std::nullopt : std::optional(1);
+}
+
+void CorvaneApp::buildNotices() {
+    screenReader_ = ScreenReaderStatus::session();
+    // A test instance keeps its notifications in the process unless asked for the session's server.
+    if (QAMode::isActive() && !QAHooks::usesSessionNotifications()) {
+        auto simulated = std::make_unique<SimNotificationCenter>();
+        simulated->setLogsAdds(true);
+        notificationCenter_ = std::move(simulated);
+    } else {
+        notificationCenter_ = NotificationCenter::session();
+    }
+    ScreenReaderStatus* reader = screenReader_.get();
+    const auto readerRuns = [reader] { return reader && reader->isRunning(); };
+    SystemNotifier::Environment environment;
+    environment.screenReaderRunning = readerRuns;
+    environment.shortcutMissing = [this] {
+        if (AppPreferences::shared().shortcut() == rawValue(HotKey::Shortcut::off))
+            return true;
+        const HotKey* hotKey = model_ ? model_->hotKey() : nullptr;
+        return !hotKey || hotKey->effective() == HotKey::Shortcut::off;
+    };
+    notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
+                                                 AppPreferences::shared(), std::move(environment));
+    noticeHost_ = std::make_unique<FloatingNoticeHost>(
+        [] {
+            const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
+            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons()};
+        },
+        motionPolicy_.get());
+    NoticePanelController::Services notices;
+    notices.host = noticeHost_.get();
+    notices.clock = &Clock::system();
+    notices.timers = &TimerScheduler::main();
+    notices.announcer = announcer_.get();
+    // The app's icon from its desktop entry, looked up once per app for the process.
+    notices.appImage = [cache = std::make_shared<std::map<QString, LeadingImage>>()](const DetectedApp& app) {
+        const QString key = app.bundleID.value_or(QString());
+        if (const auto found = cache->find(key); found != cache->end())
+            return found->second;
+        LeadingImage image{LeadingImage::Kind::detectedAppFallback, {}};
+        if (!key.isEmpty()) {
+            for (const DesktopApp& entry : DesktopApps::system()->installed()) {
+                if (!entry.identifier.startsWith(key) || entry.icon.isEmpty())
+                    continue;
+                const QIcon icon = entry.icon.startsWith(QLatin1Char('/')) ? QIcon(entry.icon)
+                                                                           : QIcon::fromTheme(entry.icon);
+                if (!icon.isNull())
+                    image = {LeadingImage::Kind::app, icon};
+                break;
+            }
+        }
+        cache->emplace(key, image);
+        return image;
+    };
+    notices_ = std::make_unique<NoticePanelController>(std::move(notices));
+    toasts_ = std::make_unique<ToastPanelController>(*notices_, AppPreferences::shared(), readerRuns);
 }
 
 void CorvaneApp::configureTips() {

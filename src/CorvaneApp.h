@@ -29,6 +29,12 @@ class MotionPolicy;
 class QALaunchHooks;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
+class ScreenReaderStatus;
+class NotificationCenter;
+class SystemNotifier;
+class FloatingNoticeHost;
+class NoticePanelController;
+class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
@@ -73,6 +79,7 @@ public:
 private:
     // Early in the launch, before any view that shows a tip exists.
     void configureTips();
+    void buildNotices();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -101,6 +108,12 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
+    std::unique_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<SystemNotifier> notifier_;
+    std::unique_ptr<FloatingNoticeHost> noticeHost_;
+    std::unique_ptr<NoticePanelController> notices_;
+    std::unique_ptr<ToastPanelController> toasts_;
     std::unique_ptr<FrontmostApplication> frontmost_;
     std::unique_ptr<WindowActivator> activator_;
     std::unique_ptr<ActivationPolicy> policy_;

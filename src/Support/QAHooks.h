@@ -28,6 +28,9 @@ bool treatsSystemAudioAsUnconfirmed();        // CORVANE_TEST_SYSTEM_AUDIO_PROOF
 bool skipsRecovery();                         // CORVANE_TEST_SKIP_RECOVERY=1
 bool highlightsRows();                        // CORVANE_TEST_HIGHLIGHT_ROWS=1: rows drawn as hovered
 bool highlightsButtons(); // CORVANE_TEST_HIGHLIGHT_BUTTONS=1: button faces drawn as hovered
+// CORVANE_TEST_NOTIFICATIONS=session: a QA instance posts to the session's notification server
+// instead of keeping its notifications in the process.
+bool usesSessionNotifications();
 // CORVANE_TEST_TIPS=1: the QA tip store starts empty and every tip shows.
 bool showsTips();
 

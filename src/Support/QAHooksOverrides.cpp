@@ -74,6 +74,10 @@ bool highlightsButtons() {
     return value;
 }
 
+bool usesSessionNotifications() {
+    return qEnvironmentVariable("CORVANE_TEST_NOTIFICATIONS") == QLatin1String("session");
+}
+
 bool showsTips() {
     static const bool value = qEnvironmentVariable("CORVANE_TEST_TIPS") == QLatin1String("1");
     return value;

@@ -9,6 +9,7 @@
 #include "AppModel/RecordingSession.h"
 #include "AppModel/RecordingSupervisor.h"
 #include "AppModel/SleepWakeQuit.h"
+#include "AppModel/WindowRequests.h"
 #include "Audio/AudioCheckSamples.h"
 #include "Audio/CaptureController.h"
 #include "Audio/SystemAudioProbe.h"
@@ -122,7 +123,11 @@ double AppModel::savedHoldSeconds() {
 }
 
 AppModel::AppModel(Services services, QObject* parent)
-    : QObject(parent), parts_(std::make_unique<ModelParts>(*this, std::move(services))) {
+    : QObject(parent), parts_(std::make_unique<ModelParts>(*this, std::move(services))),
+      windowRequests_(std::make_unique<WindowRequests>()) {
+    connect(windowRequests_.get(), &WindowRequests::queueChanged, this, &AppModel::windowRequestsChanged);
+    connect(windowRequests_.get(), &WindowRequests::textEntryHasFocusChanged, this,
+            &AppModel::textEntryHasFocusChanged);
     ModelParts& parts = *parts_;
     CallPrompt::Host prompt;
     prompt.withdrawCallDetected = [&parts](const QString& appID) {
@@ -514,7 +519,10 @@ void AppModel::open(AppWindow window) {
     if (opener != windowOpeners_.end()) {
         pendingWindow_.reset();
         Log::info(QStringLiteral("opening the ") + rawValue(window) + QStringLiteral(" window"));
+        parts_->services.activation->prepare();
         opener->second();
+        if (!ExternalOpener::qaModeIsActive())
+            parts_->services.activation->activate();
         return;
     }
     pendingWindow_ = window;
@@ -537,6 +545,32 @@ void AppModel::registerWindowOpeners(const std::map<AppWindow, std::function<voi
                 self->open(*self->pendingWindow_);
         });
     }
+}
+
+WindowRequest AppModel::request(WindowRequest::Kind kind) {
+    const WindowRequest made = windowRequests_->add(std::move(kind));
+    open(AppWindow::calls);
+    return made;
+}
+
+void AppModel::fulfilled(const WindowRequest& request) {
+    windowRequests_->fulfilled(request);
+}
+
+const QList<WindowRequest>& AppModel::windowRequests() const {
+    return windowRequests_->queue();
+}
+
+qint64 AppModel::windowRequestSerial() const {
+    return windowRequests_->serial();
+}
+
+void AppModel::noteTextEntryFocus(bool hasFocus) {
+    windowRequests_->noteTextEntryFocus(hasFocus);
+}
+
+bool AppModel::textEntryHasFocus() const {
+    return windowRequests_->textEntryHasFocus();
 }
 
 void AppModel::runAudioCheck(bool includesMicrophone, bool endsWhenTheCallLaneHears,

@@ -3,6 +3,7 @@
 #include "AppModel/PillRow.h"
 #include "AppModel/RecordingState.h"
 #include "AppModel/SavedMoment.h"
+#include "AppModel/WindowRequest.h"
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/LiveStage.h"
 #include "Support/CaptureGate.h"
@@ -40,6 +41,7 @@ struct CallRecord;
 struct DetectedApp;
 struct ModelParts;
 struct PromptDecision;
+class WindowRequests;
 
 // The application's single model: drives every call from detection through recording and
 // supervision to processing, and publishes its state for the surfaces. Its work is done by its
@@ -95,6 +97,14 @@ public:
     void open(AppWindow window);
     void registerWindowOpeners(const std::map<AppWindow, std::function<void()>>& openers,
                                const QString& source);
+    // Queues a request for the Calls window with the next serial and opens that window.
+    WindowRequest request(WindowRequest::Kind kind);
+    // The Calls window carried the request out.
+    void fulfilled(const WindowRequest& request);
+    const QList<WindowRequest>& windowRequests() const;
+    qint64 windowRequestSerial() const;
+    // Whether a text entry of the Calls window now has the focus; published on a later turn.
+    void noteTextEntryFocus(bool hasFocus);
     void openConfigFile();
     // Follows a corvane:// link; origin says where it came from, for the log.
     void handle(const QUrl& url, const QString& origin);
@@ -162,7 +172,7 @@ public:
     const ReadingConfig& readingConfig() const;
     const std::optional<QString>& importFailure() const { return importFailure_; }
     void setImportFailure(const std::optional<QString>& failure);
-    bool textEntryHasFocus() const { return textEntryHasFocus_; }
+    bool textEntryHasFocus() const;
     const std::optional<AppWindow>& pendingWindow() const { return pendingWindow_; }
     bool configurationValidated() const;
     bool isDetecting() const;
@@ -197,6 +207,7 @@ signals:
     void readingConfigChanged();
     void importFailureChanged();
     void textEntryHasFocusChanged();
+    void windowRequestsChanged();
 
 private:
     friend class AppModelTestProbe;
@@ -214,8 +225,8 @@ private:
     std::optional<QString> selectedCallID_;
     QSet<QString> locallyQueued_;
     std::optional<QString> importFailure_;
-    // Written by the processing, notice, window and recovery roads.
-    bool textEntryHasFocus_ = false;
+    // The Calls window's request queue and text-entry focus.
+    std::unique_ptr<WindowRequests> windowRequests_;
 
     std::optional<AppWindow> pendingWindow_;
     std::map<AppWindow, std::function<void()>> windowOpeners_;

@@ -46,6 +46,7 @@ struct AppModelServices {
     RecordingPill* pill = nullptr;
     Announcer* announcer = nullptr;
     WindowState* windows = nullptr;
+    WindowActivation* activation = nullptr;
     // Free bytes on the home's volume; absent when unknown. Empty: the file system's answer.
     std::function<std::optional<qint64>()> freeBytes;
     // The running build's identity for the system-audio proof.

@@ -5,12 +5,19 @@
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/DisplaySettings.h"
+#include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
+#include "Platform/PeerCredentials.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
+#include "Platform/WindowActivator.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
+#include "Support/DesktopEntry.h"
+#include "Support/ExternalOpener.h"
+#include "Support/InstanceChannel.h"
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
@@ -19,44 +26,127 @@
 #include "Support/SetupService.h"
 #include "Support/TimerScheduler.h"
 #include "Support/Updater.h"
+#include "UI/AppWindows.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/TestAppearance.h"
+#include "UI/TrayIcon.h"
+#include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/TrayController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTextStream>
+#include <QTimer>
 
 namespace corvane {
 
-CorvaneApp::CorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+int cannotCheckForARunningInstance(const QString& reason) {
+    QTextStream(stderr) << "Corvane cannot tell whether it is already running: " << reason << "\n";
+    Log::error(QStringLiteral("cannot tell whether Corvane is already running: ") + reason);
+    return 1;
+}
+
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+QString CorvaneApp::startupToken() {
+    const QString activation = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return activation.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : activation;
+}
+
+CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
+    : QApplication(argc, argv), startupToken_(std::move(startupToken)) {
     setApplicationName(QStringLiteral("Corvane"));
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));
+    setDesktopFileName(QStringLiteral("corvane"));
     setQuitOnLastWindowClosed(false);
-    displaySettings_ = DisplaySettings::system();
-    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
-    displayOptions_->makeCurrent();
-    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
-    motionPolicy_->makeShared();
 }
 
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     script_.reset();
+    updater_.reset();
+    loginItem_.reset();
+    autostart_.reset();
+    tray_.reset();
+    trayController_.reset();
+    // The model may still ask the windows while it goes; the windows no longer report to it.
+    if (windows_)
+        windows_->setModel(nullptr);
     model_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
     sleepMonitor_.reset();
+    windows_.reset();
+    commands_.reset();
+    policy_.reset();
+    targets_.reset();
     audio_.reset();
     motionPolicy_.reset();
     displayOptions_.reset();
     displaySettings_.reset();
     if (clipboard_)
         Pasteboard::setGeneralBoard(nullptr);
+    channel_.reset();
 }
 
-bool CorvaneApp::launch() {
+std::optional<int> CorvaneApp::handOffToRunningInstance() {
+    const QList<QUrl> links = SingleInstance::linksIn(arguments().mid(1));
+    const QString folder = SingleInstance::socketFolder();
+    if (const auto prepared = SingleInstance::prepareFolder(folder, PeerCredentials::currentUserId());
+        !prepared) {
+        // Without a private folder no channel is safe, and without one a second model could
+        // start on this home: refuse rather than run unguarded.
+        return cannotCheckForARunningInstance(prepared.error());
+    }
+    const QString path =
+        SingleInstance::socketPath(folder, SingleInstance::canonicalHome(CorvanePaths::home()));
+    auto claim = InstanceChannel::claim(path, {links, startupToken_});
+    switch (claim.kind) {
+    case InstanceChannel::Claim::Kind::handedOver:
+        Log::info(links.isEmpty()
+                      ? QStringLiteral("asked the running instance to open the Calls window")
+                      : QStringLiteral("handed %1 links to the running instance").arg(links.size()));
+        return 0;
+    case InstanceChannel::Claim::Kind::noAnswer:
+        QTextStream(stderr) << "Corvane is already running but does not answer.\n";
+        Log::error(QStringLiteral("the running instance does not answer: ") + claim.reason);
+        return 1;
+    case InstanceChannel::Claim::Kind::failed:
+        return cannotCheckForARunningInstance(claim.reason);
+    case InstanceChannel::Claim::Kind::listening:
+        channel_ = std::move(claim.channel);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CorvaneApp::launch() {
+    if (const auto handed = handOffToRunningInstance())
+        return handed;
+    // Only the instance that runs reads the desktop's display settings; a hand-off needs none.
+    displaySettings_ = DisplaySettings::system();
+    displayOptions_ = std::make_unique<DisplayOptionsSource>(*displaySettings_);
+    displayOptions_->makeCurrent();
+    motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
+    motionPolicy_->makeShared();
+    TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
     configureTips();
+
     clipboard_ = std::make_unique<DesktopClipboard>();
     Pasteboard::setGeneralBoard(clipboard_.get());
     const AudioBackend backend = AudioSystemFactory::choose(arguments());
@@ -68,6 +158,22 @@ bool CorvaneApp::launch() {
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
     pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
 
+    frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
+    activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
+    ActivationPolicy::Environment activation;
+    activation.frontmost = frontmost_.get();
+    activation.ownPid = QCoreApplication::applicationPid();
+    activation.applicationIsActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    policy_ = std::make_unique<ActivationPolicy>(std::move(activation));
+    targets_ = std::make_unique<FocusedCommandTargets>();
+    AppWindows::Services shell;
+    shell.policy = policy_.get();
+    shell.activator = activator_.get();
+    shell.targets = targets_.get();
+    windows_ = std::make_unique<AppWindows>(std::move(shell));
+
     AppModel::Services services;
     services.audio = audio_.get();
     services.clock = &Clock::system();
@@ -77,14 +183,147 @@ bool CorvaneApp::launch() {
     services.hotKey = hotKey_.get();
     services.announcer = announcer_.get();
     services.pill = pill_.get();
+    services.windows = windows_.get();
+    services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
+    windows_->setModel(model_.get());
     model_->start();
     startSettingsServices();
     connect(this, &QCoreApplication::aboutToQuit, model_.get(), &AppModel::prepareToQuit);
     Log::info(QStringLiteral("audio backend: ") + AudioSystemFactory::name(backend));
+
+    buildShell();
+    registerLinks();
+    const QList<QUrl> links = SingleInstance::linksIn(arguments().mid(1));
+    for (const QUrl& url : links)
+        model_->handle(url, QStringLiteral("a launch argument"));
+    openWindowForThisLaunch(links);
+    if (channel_) {
+        connect(channel_.get(), &InstanceChannel::received, this,
+                [this](const SingleInstance::Message& message) {
+                    windows_->setActivationToken(message.activationToken);
+                    if (message.urls.isEmpty())
+                        reopen();
+                    for (const QUrl& url : message.urls)
+                        model_->handle(url, QStringLiteral("a second launch"));
+                    // After any window the links asked for has opened.
+                    QTimer::singleShot(0, windows_.get(), &AppWindows::endUnusedActivation);
+                });
+    }
+
+    QAMode::announce();
     if (QAMode::isActive())
         runLaunchHooks();
+    return startScript() ? std::nullopt : std::optional(1);
+}
 
+void CorvaneApp::configureTips() {
+    tips_ = CorvaneTips::configure();
+}
+
+void CorvaneApp::startSettingsServices() {
+    autostart_ = AutostartEntry::system(applicationFilePath());
+    loginItem_ = std::make_unique<LoginItem>(*autostart_);
+    updater_ = std::make_unique<Updater>();
+    updater_->start();
+}
+
+void CorvaneApp::buildShell() {
+    AppModel* model = model_.get();
+    MainMenuCommands::Host menu;
+    menu.isRecording = [model] { return model->recording().has_value(); };
+    menu.stopRecording = [model] { model->stopRecording(QStringLiteral("stop")); };
+    menu.open = [model](AppWindow window) { model->open(window); };
+    menu.request = [model](WindowRequest::Kind kind) { model->request(std::move(kind)); };
+    menu.quit = [] { QCoreApplication::quit(); };
+    menu.openExternally = [](const QUrl& url) { return ExternalOpener::open(url); };
+    menu.readmePath = [this] { return readmePath(); };
+    Updater* updater = updater_.get();
+    menu.updaterHasController = [updater] { return updater->hasController(); };
+    menu.canCheckForUpdates = [updater] { return updater->canCheckForUpdates(); };
+    commands_ = std::make_unique<MainMenuCommands>(menu, *targets_);
+    connect(model, &AppModel::recordingChanged, commands_.get(), &MainMenuCommands::refresh);
+    connect(updater, &Updater::changed, commands_.get(), &MainMenuCommands::refresh);
+    windows_->setCommands(commands_.get());
+    windows_->registerOpeners(QStringLiteral("the main menu"));
+
+    if (!TrayIcon::isAvailable()) {
+        Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));
+        return;
+    }
+    TrayController::Host tray;
+    static_cast<AppCommands&>(tray) = menu;
+    trayController_ = std::make_unique<TrayController>(tray, model->preferences());
+    connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
+    tray_ = std::make_unique<TrayIcon>(*trayController_);
+    windows_->registerOpeners(QStringLiteral("the menu bar item"));
+}
+
+void CorvaneApp::registerLinks() {
+    if (QAMode::isActive()) {
+        Log::info(QStringLiteral("qa mode: left the owner's corvane:// link handler as it is"));
+        return;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    const auto registered = DesktopEntry::registerLinks(program);
+    if (!registered)
+        Log::error(QStringLiteral("could not register corvane:// links: ") + registered.error());
+    else if (*registered)
+        Log::info(QStringLiteral("registered corvane:// links for ") + program);
+}
+
+void CorvaneApp::openWindowForThisLaunch(const QList<QUrl>& links) {
+    if (QAMode::isActive())
+        return;
+    windows_->setActivationToken(startupToken_);
+    // Without a tray the user would be left with nothing on screen; an autostart stays quiet.
+    const bool setupShows = model_->preferences().setupCompletedVersion() < 1;
+    if (!tray_ && links.isEmpty() && !setupShows && !arguments().contains(QStringLiteral("--autostart")))
+        model_->open(AppWindow::calls);
+    // After the windows asked for at launch have opened: a launch that shows none still ends the
+    // desktop's busy cursor.
+    QTimer::singleShot(0, windows_.get(), &AppWindows::endUnusedActivation);
+}
+
+void CorvaneApp::reopen() {
+    model_->open(AppWindow::calls);
+}
+
+QString CorvaneApp::readmePath() const {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {bin.filePath(QStringLiteral("../share/doc/corvane/README.md")),
+                                     bin.filePath(QStringLiteral("README.md"))}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
+void CorvaneApp::runLaunchHooks() {
+    AppModel* model = model_.get();
+    QALaunchHooks::Target target;
+    SleepMonitor* sleepMonitor = sleepMonitor_.get();
+    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
+    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
+    target.importAudio = [model](const QString& path) { model->importAudio(path); };
+    target.handleShortcut = [model] { model->handleShortcut(); };
+    target.isRecording = [model] { return model->recording().has_value(); };
+    // The ordinary quit: the model stops what it owns as the application is about to quit.
+    target.quit = [] { QCoreApplication::quit(); };
+    target.pauseModelDownload = [] { SetupService::shared().pause(); };
+    target.reopen = [this] { reopen(); };
+    target.dumpMenu = [this]() -> std::optional<QALaunchHooks::MenuDump> {
+        const QMenuBar* bar = windows_->anyMenuBar();
+        if (!bar)
+            return std::nullopt;
+        commands_->refresh();
+        return QALaunchHooks::MenuDump{int(bar->actions().size()), MainMenuBar::dump(*bar)};
+    };
+    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
+    hooks_->runIfRequested();
+}
+
+bool CorvaneApp::startScript() {
     const QString scriptPath = qEnvironmentVariable("CORVANE_TEST_AUDIO_SCRIPT");
     if (scriptPath.isEmpty())
         return true;
@@ -114,33 +353,6 @@ bool CorvaneApp::launch() {
     else
         connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
-}
-
-void CorvaneApp::configureTips() {
-    tips_ = CorvaneTips::configure();
-}
-
-void CorvaneApp::startSettingsServices() {
-    autostart_ = AutostartEntry::system(applicationFilePath());
-    loginItem_ = std::make_unique<LoginItem>(*autostart_);
-    updater_ = std::make_unique<Updater>();
-    updater_->start();
-}
-
-void CorvaneApp::runLaunchHooks() {
-    AppModel* model = model_.get();
-    QALaunchHooks::Target target;
-    SleepMonitor* sleepMonitor = sleepMonitor_.get();
-    target.postPowerEvent = [sleepMonitor](SleepMonitor::Event event) { sleepMonitor->post(event); };
-    target.handleUrl = [model](const QUrl& url) { model->handle(url, QStringLiteral("the QA hooks")); };
-    target.importAudio = [model](const QString& path) { model->importAudio(path); };
-    target.handleShortcut = [model] { model->handleShortcut(); };
-    target.isRecording = [model] { return model->recording().has_value(); };
-    // The ordinary quit: the model stops what it owns as the application is about to quit.
-    target.quit = [] { QCoreApplication::quit(); };
-    target.pauseModelDownload = [] { SetupService::shared().pause(); };
-    hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
-    hooks_->runIfRequested();
 }
 
 } // namespace corvane

@@ -1,19 +1,29 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
+#include <QString>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
+class ActivationPolicy;
 class AppModel;
+class AppWindows;
 class AudioSystem;
 class AutostartEntry;
+class DesktopClipboard;
 class DisplayOptionsSource;
 class DisplaySettings;
-class DesktopClipboard;
+class FocusedCommandTargets;
+class FrontmostApplication;
 class GlobalHotKey;
+class InstanceChannel;
 class LoginItem;
+class MainMenuCommands;
 class MotionPolicy;
 class QALaunchHooks;
 class RecordingPillController;
@@ -21,22 +31,32 @@ class ScreenReaderAnnouncer;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class TrayController;
+class TrayIcon;
 class Updater;
+class WindowActivator;
 
 // The application object and the one place that builds the application: it constructs the
-// platform services, the application model over them and the view models over the model, and
-// hands each down by reference. It does not quit when its last window closes: the model lives on
-// in the menu bar.
+// platform services, the application model over them, the view models over the model, the
+// windows, the main menu and the tray, and hands each down by reference. It does not quit when
+// its last window closes: the model lives on in the tray.
 class CorvaneApp : public QApplication {
     Q_OBJECT
+
 public:
-    CorvaneApp(int& argc, char** argv);
+    // startupToken: the desktop's activation token of this launch, read before the platform
+    // plugin takes DESKTOP_STARTUP_ID out of the environment (startupToken() below).
+    CorvaneApp(int& argc, char** argv, QString startupToken = {});
+
+    // XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID.
+    static QString startupToken();
     ~CorvaneApp() override;
 
-    // Creates the audio system and the model, starts the model, then plays the simulated audio
-    // script named by CORVANE_TEST_AUDIO_SCRIPT, if any, from the moment the first configuration
-    // is adopted. False when the script cannot be used.
-    bool launch();
+    // Hands this launch to a running instance of the same home, or else creates the audio system
+    // and the model, starts the model, builds the shell and plays the simulated audio script named
+    // by CORVANE_TEST_AUDIO_SCRIPT, if any. A value is the status to exit with at once (0: handed
+    // over; 1: the running instance does not answer, or the script cannot be used).
+    std::optional<int> launch();
 
     AppModel* model() const { return model_.get(); }
     // The display options and the motion policy every view and panel reads.
@@ -54,9 +74,20 @@ private:
     void configureTips();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
-    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, quitting).
+    // Whether this launch went to a running instance (then it exits with the status).
+    std::optional<int> handOffToRunningInstance();
+    void buildShell();
+    void registerLinks();
+    void openWindowForThisLaunch(const QList<QUrl>& links);
+    // The reopen of a later launch or the QA hook: the Calls window.
+    void reopen();
+    // The QA instance's launch hooks (sleep, wake, a link, the shortcut, the model download,
+    // reopening, the menu, quitting).
     void runLaunchHooks();
+    QString readmePath() const;
+    bool startScript();
 
+    std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<DisplaySettings> displaySettings_;
     std::unique_ptr<DisplayOptionsSource> displayOptions_;
     std::unique_ptr<MotionPolicy> motionPolicy_;
@@ -67,13 +98,22 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<FrontmostApplication> frontmost_;
+    std::unique_ptr<WindowActivator> activator_;
+    std::unique_ptr<ActivationPolicy> policy_;
+    std::unique_ptr<FocusedCommandTargets> targets_;
+    std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<MainMenuCommands> commands_;
+    std::unique_ptr<TrayController> trayController_;
+    std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
     std::unique_ptr<TipStore> tips_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;
+    QString startupToken_;
     bool scriptStarted_ = false;
 };
 

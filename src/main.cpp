@@ -7,10 +7,11 @@
 int main(int argc, char** argv) {
     corvane::Log::setSystemSink(&corvane::SystemLog::write);
     corvane::preferX11ForPanels();
-    corvane::CorvaneApp app(argc, argv);
-    if (!app.launch()) {
+    // Read before the platform plugin takes DESKTOP_STARTUP_ID out of the environment.
+    corvane::CorvaneApp app(argc, argv, corvane::CorvaneApp::startupToken());
+    if (const auto status = app.launch()) {
         corvane::Log::waitUntilWritten();
-        return 1;
+        return *status;
     }
     corvane::QuitSignals::install([] { QCoreApplication::quit(); });
     const int status = app.exec();

@@ -52,6 +52,8 @@ AppModelServices resolved(AppModelServices services, SilentSurfaces& silent) {
         services.announcer = &silent;
     if (!services.windows)
         services.windows = &silent;
+    if (!services.activation)
+        services.activation = &silent;
     return services;
 }
 

@@ -146,7 +146,22 @@ public:
 };
 
 // Stand-ins until the views exist: they show nothing.
-struct SilentSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, Announcer, WindowState {
+// Brings the application forward around a window opening: prepare() just before the opener runs
+// (the application becomes a regular one), activate() after it, outside QA mode only.
+class WindowActivation {
+public:
+    virtual ~WindowActivation() = default;
+    virtual void prepare() = 0;
+    virtual void activate() = 0;
+};
+
+struct SilentSurfaces : Notifier,
+                        NoticePanels,
+                        ToastPanel,
+                        RecordingPill,
+                        Announcer,
+                        WindowState,
+                        WindowActivation {
     void setHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
     void registerCategories() override {}
     void requestAuthorization() override {}
@@ -162,6 +177,8 @@ struct SilentSurfaces : Notifier, NoticePanels, ToastPanel, RecordingPill, Annou
     void stopped(double) override {}
     void post(const Announcement&) override {}
     bool callsWindowIsKey() const override { return false; }
+    void prepare() override {}
+    void activate() override {}
 
     Handlers handlers_;
 };

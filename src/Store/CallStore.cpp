@@ -11,6 +11,7 @@
 #include "Support/QAHooks.h"
 #include "Support/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -132,6 +133,15 @@ void CallStore::handle(const QList<StoreFileEvent>& events) {
         markedFolders_.insert(relative.section(QLatin1Char('/'), 0, 0));
     }
     reload();
+}
+
+void CallStore::settle() {
+    // A check may post a reload, which queues a scan, which posts its publication: three rounds.
+    for (int round = 0; round < 3; ++round) {
+        scanQueue_->sync([] {});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 void CallStore::reloadIfAnEventWasMissed() {

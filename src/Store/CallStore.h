@@ -108,6 +108,9 @@ public:
 
     // For tests: how many scans and matching passes started.
     int scansStarted() const { return scansStarted_; }
+    // Runs until the store's queue and the main thread have nothing of the store's left to do: what
+    // a timer check, an event or a reload set going has ended (tests and tools; main thread only).
+    void settle();
     int searchPassesStarted() const { return searchPassesStarted_; }
     bool isRefreshing() const { return refreshTimer_ != nullptr; }
 

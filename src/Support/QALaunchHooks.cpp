@@ -76,6 +76,27 @@ void QALaunchHooks::runIfRequested(const QProcessEnvironment& environment) {
         });
     }
 
+    if (const auto seconds = delay(environment, QStringLiteral("CORVANE_TEST_REOPEN_AFTER"))) {
+        at(*seconds, [this] {
+            Log::info(QStringLiteral("qa hooks: reopening as Finder would"));
+            if (target_.reopen)
+                target_.reopen();
+        });
+    }
+
+    if (const auto seconds = delay(environment, QStringLiteral("CORVANE_TEST_DUMP_MENU_AFTER"))) {
+        at(*seconds, [this] {
+            const auto dump = target_.dumpMenu ? target_.dumpMenu() : std::nullopt;
+            if (!dump) {
+                Log::error(QStringLiteral("qa menu: no main menu is installed"));
+                return;
+            }
+            Log::info(QStringLiteral("qa menu: dumping %1 top level menus").arg(dump->topLevelMenus));
+            for (const QString& line : dump->lines)
+                Log::info(line);
+        });
+    }
+
     if (const auto seconds = delay(environment, QStringLiteral("CORVANE_TEST_QUIT_AFTER"))) {
         at(*seconds, [this] {
             Log::info("qa hooks: quitting");

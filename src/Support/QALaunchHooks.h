@@ -7,20 +7,30 @@
 #include <QProcessEnvironment>
 #include <QUrl>
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane {
 
 // The launch hooks that drive a running test instance from its environment: sleep, wake, a link,
-// an import, the shortcut, pausing the model download and quitting, each at its delay after launch and each
-// through the same operation a user or the system would trigger. Main thread only.
+// an import, the shortcut, pausing the model download, a reopen, a dump of the main menu and quitting, each
+// at its delay after launch and each through the same operation a user or the system would trigger. Main
+// thread only.
 class QALaunchHooks : public QObject {
     Q_OBJECT
 
 public:
     static constexpr double defaultDelaySeconds = 1.5;
+
+    // The main menu's lines for the dump, and how many top-level menus it has.
+    struct MenuDump {
+        int topLevelMenus = 0;
+        QStringList lines;
+    };
 
     struct Target {
         std::function<void(SleepMonitor::Event event)> postPowerEvent;
@@ -30,6 +40,9 @@ public:
         std::function<bool()> isRecording;
         std::function<void()> quit;               // the application's own quit path
         std::function<void()> pauseModelDownload; // the setup service's pause()
+        std::function<void()> reopen;             // as when the application is opened again
+        // Absent when no main window has a menu bar.
+        std::function<std::optional<MenuDump>()> dumpMenu;
     };
 
     QALaunchHooks(Target target, TimerScheduler& timers = TimerScheduler::main(), QObject* parent = nullptr);

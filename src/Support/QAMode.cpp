@@ -24,3 +24,11 @@ bool isActive() {
 }
 
 } // namespace corvane::QAMode
+
+namespace corvane::QAMode {
+
+void place(QWindow*) {}
+
+void announce() {}
+
+} // namespace corvane::QAMode

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWindow;
+
 namespace corvane::QAMode {
 
 // Whether this instance runs under the test harness: any CORVANE_TEST_* variable is set, or else
@@ -8,5 +10,11 @@ bool isActive();
 
 // Whether any environment variable's name begins with CORVANE_TEST_ (decided once).
 bool testVariablesAreSet();
+
+// Keeps a QA instance's window where the harness wants it; nothing outside QA mode.
+void place(QWindow* window);
+
+// Logs what a QA instance refrains from; nothing outside QA mode.
+void announce();
 
 } // namespace corvane::QAMode

@@ -166,6 +166,7 @@ protected:
         services.pill = &surfaces;
         services.announcer = &surfaces;
         services.windows = &surfaces;
+        services.activation = activation;
         services.hotKey = &hotKeys;
         services.sleepMonitor = &sleep;
         services.freeBytes = [this] { return freeBytes; };
@@ -303,6 +304,9 @@ protected:
     static bool waitForToolRun(const QString& run) {
         return processEventsUntil([&] { return toolRuns().contains(run); });
     }
+
+    // Set before makeModel to follow the window activation.
+    WindowActivation* activation = nullptr;
 
     static QStringList logLines(const QString& prefix) {
         Log::waitUntilWritten();

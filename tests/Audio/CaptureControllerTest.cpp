@@ -4,6 +4,7 @@
 #include "Support/ManualClock.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -185,7 +186,9 @@ TEST_F(CaptureControllerTest, ABlockingStopGivesUpAfterItsTimeAndReportsLateExac
     EXPECT_TRUE(late.empty());
     release();
     ASSERT_TRUE(test::processEventsUntil([&] { return !late.empty(); }));
-    test::processEventsUntil([] { return false; }, 100);
+    // Whatever else the stop had on its way has arrived once the queue is dry and its posts are run.
+    controller->queue().sync([] {});
+    QCoreApplication::processEvents();
     ASSERT_EQ(late.size(), 1);
     ASSERT_TRUE(late[0]);
     EXPECT_FALSE(late[0]->finalizationError);

@@ -148,7 +148,7 @@ TEST_F(CallStoreTest, TheTimerRunsAtLeastEveryThirtySecondsAndCatchesWhatNoEvent
         test::makeCall(name, "done");
         const double period = std::max(interval, 30.0);
         timers.advance(period - 0.5);
-        test::processEventsUntil([] { return false; }, 100);
+        local.settle();
         EXPECT_EQ(local.scansStarted(), 1) << interval;
         timers.advance(0.5);
         ASSERT_TRUE(test::processEventsUntil([&] { return done == 2; })) << interval;
@@ -156,7 +156,7 @@ TEST_F(CallStoreTest, TheTimerRunsAtLeastEveryThirtySecondsAndCatchesWhatNoEvent
 
         // Nothing changed: the check starts no scan.
         timers.advance(period);
-        test::processEventsUntil([] { return false; }, 100);
+        local.settle();
         EXPECT_EQ(local.scansStarted(), 2) << interval;
         ASSERT_TRUE(QDir(callFolder(name)).removeRecursively());
     }
@@ -169,7 +169,7 @@ TEST_F(CallStoreTest, ReloadsDuringAScanLeadToExactlyOneMore) {
         store.reload();
     EXPECT_EQ(store.scansStarted(), 1);
     waitForScans(2);
-    test::processEventsUntil([] { return false; }, 100);
+    store.settle();
     EXPECT_EQ(store.scansStarted(), 2);
     EXPECT_EQ(finished, 2);
 }
@@ -647,6 +647,6 @@ TEST_F(CallStoreTest, TheTimerRereadsTheFilesOfFoldersWithoutAWatchAndOnlyThose)
 
     // Nothing changed since: the timer starts no scan.
     timers.advance(30);
-    test::processEventsUntil([] { return false; }, 100);
+    local.settle();
     EXPECT_EQ(local.scansStarted(), 2);
 }

@@ -25,6 +25,8 @@ struct Harness {
                             [this] { return recording; },
                             [this] { done.push_back("quit"); },
                             [this] { done.push_back("pause"); },
+                            {},
+                            {},
                         },
                         clock};
 
@@ -72,4 +74,34 @@ TEST(QALaunchHooks, UnsetOrUnreadableVariablesScheduleNothing) {
            {"CORVANE_TEST_IMPORT_AFTER", "1"},
            {"CORVANE_TEST_QUIT_AFTER", ""}});
     EXPECT_EQ(h.clock.pendingTimers(), 0);
+}
+
+TEST(QALaunchHooks, ReopenAsTheDesktopWouldAndDumpTheMainMenu) {
+    ManualClock clock;
+    std::vector<QString> done;
+    std::optional<QALaunchHooks::MenuDump> menu;
+    QALaunchHooks::Target target;
+    target.reopen = [&] { done.push_back("reopen"); };
+    target.dumpMenu = [&] { return menu; };
+    QALaunchHooks hooks(std::move(target), clock);
+    QProcessEnvironment environment;
+    environment.insert("CORVANE_TEST_REOPEN_AFTER", "1");
+    environment.insert("CORVANE_TEST_DUMP_MENU_AFTER", "2");
+    hooks.runIfRequested(environment);
+    QALaunchHooks::Target onlyTheMenu;
+    onlyTheMenu.dumpMenu = [&] { return menu; };
+    QALaunchHooks later(std::move(onlyTheMenu), clock);
+    QProcessEnvironment late;
+    late.insert("CORVANE_TEST_DUMP_MENU_AFTER", "3");
+    later.runIfRequested(late);
+
+    clock.advance(2);
+    EXPECT_EQ(done, std::vector<QString>{"reopen"});
+    menu = QALaunchHooks::MenuDump{2, {"qa menu: Corvane > Quit Corvane [Ctrl+Q]", "qa menu: Help > ---"}};
+    clock.advance(1);
+    EXPECT_EQ(
+        test::appLogLines(),
+        (QStringList{"INFO qa hooks: reopening as Finder would", "ERROR qa menu: no main menu is installed",
+                     "INFO qa menu: dumping 2 top level menus",
+                     "INFO qa menu: Corvane > Quit Corvane [Ctrl+Q]", "INFO qa menu: Help > ---"}));
 }

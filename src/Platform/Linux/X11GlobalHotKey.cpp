@@ -1,5 +1,7 @@
 #include "Platform/Linux/X11GlobalHotKey.h"
 
+#include "Platform/Linux/X11Desktop.h"
+
 #include <QByteArray>
 #include <QSocketNotifier>
 
@@ -23,13 +25,9 @@ template <typename T> struct Freed {
 } // namespace
 
 X11GlobalHotKey::X11GlobalHotKey(const QString& display, QObject* parent) : QObject(parent) {
-    const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : name.constData(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    connection_ = connectToX11(display);
+    if (!connection_)
         return;
-    }
-    connection_ = connection;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     notifier_ =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);

@@ -1,5 +1,6 @@
 #include "Platform/Linux/XdgAutostartEntry.h"
 
+#include "Platform/DesktopExecLine.h"
 #include "Support/AtomicFile.h"
 
 #include <QDir>
@@ -61,37 +62,6 @@ Keys readKeys(const QString& path) {
     return keys;
 }
 
-// An argument quoted whole: inside double quotes ", `, $ and \ take a backslash, and % is doubled
-// so that no field code is read.
-QString quotedArgument(const QString& argument) {
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    return u'"' + quoted + u'"';
-}
-
-// The string-value escapes, applied before the quoting is read.
-QString escapedValue(const QString& value) {
-    QString escaped;
-    for (const QChar c : value) {
-        if (c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            escaped += QStringLiteral("\\n");
-        else if (c == u'\t')
-            escaped += QStringLiteral("\\t");
-        else if (c == u'\r')
-            escaped += QStringLiteral("\\r");
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 } // namespace
 
 std::unique_ptr<AutostartEntry> AutostartEntry::system(const QString& executable) {
@@ -112,10 +82,7 @@ QString XdgAutostartEntry::systemEntryPath() const {
 }
 
 QString XdgAutostartEntry::execLine(const QStringList& arguments) {
-    QStringList quoted;
-    for (const QString& argument : arguments)
-        quoted << quotedArgument(argument);
-    return escapedValue(quoted.join(u' '));
+    return DesktopExecLine::of(arguments);
 }
 
 bool XdgAutostartEntry::isEnabled() const {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Store/CallSummaryExport.h"
+#include "Support/CallDetailState.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+// Which recorded track the player lets the user hear.
+enum class PlaybackChannel { both, microphone, call };
+inline constexpr std::array<PlaybackChannel, 3> allPlaybackChannels{
+    PlaybackChannel::both, PlaybackChannel::microphone, PlaybackChannel::call};
+// "Both", "Only You", "Only <source>".
+QString title(PlaybackChannel channel, const QString& sourceName);
+
+// What the focused call detail offers the main menu: its state, two bindings and its actions.
+struct CallDetailActions {
+    enum class FindDirection { next, previous };
+
+    CallDetailState state;
+    QString sourceName;
+    std::optional<CallSummaryExport> share;
+    std::function<float()> rate;
+    std::function<void(float)> setRate;
+    std::function<PlaybackChannel()> channel;
+    std::function<void(PlaybackChannel)> setChannel;
+    std::function<void()> showActionItems;
+    std::function<void()> findInTranscript;
+    std::function<void(FindDirection)> findMatch;
+    std::function<void()> playPause;
+    std::function<void()> skipBack;
+    std::function<void()> skipForward;
+    std::function<void()> playFromSelection;
+    std::function<void()> copySummary;
+    std::function<void()> copyTranscript;
+    std::function<void()> copyChecklist;
+    std::function<void(bool done)> markAll;
+    std::function<void()> revealInFinder;
+    std::function<void()> processAgain;
+    std::function<void(const CallSummaryExport&)> shareSummary;
+};
+
+} // namespace corvane

@@ -1,0 +1,209 @@
+#include "AppSession.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace corvane::test {
+
+namespace {
+const QString python = QStringLiteral("/usr/bin/python3");
+
+QString script(const char* name) {
+    return QStringLiteral(CORVANE_TESTS_DIR "/e2e/") + QLatin1String(name);
+}
+
+void stop(QProcess* process) {
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(3000)) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
+// Reads the first line a process prints on standard output.
+std::optional<QString> firstLine(QProcess& process, int timeoutMs) {
+    QByteArray out;
+    const bool ok = processEventsUntil(
+        [&] {
+            out += process.readAllStandardOutput();
+            return out.contains('\n') || process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    if (!ok || !out.contains('\n'))
+        return std::nullopt;
+    return QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+}
+} // namespace
+
+std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* whyNot) {
+    const auto refuse = [whyNot](const QString& reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return std::unique_ptr<AppSession>();
+    };
+    for (const QString& tool :
+         {QStringLiteral("/usr/bin/Xvfb"), QStringLiteral("/usr/bin/dbus-run-session"), python})
+        if (!QFileInfo(tool).isExecutable())
+            return refuse(tool + " is missing (scripts/bootstrap installs it)");
+
+    std::unique_ptr<AppSession> session(new AppSession);
+    session->extra_ = options.environment;
+    session->qaMode_ = options.qaMode;
+    QFile::setPermissions(session->runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The server picks a free display and tells it on the descriptor: never a fixed number.
+    session->xvfb_ = std::make_unique<QProcess>();
+    session->xvfb_->start(QStringLiteral("/usr/bin/Xvfb"),
+                          {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+    const auto display = firstLine(*session->xvfb_, 15'000);
+    if (!display || display->isEmpty())
+        return refuse("Xvfb did not start");
+    session->display_ = ":" + *display;
+
+    // The bus lives as long as the command dbus-run-session runs; the command tells its address.
+    session->dbus_ = std::make_unique<QProcess>();
+    auto busEnvironment = QProcessEnvironment::systemEnvironment();
+    busEnvironment.insert("DISPLAY", session->display_);
+    busEnvironment.insert("XDG_RUNTIME_DIR", session->runtime_.path());
+    session->dbus_->setProcessEnvironment(busEnvironment);
+    session->dbus_->start(QStringLiteral("/usr/bin/dbus-run-session"),
+                          {"--", "/bin/sh", "-c", "echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec sleep 100000"});
+    const auto bus = firstLine(*session->dbus_, 15'000);
+    if (!bus || bus->isEmpty())
+        return refuse("dbus-run-session did not start");
+    session->bus_ = *bus;
+
+    if (options.trayWatcher) {
+        session->watcher_ = std::make_unique<QProcess>();
+        session->watcher_->setProcessEnvironment(session->environment());
+        session->watcher_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        session->watcher_->start(
+            python, {script("fake_status_notifier_watcher.py"), session->runtime_.filePath("tray.jsonl")});
+        if (firstLine(*session->watcher_, 15'000) != QStringLiteral("ready"))
+            return refuse("the fake tray watcher did not start");
+    }
+    return session;
+}
+
+AppSession::~AppSession() {
+    for (auto& app : apps_)
+        stop(app.get());
+    stop(watcher_.get());
+    stop(dbus_.get());
+    stop(xvfb_.get());
+}
+
+QString AppSession::home() const {
+    return qaMode_ ? test::home() : userFolder() + "/Corvane";
+}
+
+QProcessEnvironment AppSession::environment(const std::map<QString, QString>& extra) const {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display_);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus_);
+    environment.insert("XDG_RUNTIME_DIR", runtime_.path());
+    if (qaMode_) {
+        environment.insert("CORVANE_HOME", home());
+        environment.insert("CORVANE_TEST_AUDIO", "simulated");
+    } else {
+        environment.remove("CORVANE_HOME");
+        for (const QString& name : environment.keys()) {
+            if (name.startsWith("CORVANE_TEST_"))
+                environment.remove(name);
+        }
+        QDir().mkpath(userFolder() + "/system");
+        environment.insert("HOME", userFolder());
+        environment.insert("XDG_DATA_HOME", userFolder() + "/.local/share");
+        environment.insert("XDG_CONFIG_HOME", userFolder() + "/.config");
+        environment.insert("XDG_DATA_DIRS", userFolder() + "/system");
+    }
+    environment.insert("CORVANE_CLI", CORVANE_FIXTURES_DIR "/fake-corvane");
+    environment.insert("FAKE_JOURNAL", home() + "/journal.jsonl");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    environment.insert("NO_AT_BRIDGE", "0");
+    environment.remove("WAYLAND_DISPLAY");
+    for (const auto& [name, value] : extra_)
+        environment.insert(name, value);
+    for (const auto& [name, value] : extra)
+        environment.insert(name, value);
+    return environment;
+}
+
+QProcess& AppSession::launch(const QStringList& arguments, const std::map<QString, QString>& extra) {
+    auto app = std::make_unique<QProcess>();
+    app->setProcessEnvironment(environment(extra));
+    app->setProcessChannelMode(QProcess::ForwardedChannels);
+    app->start(CORVANE_BIN_DIR "/corvane-app", arguments);
+    app->waitForStarted();
+    apps_.push_back(std::move(app));
+    return *apps_.back();
+}
+
+std::optional<int> AppSession::run(const QStringList& arguments, const std::map<QString, QString>& extra,
+                                   int timeoutMs) {
+    QProcess& app = launch(arguments, extra);
+    if (!processEventsUntil([&] { return app.state() == QProcess::NotRunning; }, timeoutMs))
+        return std::nullopt;
+    return app.exitStatus() == QProcess::NormalExit ? std::optional(app.exitCode()) : std::nullopt;
+}
+
+QJsonArray AppSession::windows(qint64 pid) const {
+    QProcess reader;
+    reader.setProcessEnvironment(environment());
+    reader.start(python, {script("atspi_windows.py"), QString::number(pid)});
+    if (!reader.waitForFinished(20'000) || reader.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+bool AppSession::waitForWindow(qint64 pid, const QString& name, int timeoutMs, const QString& role) const {
+    return processEventsUntil(
+        [&] {
+            for (const auto& window : windows(pid)) {
+                const QJsonObject object = window.toObject();
+                if (object.value("name").toString() == name && object.value("role").toString() == role &&
+                    object.value("showing").toBool())
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+bool AppSession::closeWindow(const QString& title) const {
+    QProcess closer;
+    closer.setProcessEnvironment(environment());
+    closer.start(python, {script("x11_close.py"), title});
+    return closer.waitForFinished(10'000) && closer.exitCode() == 0;
+}
+
+QJsonArray AppSession::trayItems() const {
+    QJsonArray items;
+    for (const QByteArray& line : readFile(runtime_.filePath("tray.jsonl")).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            items.append(QJsonDocument::fromJson(line).object());
+    }
+    return items;
+}
+
+QStringList AppSession::logLines() const {
+    QStringList lines;
+    for (const QString& line :
+         QString::fromUtf8(readFile(home() + "/logs/app.log")).split('\n', Qt::SkipEmptyParts))
+        lines << line.section(' ', 1);
+    return lines;
+}
+
+bool AppSession::waitForLog(const QString& contains, int timeoutMs) const {
+    return processEventsUntil([&] { return !logLines().filter(contains).isEmpty(); }, timeoutMs);
+}
+
+} // namespace corvane::test

@@ -1,0 +1,210 @@
+// The main menu's actions driven without widgets: titles, shortcuts, enabling and the algorithms
+// behind Import Audio…, Keyboard Shortcuts, Find… and Help.
+#include "Support/GateTestLog.h"
+#include "TestSupport.h"
+
+#include "UI/ViewModels/MainMenuCommands.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+struct Harness {
+    bool recording = false;
+    QStringList did;
+    QList<QUrl> opened;
+    QString readme;
+    FocusedCommandTargets targets;
+    std::unique_ptr<MainMenuCommands> commands;
+
+    explicit Harness(bool updater = false) {
+        MainMenuCommands::Host host;
+        host.updaterHasController = [updater] { return updater; };
+        host.canCheckForUpdates = [] { return false; };
+        host.isRecording = [this] { return recording; };
+        host.stopRecording = [this] { did << "stop"; };
+        host.open = [this](AppWindow window) { did << "open " + rawValue(window); };
+        host.request = [this](WindowRequest::Kind kind) {
+            did << (std::holds_alternative<WindowRequest::ImportAudio>(kind) ? "request importAudio"
+                                                                             : "request keyboardShortcuts");
+        };
+        host.quit = [this] { did << "quit"; };
+        host.openExternally = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        host.readmePath = [this] { return readme; };
+        commands = std::make_unique<MainMenuCommands>(host, targets);
+    }
+    QAction* item(const char* title) {
+        QAction* found = commands->action(title);
+        EXPECT_NE(found, nullptr) << title;
+        return found;
+    }
+    // A Calls window whose actions say what was asked of them.
+    CallWindowActions window(CallWindowState state = {}) {
+        CallWindowActions actions;
+        actions.state = state;
+        actions.importAudio = [this] { did << "window importAudio"; };
+        actions.showShortcuts = [this] { did << "window showShortcuts"; };
+        actions.searchCalls = [this](std::optional<SearchScope> scope) {
+            did << "window search " + (scope ? rawValue(*scope) : QString("none"));
+        };
+        actions.moveToTrash = [this] { did << "window trash"; };
+        return actions;
+    }
+    CallDetailActions detail(CallDetailState state = {}) {
+        CallDetailActions actions;
+        actions.state = state;
+        actions.sourceName = "Zoom";
+        actions.findInTranscript = [this] { did << "detail find"; };
+        actions.rate = [] { return 1.5F; };
+        actions.setRate = [this](float rate) { did << "rate " + QString::number(rate); };
+        actions.channel = [] { return PlaybackChannel::call; };
+        return actions;
+    }
+};
+} // namespace
+
+TEST(MainMenuCommands, MenusTitlesAndShortcutsInOrder) {
+    Harness h;
+    QStringList menus;
+    for (const auto& menu : h.commands->menus())
+        menus << menu.title;
+    EXPECT_EQ(menus, (QStringList{"Corvane", "File", "Edit", "View", "Call", "Help"}));
+    const std::pair<const char*, const char*> shortcuts[] = {
+        {"Settings…", "Ctrl+,"},
+        {"Quit Corvane", "Ctrl+Q"},
+        {"Import Audio…", "Ctrl+Shift+I"},
+        {"Move to Trash", "Ctrl+Del"},
+        {"Find…", "Ctrl+F"},
+        {"Find Next", "Ctrl+G"},
+        {"Find Previous", "Ctrl+Shift+G"},
+        {"Search Calls", "Ctrl+Alt+F"},
+        {"Summary", "Ctrl+1"},
+        {"Transcript", "Ctrl+2"},
+        {"Action Items", "Ctrl+3"},
+        {"Play/Pause", "Meta+Ctrl+P"},
+        {"Skip Back 15 Seconds", "Ctrl+Alt+Left"},
+        {"Skip Forward 15 Seconds", "Ctrl+Alt+Right"},
+        {"Play from Selection", "Ctrl+Alt+Return"},
+        {"Copy Summary", "Ctrl+Shift+C"},
+        {"Copy as Checklist", "Ctrl+Alt+Shift+C"},
+        {"Reveal in Finder", "Ctrl+Shift+R"},
+        {"Process Again", "Ctrl+Alt+P"},
+        {"Keyboard Shortcuts", "Ctrl+?"},
+        {"Run Setup Again…", ""},
+        {"Copy Transcript", ""},
+        {"Corvane Help", ""},
+    };
+    for (const auto& [title, keys] : shortcuts)
+        EXPECT_EQ(h.item(title)->shortcut().toString(QKeySequence::PortableText), keys) << title;
+    EXPECT_EQ(h.item("Reveal in Finder")->text(), "Show in File Manager") << "through the string table";
+
+    const auto& call = h.commands->menus()[4];
+    QStringList submenus;
+    for (const auto& entry : call.entries) {
+        if (!entry.submenu.isEmpty()) {
+            QStringList items;
+            for (QAction* item : entry.items)
+                items << item->text();
+            submenus << entry.submenu + ": " + items.join(", ");
+        }
+    }
+    EXPECT_EQ(submenus, (QStringList{QString::fromUtf8("Playback Speed: 1×, 1.25×, 1.5×, 2×"),
+                                     "Hear: Both, Only You, Only Call"}));
+    EXPECT_EQ(MainMenuCommands::rateTitle(1.25F, QLocale(QLocale::German)), QString::fromUtf8("1,25×"));
+
+    EXPECT_EQ(h.commands->action("Check for Updates…"), nullptr) << "no updater controller on Linux";
+    Harness withUpdater(true);
+    QAction* check = withUpdater.item("Check for Updates…");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled()) << "present but disabled while no check can start";
+    EXPECT_EQ(withUpdater.commands->menus()[0].entries[2].action, check);
+}
+
+TEST(MainMenuCommands, EnablingFollowsTheFocusedRecordsAndTheRecording) {
+    Harness h;
+    EXPECT_TRUE(h.item("Import Audio…")->isEnabled());
+    EXPECT_TRUE(h.item("Keyboard Shortcuts")->isEnabled());
+    for (const char* title :
+         {"Find…", "Move to Trash", "Summary", "Play/Pause", "Copy Summary", "Stop Recording"})
+        EXPECT_FALSE(h.item(title)->isEnabled()) << title;
+    EXPECT_EQ(h.item("Quit Corvane")->text(), "Quit Corvane");
+
+    h.recording = true;
+    h.commands->refresh();
+    EXPECT_EQ(h.item("Quit Corvane")->text(), "Stop Recording and Quit");
+    EXPECT_TRUE(h.item("Stop Recording")->isEnabled());
+    h.item("Stop Recording")->trigger();
+    h.item("Quit Corvane")->trigger();
+    EXPECT_EQ(h.did, (QStringList{"stop", "quit"}));
+
+    // Published records count only while the Calls window is focused.
+    h.targets.publishWindow(h.window({true, true}));
+    EXPECT_FALSE(h.item("Move to Trash")->isEnabled());
+    h.targets.setCallsWindowFocused(true);
+    EXPECT_TRUE(h.item("Move to Trash")->isEnabled());
+    h.targets.publishDetail(h.detail({true, false, false, true, false, false, false}));
+    for (const char* title :
+         {"Summary", "Transcript", "Copy Summary", "Share…", "Play/Pause", "Reveal in Finder"})
+        EXPECT_TRUE(h.item(title)->isEnabled()) << title;
+    for (const char* title :
+         {"Copy Transcript", "Action Items", "Find Next", "Play from Selection", "Process Again"})
+        EXPECT_FALSE(h.item(title)->isEnabled()) << title;
+    const auto& call = h.commands->menus()[4];
+    const auto& speed = call.entries[call.entries.size() - 2];
+    const auto& hear = call.entries.back();
+    EXPECT_TRUE(speed.items[2]->isChecked()) << "the detail's rate, 1.5×";
+    EXPECT_TRUE(speed.items[2]->isEnabled());
+    EXPECT_EQ(hear.items[2]->text(), "Only Zoom");
+    EXPECT_TRUE(hear.items[2]->isChecked());
+    speed.items[3]->trigger();
+    EXPECT_EQ(h.did.last(), "rate 2");
+
+    h.targets.setCallsWindowFocused(false);
+    EXPECT_FALSE(h.item("Summary")->isEnabled());
+    EXPECT_FALSE(speed.items[2]->isEnabled());
+    EXPECT_TRUE(speed.items[0]->isChecked()) << "no detail: a constant 1×";
+}
+
+TEST(MainMenuCommands, ImportShortcutsAndFindGoToTheFocusedWindowOrBecomeRequests) {
+    Harness h;
+    h.commands->importAudio();
+    h.commands->showShortcuts();
+    h.commands->find(); // nothing focused: nothing to do
+    EXPECT_EQ(h.did, (QStringList{"request importAudio", "request keyboardShortcuts"}));
+    h.did.clear();
+
+    h.targets.publishWindow(h.window());
+    h.targets.setCallsWindowFocused(true);
+    h.commands->importAudio();
+    h.commands->showShortcuts();
+    h.commands->find();
+    h.targets.publishDetail(h.detail());
+    h.commands->find();
+    CallDetailState transcript;
+    transcript.transcriptShowing = true;
+    h.targets.publishDetail(h.detail(transcript));
+    h.item("Find…")->trigger();
+    EXPECT_EQ(h.did, (QStringList{"window importAudio", "window showShortcuts", "window search none",
+                                  "window search Notes", "detail find"}));
+}
+
+TEST(MainMenuCommands, HelpAndLegalPagesLeaveThroughTheOneGate) {
+    Harness h;
+    h.item("Corvane Help")->trigger();
+    EXPECT_EQ(test::appLogLines(), QStringList{"ERROR the README is missing from the app bundle"});
+    EXPECT_TRUE(h.opened.isEmpty());
+
+    h.readme = test::home() + "/README.md";
+    test::writeFile(h.readme, "# Corvane\n");
+    h.item("Corvane Help")->trigger();
+    h.item("Privacy Policy")->trigger();
+    h.item("Terms of Service")->trigger();
+    ASSERT_EQ(h.opened.size(), 3);
+    EXPECT_EQ(h.opened[0], QUrl::fromLocalFile(h.readme));
+    EXPECT_EQ(h.opened[1].path(), "/privacy");
+    EXPECT_EQ(h.opened[2].path(), "/terms");
+}

@@ -1,0 +1,72 @@
+#include "ViewTestSupport.h"
+
+#include "UI/TestAppearance.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QDir>
+#include <QMetaEnum>
+#include <QPixmap>
+
+namespace corvane::test {
+
+namespace {
+void walk(QAccessibleInterface* node, int depth, std::vector<AccessibleNode>& into) {
+    if (!node || !node->isValid() || depth > 64)
+        return;
+    const char* role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role());
+    QString text = node->text(QAccessible::Value);
+    if (text.isEmpty())
+        text = node->text(QAccessible::Description);
+    into.push_back({role ? QString::fromLatin1(role) : QString::number(node->role()),
+                    node->text(QAccessible::Name), text, depth});
+    for (int i = 0; i < node->childCount(); ++i)
+        walk(node->child(i), depth + 1, into);
+}
+} // namespace
+
+std::vector<AccessibleNode> accessibleTree(QWidget& root) {
+    std::vector<AccessibleNode> nodes;
+    walk(QAccessible::queryAccessibleInterface(&root), 0, nodes);
+    return nodes;
+}
+
+QStringList accessibleNames(QWidget& root) {
+    QStringList names;
+    for (const AccessibleNode& node : accessibleTree(root)) {
+        if (!node.name.isEmpty())
+            names << node.name;
+    }
+    return names;
+}
+
+QString describeAccessibleTree(QWidget& root) {
+    QString text;
+    for (const AccessibleNode& node : accessibleTree(root))
+        text += QString(node.depth * 2, ' ') + node.role + ' ' + node.name +
+                (node.text.isEmpty() ? QString() : " = " + node.text) + '\n';
+    return text;
+}
+
+QString snapshotDirectory() {
+    return QStringLiteral(CORVANE_SNAPSHOT_DIR);
+}
+
+QString saveSnapshot(QWidget& widget, const QString& name) {
+    QDir().mkpath(snapshotDirectory());
+    const QString path = QDir(snapshotDirectory()).filePath(name + ".png");
+    return widget.grab().save(path) ? path : QString();
+}
+
+void setAppearance(Appearance appearance) {
+    // The palettes of a QA instance's CORVANE_TEST_APPEARANCE.
+    TestAppearance::apply(appearance == Appearance::dark ? "dark" : "light");
+}
+
+void setTextScale(double factor) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * factor);
+    QApplication::setFont(font);
+}
+
+} // namespace corvane::test

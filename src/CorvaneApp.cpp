@@ -4,6 +4,7 @@
 #include "AppModelServices.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DesktopApps.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
@@ -11,8 +12,10 @@
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
+#include "Support/AccessibilityAccess.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/ConfigWriteStatus.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
@@ -32,6 +35,7 @@
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/Settings/SettingsView.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
@@ -43,6 +47,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -172,6 +177,7 @@ std::optional<int> CorvaneApp::launch() {
     shell.policy = policy_.get();
     shell.activator = activator_.get();
     shell.targets = targets_.get();
+    shell.content = [this](AppWindow window) { return makeWindowContent(window); };
     windows_ = std::make_unique<AppWindows>(std::move(shell));
 
     AppModel::Services services;
@@ -226,6 +232,36 @@ void CorvaneApp::startSettingsServices() {
     loginItem_ = std::make_unique<LoginItem>(*autostart_);
     updater_ = std::make_unique<Updater>();
     updater_->start();
+}
+
+QWidget* CorvaneApp::makeWindowContent(AppWindow window) {
+    if (window != AppWindow::settings || !model_)
+        return nullptr;
+    AppModel* model = model_.get();
+    SettingsView::Services services;
+    services.preferences = &AppPreferences::shared();
+    services.writes = &ConfigWriteStatus::shared();
+    services.accessibility = &AccessibilityAccess::shared();
+    services.apps = DesktopApps::system();
+    services.home = CorvanePaths::home();
+    services.configPath = CorvanePaths::configFile();
+    QPointer<SetupService> setup = &SetupService::shared();
+    services.window.reloadConfig = [model] { model->reloadConfig(); };
+    services.window.refreshSetup = [setup](bool force) {
+        if (setup)
+            setup->refresh(force);
+    };
+    services.window.recoverAll = [model] { model->recover(); };
+    services.window.downloadChosenModel = [setup] {
+        if (setup)
+            setup->downloadWhatTheChosenModelNeeds();
+    };
+    services.window.appConfigError = [model] { return model->configError(); };
+    services.runSetupAgain = [model] { model->open(AppWindow::setup); };
+    auto* view = new SettingsView(std::move(services));
+    view->state().setSetupService(&SetupService::shared());
+    connect(model, &AppModel::configErrorChanged, view, &SettingsView::refreshBanner);
+    return view;
 }
 
 void CorvaneApp::buildShell() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppModel/Surfaces.h"
+
 #include <QApplication>
 #include <QList>
 #include <QString>
@@ -77,6 +79,8 @@ private:
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
+    // The view of a shell window, made when the window is first shown.
+    QWidget* makeWindowContent(AppWindow window);
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.

@@ -89,6 +89,9 @@ QMenuBar* AppWindows::anyMenuBar() const {
 ShellWindow* AppWindows::make(AppWindow kind) {
     auto* made = new ShellWindow(shape(kind));
     made->setObjectName(rawValue(kind));
+    if (services_.content)
+        if (QWidget* view = services_.content(kind))
+            made->setContent(view);
     if (services_.commands) {
         made->setMenuBar(MainMenuBar::build(*services_.commands, made));
         registerOpeners(QStringLiteral("the main menu"));

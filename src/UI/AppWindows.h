@@ -38,6 +38,8 @@ public:
         // The visible area windows are placed in; empty: the primary screen's available area.
         std::function<QRect()> visibleArea;
         std::function<bool()> qaMode; // empty: ExternalOpener's reading
+        // A window's own view, made with the window; none leaves the shell empty.
+        std::function<QWidget*(AppWindow)> content;
     };
 
     static ShellWindow::Shape shape(AppWindow window);

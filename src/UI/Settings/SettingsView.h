@@ -59,13 +59,14 @@ public:
 
     static inline const QString selectedTabKey = QStringLiteral("settingsSelectedTab");
 
+    // Shows the banner for the current errors (after the application's configuration error changed).
+    void refreshBanner();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void refreshBanner();
-
     Services services_;
     std::unique_ptr<SettingsState> state_;
     SettingsWindowController* controller_ = nullptr;

@@ -341,6 +341,12 @@ LevelMonitor& AppModel::levelMonitor() {
 LevelMonitor& AppModel::checkMonitor() {
     return *parts_->checkLevels;
 }
+std::shared_ptr<LevelMonitor> AppModel::levelMonitorHandle() const {
+    return parts_->levels;
+}
+std::shared_ptr<LevelMonitor> AppModel::checkMonitorHandle() const {
+    return parts_->checkLevels;
+}
 SystemAudioProof& AppModel::systemAudioProof() {
     return *parts_->proof;
 }

@@ -182,6 +182,9 @@ public:
     ProcessingCoordinator& processing();
     LevelMonitor& levelMonitor();
     LevelMonitor& checkMonitor();
+    // The same monitors for a MeterLease, which holds on to its monitor.
+    std::shared_ptr<LevelMonitor> levelMonitorHandle() const;
+    std::shared_ptr<LevelMonitor> checkMonitorHandle() const;
     SystemAudioProof& systemAudioProof();
     AppPreferences& preferences();
     // The shortcut a press can reach now; absent before start-up registers it (and in QA mode).

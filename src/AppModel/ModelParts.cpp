@@ -74,10 +74,10 @@ ModelParts::ModelParts(AppModel& owner, AppModelServices given)
         environment.ownPid = std::int32_t(QCoreApplication::applicationPid());
     capture = std::make_unique<CaptureController>(environment);
     CaptureController* recorder = capture.get();
-    levels = std::make_unique<LevelMonitor>([recorder] { return recorder->sample(); }, *services.clock,
+    levels = std::make_shared<LevelMonitor>([recorder] { return recorder->sample(); }, *services.clock,
                                             *services.timers);
     auto samples = checkSamples;
-    checkLevels = std::make_unique<LevelMonitor>([samples] { return samples->sample(); }, *services.clock,
+    checkLevels = std::make_shared<LevelMonitor>([samples] { return samples->sample(); }, *services.clock,
                                                  *services.timers);
 
     hotKeyBackend = services.hotKey;

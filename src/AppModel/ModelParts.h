@@ -76,8 +76,9 @@ struct ModelParts {
     std::unique_ptr<SystemAudioProof> proof;
     std::unique_ptr<CaptureController> capture;
     bool captureIsStuck = false; // the stop at quit timed out
-    std::unique_ptr<LevelMonitor> levels;
-    std::unique_ptr<LevelMonitor> checkLevels;
+    // Shared with the meters' leases, which may outlive a window but not the monitor they hold.
+    std::shared_ptr<LevelMonitor> levels;
+    std::shared_ptr<LevelMonitor> checkLevels;
 };
 
 } // namespace corvane

@@ -64,6 +64,16 @@ bool skipsRecovery() {
     return value;
 }
 
+bool highlightsRows() {
+    static const bool value = qEnvironmentVariable("CORVANE_TEST_HIGHLIGHT_ROWS") == QLatin1String("1");
+    return value;
+}
+
+bool highlightsButtons() {
+    static const bool value = qEnvironmentVariable("CORVANE_TEST_HIGHLIGHT_BUTTONS") == QLatin1String("1");
+    return value;
+}
+
 bool showsTips() {
     static const bool value = qEnvironmentVariable("CORVANE_TEST_TIPS") == QLatin1String("1");
     return value;

@@ -1,26 +1,13 @@
 #include "Platform/Linux/AtspiBusStatus.h"
 
+#include "Platform/Linux/AtspiStatusProperty.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 
 namespace corvane {
 
-namespace {
-const QString service = QStringLiteral("org.a11y.Bus");
-const QString path = QStringLiteral("/org/a11y/bus");
-const QString statusInterface = QStringLiteral("org.a11y.Status");
-const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
-constexpr int timeoutMs = 1000;
-
-bool enabled(QDBusConnection& bus, const char* property) {
-    auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
-    message << statusInterface << QString::fromLatin1(property);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().front().value<QDBusVariant>().variant().toBool();
-}
-} // namespace
+using namespace AtspiStatusProperty;
 
 AccessibilityTrust& AccessibilityTrust::system() {
     static auto* status = new AtspiBusStatus();
@@ -32,7 +19,7 @@ AtspiBusStatus::AtspiBusStatus(QDBusConnection bus) : bus_(std::move(bus)) {}
 bool AtspiBusStatus::isTrusted() {
     if (!bus_.isConnected())
         return false;
-    return enabled(bus_, "IsEnabled") || enabled(bus_, "ScreenReaderEnabled");
+    return read(bus_, "IsEnabled") || read(bus_, "ScreenReaderEnabled");
 }
 
 bool AtspiBusStatus::requestTrust() {

@@ -5,15 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
-
-#include "UI/Panels/WindowVisibilityReader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +18,13 @@
 using namespace corvane;
 
 namespace {
-constexpr const char* recorderVariable = "CORVANE_PRESS_RECORDER";
-constexpr const char* reporterVariable = "CORVANE_VISIBILITY_REPORTER";
+QString frameArgument(QRect geometry) {
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(geometry.x())
+        .arg(geometry.y())
+        .arg(geometry.width())
+        .arg(geometry.height());
+}
 
 class XSession {
 public:
@@ -73,35 +74,22 @@ public:
             20'000);
     }
 
-    // A plain window of this test that prints each press.
+    // A plain window that prints each press.
     void startRecorder(QRect geometry) {
         auto environment = this->environment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert(recorderVariable, QStringLiteral("%1,%2,%3,%4")
-                                                 .arg(geometry.x())
-                                                 .arg(geometry.y())
-                                                 .arg(geometry.width())
-                                                 .arg(geometry.height()));
         recorder_.setProcessEnvironment(environment);
-        recorder_.start(
-            QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=PanelsEndToEndHelper.PressRecorder", "--gtest_also_run_disabled_tests"});
+        recorder_.start(CORVANE_PANEL_WINDOWS, {"press-recorder", frameArgument(geometry)});
         recorder_.waitForStarted();
     }
     QProcess& recorder() { return recorder_; }
 
-    // A window of this test at the geometry whose WindowVisibilityReader prints each report.
+    // A window at the geometry whose visibility reader prints each report.
     void startReporter(QProcess& reporter, QRect geometry) const {
         auto environment = this->environment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert(reporterVariable, QStringLiteral("%1,%2,%3,%4")
-                                                 .arg(geometry.x())
-                                                 .arg(geometry.y())
-                                                 .arg(geometry.width())
-                                                 .arg(geometry.height()));
         reporter.setProcessEnvironment(environment);
-        reporter.start(QCoreApplication::applicationFilePath(),
-                       {"--gtest_filter=PanelsEndToEndHelper.VisibilityReporter"});
+        reporter.start(CORVANE_PANEL_WINDOWS, {"visibility-reporter", frameArgument(geometry)});
         reporter.waitForStarted();
     }
 
@@ -238,42 +226,6 @@ std::optional<Shown> showPanels(XSession& session) {
     return shown;
 }
 } // namespace
-
-TEST(PanelsEndToEndHelper, PressRecorder) {
-    const QStringList geometry = qEnvironmentVariable(recorderVariable).split(',');
-    if (geometry.size() != 4)
-        GTEST_SKIP() << "run by the end-to-end tests as a child";
-    class Recorder : public QWidget {
-    protected:
-        void mousePressEvent(QMouseEvent* event) override {
-            QTextStream out(stdout);
-            const QPoint at = event->globalPosition().toPoint();
-            out << "pressed " << at.x() << " " << at.y() << "\n";
-            out.flush();
-        }
-    } window;
-    window.setWindowTitle("press recorder");
-    window.setGeometry(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt());
-    window.show();
-    QTimer::singleShot(120'000, qApp, &QCoreApplication::quit);
-    QApplication::exec();
-}
-
-TEST(PanelsEndToEndHelper, VisibilityReporter) {
-    const QStringList geometry = qEnvironmentVariable(reporterVariable).split(',');
-    if (geometry.size() != 4)
-        GTEST_SKIP() << "run by the end-to-end tests as a child";
-    QWidget window;
-    window.setGeometry(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt());
-    new WindowVisibilityReader(new QWidget(&window), [](bool visible) {
-        QTextStream out(stdout);
-        out << "visible " << (visible ? "true" : "false") << "\n";
-        out.flush();
-    });
-    window.show();
-    QTimer::singleShot(120'000, qApp, &QCoreApplication::quit);
-    QApplication::exec();
-}
 
 TEST(PanelsEndToEnd, AWindowCoveredWhollyIsNotVisibleWhereTheServerSaysSo) {
     if (toolsAreMissing())

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UI/Design/SingleItemLayout.h"
+
+#include <optional>
+
+namespace corvane {
+
+// Lets its one child grow with the height it is offered, but never beyond the limit.
+class BoundedHeight : public SingleItemLayout {
+    Q_OBJECT
+
+public:
+    explicit BoundedHeight(double limit, QWidget* parent = nullptr);
+
+    double limit() const { return limit_; }
+    // The height proposed to the child for an offered height (none: unspecified).
+    static double proposedHeight(double limit, std::optional<double> offered);
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    QSize maximumSize() const override;
+    Qt::Orientations expandingDirections() const override;
+
+protected:
+    int placedHeight(int width, int height) const override;
+
+private:
+    double limit_;
+};
+
+} // namespace corvane

@@ -1,0 +1,169 @@
+#include "UI/Design/FailureBlock.h"
+
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/AttentionSymbol.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/Foreground.h"
+#include "UI/Design/RescaledRebuild.h"
+#include "UI/Design/RowOrColumnLayout.h"
+#include "UI/Design/ScaledSystemButton.h"
+#include "UI/Design/ShapeAwareButton.h"
+#include "UI/Design/SymbolImage.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+// A label of its own class, so that it is read as a heading rather than as Qt's static text.
+class HeadingLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+};
+} // namespace
+
+FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
+                           std::function<void()> transcriptAvailable, FailureBlockModel::Perform perform,
+                           QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(failure), std::move(detail), std::move(transcriptAvailable), std::move(perform)) {
+    stack_ = new QVBoxLayout(this);
+    connect(&model_, &FailureBlockModel::changed, this, &FailureBlock::rebuild);
+    // A text-scale change reaches the block as a font change, which lays it out again.
+    Design::setTextRole(this, TextRole::body);
+    rebuild();
+}
+
+bool FailureBlock::event(QEvent* event) {
+    rescale_.event(event);
+    return QWidget::event(event);
+}
+
+void FailureBlock::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.shown(QGuiApplication::applicationState() == Qt::ApplicationActive);
+}
+
+void FailureBlock::rebuild() {
+    qDeleteAll(parts_);
+    parts_.clear();
+    buttons_.clear();
+    bar_ = nullptr;
+    const double factor = rescale_.built();
+    const auto& plan = model_.current();
+    stack_->setSpacing(static_cast<int>(12 * factor));
+    stack_->setContentsMargins(0, 0, 0, static_cast<int>(32 * factor));
+    const auto add = [this](QWidget* part) {
+        parts_.append(part);
+        stack_->addWidget(part, 0, Qt::AlignLeft);
+    };
+
+    switch (plan.mark) {
+    case FailureBlockModel::Mark::attention:
+        mark_ = new AttentionSymbol(SymbolRole::failure, TextWeight::semibold, this);
+        break;
+    case FailureBlockModel::Mark::paused:
+    case FailureBlockModel::Mark::exclamation: {
+        const bool paused = plan.mark == FailureBlockModel::Mark::paused;
+        mark_ = new SymbolImage(
+            Symbol{paused ? QStringLiteral("pause.circle") : QStringLiteral("exclamationmark.circle"),
+                   std::nullopt, Symbol::Tone::secondary},
+            SymbolRole::failure, TextWeight::semibold, this);
+        break;
+    }
+    }
+    mark_->setObjectName(QStringLiteral("failureMark"));
+    Design::hideFromAccessibility(mark_);
+    add(mark_);
+
+    title_ = new HeadingLabel(plan.title, this);
+    title_->setWordWrap(true);
+    Design::setTextRole(title_, TextRole::readingHeader);
+    Design::setAccessible(title_, QAccessible::Heading, plan.title);
+    add(title_);
+    stack_->setAlignment(title_, {});
+
+    const auto text = [&](const QString& value, bool secondary) {
+        auto* label = new QLabel(value, this);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        Design::setTextRole(label, TextRole::body);
+        if (secondary)
+            Design::setForeground(label, HierarchicalStyle::secondary);
+        add(label);
+        stack_->setAlignment(label, {});
+    };
+    if (!plan.explanation.isEmpty())
+        text(plan.explanation, false);
+    if (!plan.detail.isEmpty())
+        text(plan.detail, true);
+
+    if (plan.showsProgress) {
+        auto* holder = new QWidget(this);
+        auto* centred = new QHBoxLayout(holder);
+        centred->setContentsMargins(0, 0, 0, 0);
+        bar_ = new QProgressBar(holder);
+        bar_->setTextVisible(false);
+        // Values from the tool are clamped before they reach the integer bar.
+        if (plan.progress) {
+            bar_->setRange(0, 1000);
+            bar_->setValue(static_cast<int>(std::lround(*plan.progress * 1000)));
+        } else {
+            bar_->setRange(0, 0);
+        }
+        Design::scaledControls(bar_, ControlSize::small);
+        bar_->setMaximumWidth(static_cast<int>(320 * factor));
+        bar_->setAccessibleName(plan.title);
+        centred->addWidget(bar_);
+        holder->setMaximumWidth(static_cast<int>(320 * factor));
+        parts_.append(holder);
+        stack_->addWidget(holder);
+    }
+
+    if (!plan.buttons.isEmpty()) {
+        auto* holder = new QWidget(this);
+        buttonLayout_ = new RowOrColumnLayout(false, holder);
+        buttonLayout_->setSpacing(static_cast<int>(8 * factor));
+        for (const auto& button : plan.buttons) {
+            QAbstractButton* widget = nullptr;
+            switch (button.style) {
+            case FailureBlockModel::ButtonStyle::prominent:
+                widget = new ScaledSystemButton(ScaledSystemButton::Kind::prominent, button.title, holder);
+                break;
+            case FailureBlockModel::ButtonStyle::bordered:
+            case FailureBlockModel::ButtonStyle::destructive: {
+                auto* bordered =
+                    new ScaledSystemButton(ScaledSystemButton::Kind::bordered, button.title, holder);
+                bordered->setDestructive(button.style == FailureBlockModel::ButtonStyle::destructive);
+                widget = bordered;
+                break;
+            }
+            case FailureBlockModel::ButtonStyle::link: {
+                auto* link = new ShapeAwareButton(ShapeAwareButton::Variant::link, button.title, holder);
+                Design::setTextRole(link, TextRole::body);
+                widget = link;
+                break;
+            }
+            }
+            connect(widget, &QAbstractButton::clicked, this, [this, button] { model_.trigger(button); });
+            buttonLayout_->addWidget(widget);
+            buttons_.append(widget);
+        }
+        parts_.append(holder);
+        stack_->addWidget(holder);
+    } else {
+        buttonLayout_ = nullptr;
+    }
+}
+
+} // namespace corvane
+
+#include "FailureBlock.moc"

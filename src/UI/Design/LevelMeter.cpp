@@ -1,0 +1,219 @@
+#include "UI/Design/LevelMeter.h"
+
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
+#include "UI/Design/FillRole.h"
+#include "UI/Design/Palette.h"
+#include "UI/Design/SymbolImage.h"
+#include "UI/Panels/WindowVisibilityReader.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+DisplayOptions options() {
+    return DisplayOptions::current() | DisplayOptions::forced();
+}
+
+QPainterPath rounded(const QRectF& rect) {
+    QPainterPath path;
+    const double radius = std::min(rect.width(), rect.height()) * 0.5;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// Draws one lane as its model says, at the model's time.
+class MeterCanvas : public QWidget {
+public:
+    MeterCanvas(LevelMeterModel& model, Lane lane, QWidget* parent)
+        : QWidget(parent), model_(model), lane_(lane) {
+        Design::hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const LaneState& state = model_.state(lane_);
+        const bool trouble = !state.attention.isNone();
+        const QColor track = FillRole::color(palette(), options());
+        const QColor signal = palette().color(QPalette::WindowText);
+        const QColor lit = trouble ? Design::Palette::attention(palette()) : signal;
+        const double w = width();
+        const double h = height();
+        const auto outline = [&](const QRectF& rect) {
+            painter.setPen(QPen(signal, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5)));
+            painter.setPen(Qt::NoPen);
+        };
+        painter.setPen(Qt::NoPen);
+        const Date at = model_.now();
+        switch (model_.drawing()) {
+        case LevelMeterModel::Drawing::none:
+            return;
+        case LevelMeterModel::Drawing::stepped:
+            for (const auto& segment : LevelMeterModel::segments(state.segments, w, h)) {
+                painter.fillPath(rounded(segment.rect), segment.lit ? lit : track);
+                if (trouble)
+                    outline(segment.rect);
+            }
+            return;
+        case LevelMeterModel::Drawing::bar:
+        case LevelMeterModel::Drawing::history:
+            break;
+        }
+        painter.fillPath(rounded(QRectF(0, 0, w, h)), track);
+        if (trouble)
+            outline(QRectF(0, 0, w, h));
+        if (model_.drawing() == LevelMeterModel::Drawing::bar) {
+            const auto bar = LevelMeterModel::bar(state, at, w, h);
+            if (bar.level)
+                painter.fillPath(rounded(*bar.level), lit);
+            if (bar.peak)
+                painter.fillRect(*bar.peak, lit);
+        } else {
+            for (const QRectF& column : LevelMeterModel::historyBars(state.historyAt(at), w, h))
+                painter.fillRect(column, lit);
+        }
+    }
+
+private:
+    LevelMeterModel& model_;
+    Lane lane_;
+};
+} // namespace
+
+LevelMeter::LevelMeter(LevelMeterModel::Services services, LevelMeterModel::Form form,
+                       const QString& callLabel, const QString& appName, QWidget* parent)
+    : QWidget(parent), model_(std::move(services), form, callLabel, appName) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    you_ = build(Lane::you);
+    call_ = build(Lane::call);
+    stack->addWidget(you_.row);
+    stack->addWidget(call_.row);
+    connect(&model_, &LevelMeterModel::changed, this, &LevelMeter::refresh);
+    // A text-scale change reaches the meter as a font change, which sizes it again.
+    Design::setTextRole(this, TextRole::secondaryLine);
+    connect(&model_, &LevelMeterModel::frame, this, [this] {
+        you_.canvas->update();
+        call_.canvas->update();
+    });
+    visibility_ =
+        new WindowVisibilityReader(this, [this](bool visible) { model_.setWindowVisible(visible); });
+    restyle();
+}
+
+LevelMeter::~LevelMeter() = default;
+
+LevelMeter::Row LevelMeter::build(Lane lane) {
+    Row row;
+    row.row = new QWidget(this);
+    auto* line = new QHBoxLayout(row.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    const bool wide = model_.form() == LevelMeterModel::Form::wide;
+    row.symbol =
+        new SymbolImage(Symbol{QStringLiteral("mic.fill"), std::nullopt, Symbol::Tone::inherited},
+                        wide ? SymbolRole::lane : SymbolRole::compactLane, TextWeight::regular, row.row);
+    line->addWidget(row.symbol, 0, Qt::AlignCenter);
+    if (wide) {
+        row.caption = new QLabel(row.row);
+        Design::setTextRole(row.caption, TextRole::secondaryLine);
+        line->addWidget(row.caption);
+    }
+    row.canvas = new MeterCanvas(model_, lane, row.row);
+    line->addWidget(row.canvas, wide ? 1 : 0, Qt::AlignVCenter);
+    row.word = new QLabel(row.row);
+    Design::setTextRole(row.word, TextRole::secondaryLine);
+    line->addWidget(row.word);
+    if (!wide)
+        line->addStretch(1);
+    for (QWidget* child : row.row->findChildren<QWidget*>())
+        Design::hideFromAccessibility(child);
+    return row;
+}
+
+QString LevelMeter::word(Lane lane) const {
+    const Row& row = lane == Lane::you ? you_ : call_;
+    return row.word->isHidden() ? QString() : row.word->text();
+}
+
+void LevelMeter::restyle() {
+    const double k = Design::scale(this).factor();
+    model_.setScaleFactor(k);
+    model_.setReduceMotion(options().reducesMotion);
+    const bool wide = model_.form() == LevelMeterModel::Form::wide;
+    static_cast<QVBoxLayout*>(layout())->setSpacing(wide ? 0 : static_cast<int>(std::lround(3 * k)));
+    for (Row* row : {&you_, &call_}) {
+        // Never shorter than its words, which the fixed row height would clip.
+        const int words = QFontMetrics(TextRole::secondaryLine.font(Design::scale(this))).height();
+        row->row->setFixedHeight(std::max(static_cast<int>(std::ceil((wide ? 12 : 10) * k)), words));
+        row->symbol->setFixedWidth(static_cast<int>(std::lround((wide ? 16 : 12) * k)));
+        if (row->caption)
+            row->caption->setFixedWidth(static_cast<int>(std::lround(48 * k)));
+        row->canvas->setFixedHeight(static_cast<int>(std::lround(6 * k)));
+        if (wide) {
+            row->canvas->setMinimumWidth(36);
+            row->canvas->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            row->canvas->setFixedWidth(60);
+        }
+    }
+    refresh();
+}
+
+void LevelMeter::refresh() {
+    const bool drawn = model_.drawing() != LevelMeterModel::Drawing::none;
+    for (const Lane lane : {Lane::you, Lane::call}) {
+        Row& row = lane == Lane::you ? you_ : call_;
+        const auto view = model_.lane(lane);
+        row.symbol->setSymbol(Symbol{view.symbolName, std::nullopt,
+                                     view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
+        if (row.caption) {
+            row.caption->setText(view.caption);
+            row.caption->setToolTip(view.caption);
+        }
+        row.canvas->setVisible(drawn);
+        row.word->setVisible(view.word.has_value());
+        row.word->setText(view.word.value_or(QString()));
+        Design::setAccessible(row.row, QAccessible::StaticText, view.accessibleLabel, view.accessibleValue);
+        row.canvas->update();
+    }
+}
+
+void LevelMeter::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.setShown(true);
+}
+
+void LevelMeter::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    model_.setShown(false);
+}
+
+bool LevelMeter::event(QEvent* event) {
+    // Sizes follow the text scale of the root the meter ends up under.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
+        restyle();
+    return QWidget::event(event);
+}
+
+void LevelMeter::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ParentChange)
+        restyle();
+}
+
+} // namespace corvane

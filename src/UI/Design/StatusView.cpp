@@ -1,0 +1,102 @@
+#include "UI/Design/StatusView.h"
+
+#include "Support/L10n.h"
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/AttentionSymbol.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/FillRole.h"
+#include "UI/Design/ProgressCircle.h"
+#include "UI/Design/SymbolImage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace corvane {
+
+StatusView::StatusView(QWidget* parent) : QWidget(parent) {
+    row_ = new QHBoxLayout(this);
+    row_->setSpacing(4);
+    word_ = new QLabel(this);
+    Design::hideFromAccessibility(word_);
+    row_->addWidget(word_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&model_, &StatusViewModel::changed, this,
+            [this](const StatusViewModel::Badge&, const StatusViewModel::Badge& to) { display(to); });
+    display(model_.current());
+}
+
+QString StatusView::wordText() const {
+    return word_->text();
+}
+
+void StatusView::display(const StatusViewModel::Badge& badge) {
+    // Hidden for a settled, done call; shown again only where it was hidden, so that a badge not
+    // yet placed in a window never becomes a window of its own.
+    if (!badge.shown)
+        hide();
+    else if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
+        QWidget::show();
+    word_->setText(badge.word);
+    Design::setTextRole(word_, TextRole::footnote,
+                        badge.emphasized ? TextWeight::medium : TextWeight::regular);
+    row_->setContentsMargins(badge.emphasized ? QMargins(10, 3, 10, 3) : QMargins());
+    setToolTip(badge.tooltip);
+    Design::setAccessible(this, QAccessible::StaticText, L10n::text("Status"), badge.word);
+
+    if (mark_) {
+        row_->removeWidget(mark_);
+        delete mark_;
+        mark_ = nullptr;
+    }
+    const auto symbol = [this](const char* name, Symbol::Tone tone) {
+        return new SymbolImage(Symbol{QString::fromLatin1(name), std::nullopt, tone}, SymbolRole::bullet,
+                               TextWeight::regular, this);
+    };
+    switch (badge.mark) {
+    case StatusViewModel::Mark::none:
+        break;
+    case StatusViewModel::Mark::recording:
+        mark_ = symbol("record.circle.fill", Symbol::Tone::live);
+        break;
+    case StatusViewModel::Mark::waiting:
+        mark_ = symbol("pause.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::checkingOwnership:
+        mark_ = symbol("questionmark.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::notFinished:
+        mark_ = symbol("exclamationmark.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::spinner:
+        mark_ = new ProgressCircle(ControlSize::mini, this);
+        break;
+    case StatusViewModel::Mark::attention:
+        mark_ = new AttentionSymbol(SymbolRole::bullet, TextWeight::regular, this);
+        break;
+    }
+    if (mark_) {
+        mark_->setObjectName(QStringLiteral("statusMark"));
+        Design::hideFromAccessibility(mark_);
+        row_->insertWidget(0, mark_);
+        mark_->show(); // with the badge, whenever it shows
+    }
+    setProperty("emphasized", badge.emphasized);
+    updateGeometry();
+    update();
+}
+
+void StatusView::paintEvent(QPaintEvent*) {
+    if (!model_.current().emphasized)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    const QRectF area = rect();
+    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.fillPath(capsule,
+                     FillRole::color(palette(), DisplayOptions::current() | DisplayOptions::forced()));
+}
+
+} // namespace corvane

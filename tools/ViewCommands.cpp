@@ -1,0 +1,79 @@
+#include "tools/DevCommands.h"
+
+#include "Platform/ScreenReaderStatus.h"
+#include "Support/AppPreferences.h"
+#include "Support/QAHooks.h"
+#include "UI/Design/SharedViewsGallery.h"
+#include "UI/Design/TextScaleRoot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+
+namespace corvane::devtool {
+
+namespace {
+int usageError() {
+    QTextStream(stderr) << "usage: corvane-devtool views [--seconds S] [--png DIR]\n";
+    return 64;
+}
+} // namespace
+
+Registration viewsCommand(
+    "views", "[--seconds S] [--png DIR]  the shared views in their fixture states, in one window",
+    [](const QStringList& args) {
+        double seconds = 30;
+        QString folder;
+        for (int i = 0; i < args.size(); i += 2) {
+            if (i + 1 >= args.size())
+                return usageError();
+            if (args[i] == "--seconds") {
+                const auto number = QAHooks::number(args[i + 1]);
+                if (!number || !(*number >= 0) || *number > 86400)
+                    return usageError();
+                seconds = *number;
+            } else if (args[i] == "--png") {
+                folder = args[i + 1];
+            } else {
+                return usageError();
+            }
+        }
+        AppPreferences preferences(PreferenceStore::memory());
+        const auto screenReader = ScreenReaderStatus::session();
+        const auto print = [](const QString& line) {
+            QTextStream out(stdout);
+            out << line << "\n";
+            out.flush();
+        };
+        SharedViewsGallery gallery(
+            {Clock::system(), TimerScheduler::main(), preferences, screenReader.get(), print});
+        textScaleRoot(&gallery, preferences);
+        gallery.show();
+        if (!folder.isEmpty()) {
+            if (!QDir().mkpath(folder)) {
+                QTextStream(stderr) << "views: cannot make " << folder << "\n";
+                return 1;
+            }
+            // Past the arrival of the notice.
+            QEventLoop settle;
+            QTimer::singleShot(600, &settle, &QEventLoop::quit);
+            settle.exec();
+            for (const auto& [name, view] : gallery.views()) {
+                const QString path = QDir(folder).filePath(name + ".png");
+                if (!view->grab().save(path)) {
+                    QTextStream(stderr) << "views: cannot write " << path << "\n";
+                    return 1;
+                }
+            }
+            gallery.grab().save(QDir(folder).filePath("gallery.png"));
+            print(QStringLiteral("saved %1 pictures in %2").arg(gallery.views().size()).arg(folder));
+        }
+        print(QStringLiteral("showing the shared views for %1 s").arg(seconds));
+        QTimer::singleShot(static_cast<int>(seconds * 1000), qApp, &QApplication::quit);
+        return QApplication::exec();
+    },
+    Registration::Kind::draws);
+
+} // namespace corvane::devtool

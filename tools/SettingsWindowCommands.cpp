@@ -80,7 +80,8 @@ Registration modelSearchCommand(
         QTextStream out(stdout);
         for (const QString& model : ModelSearch::models(models, args[0])) {
             const auto provider = ModelSearch::provider(model);
-            out << model << "\t" << ModelSearch::modelName(model) << "\t" << provider.value_or(QString()) << "\n";
+            out << model << "\t" << ModelSearch::modelName(model) << "\t" << provider.value_or(QString())
+                << "\n";
         }
         return 0;
     });

@@ -12,7 +12,9 @@
 #include "Support/ConfigWriteStatus.h"
 #include "Support/ExternalOpener.h"
 #include "Support/L10n.h"
+#include "Support/Log.h"
 #include "Support/ManualClock.h"
+#include "Support/QAMode.h"
 #include "Support/SettingsState.h"
 #include "Support/SummaryKeys.h"
 #include "UI/Settings/AppChooserDialog.h"
@@ -355,4 +357,29 @@ TEST(AppChooserDialog, FiltersTheInstalledAppsAndAddsOnlyASelection) {
     ASSERT_TRUE(h.view().selection().has_value());
     EXPECT_EQ(h.view().selection()->identifier, "org.example.Meeting");
     EXPECT_TRUE(h.view().addButton()->isEnabled());
+}
+
+TEST(ModelSearchField, TheQAVariableOpensThePopupWithItsQueryOnlyWhenThereAreModels) {
+    ASSERT_TRUE(QAMode::isActive());
+    qputenv("CORVANE_TEST_MODEL_SEARCH", "gpt ");
+    const auto log = [] {
+        Log::waitUntilWritten();
+        return QString::fromUtf8(readFile(home() + "/logs/app.log"));
+    };
+    {
+        ViewHarness<ModelSearchField> none;
+        EXPECT_EQ(none.view().panel(), nullptr);
+    }
+    EXPECT_FALSE(log().contains("qa hooks: model search open"));
+
+    auto field = std::make_unique<ModelSearchField>();
+    field->setModels({"openlab/gpt-x", "gpt-open", "other/model"}, {});
+    field->show();
+    ViewHarness<QWidget>::settle();
+    ASSERT_NE(field->panel(), nullptr);
+    EXPECT_EQ(field->panel()->searchField()->text(), "gpt ") << "the query is taken untrimmed";
+    EXPECT_EQ(field->panel()->countLine()->text(), "2 of 3 models");
+    EXPECT_TRUE(log().contains("INFO qa hooks: model search open with 2 of 3 models"));
+    field.reset();
+    qunsetenv("CORVANE_TEST_MODEL_SEARCH");
 }

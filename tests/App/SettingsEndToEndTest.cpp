@@ -84,10 +84,8 @@ TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUnto
     ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
         << desktop->logLines().join('\n').toStdString();
     // The main menu's shortcut of "Settings…", typed into the Calls window.
-    QProcess key;
-    key.setProcessEnvironment(desktop->environment());
-    key.start("xdotool", {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"});
-    ASSERT_TRUE(key.waitForFinished(10'000));
+    ASSERT_TRUE(runOn(*desktop, "xdotool",
+                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
     ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"))
         << desktop->logLines().join('\n').toStdString();
     EXPECT_TRUE(desktop->waitForLog("window opened: Corvane Settings"));

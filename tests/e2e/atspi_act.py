@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Acts on one element of an application's windows over AT-SPI, found by its role and its name or label.
 
-Usage: atspi_act.py <pid> <window name> <role> <element name> focus|press|where
+Usage: atspi_act.py <pid> <window name> <role> <element name> press|where
 where prints the element's centre on the screen. Exits 0 when the element was found and acted on, 1 otherwise. Needs Debian's python3-gi and gir1.2-atspi-2.0.
 """
 import sys
@@ -10,6 +10,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+from atspi_windows import windows_of  # noqa: E402
 
 
 def labels(accessible):
@@ -39,34 +41,21 @@ def find(accessible, role, name, depth=0):
 
 def main():
     pid, window_name, role, name, what = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
+    for window in windows_of(pid):
+        if (window.get_name() or "") != window_name:
             continue
-        for j in range(app.get_child_count()):
-            window = app.get_child_at_index(j)
-            if window is None or (window.get_name() or "") != window_name:
-                continue
-            element = find(window, role, name)
-            if element is None:
-                print("no %s named %r" % (role, name), file=sys.stderr)
-                continue
-            if what == "focus":
-                element.get_component_iface().grab_focus()
-                # Qt answers before the focus has moved; the state tells.
-                return 0
-            if what == "where":
-                box = element.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-                print("%d %d" % (box.x + box.width // 2, box.y + box.height // 2))
-                return 0
-            action = element.get_action_iface()
-            if action is None or action.get_n_actions() == 0:
-                return 1
-            return 0 if action.do_action(0) else 1
+        element = find(window, role, name)
+        if element is None:
+            print("no %s named %r" % (role, name), file=sys.stderr)
+            continue
+        if what == "where":
+            box = element.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+            print("%d %d" % (box.x + box.width // 2, box.y + box.height // 2))
+            return 0
+        action = element.get_action_iface()
+        if action is None or action.get_n_actions() == 0:
+            return 1
+        return 0 if action.do_action(0) else 1
     return 1
 
 

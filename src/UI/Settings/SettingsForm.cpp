@@ -31,6 +31,17 @@ void addRow(QFormLayout* form, const char* label, QWidget* control) {
     form->addRow(caption, control);
 }
 
+QWidget* labelledRow(const char* label, QWidget* control, QWidget* below) {
+    auto* box = new QWidget;
+    auto* form = new QFormLayout(box);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    addRow(form, label, control);
+    if (below)
+        form->addRow(below);
+    return box;
+}
+
 QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);

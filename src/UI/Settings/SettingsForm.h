@@ -26,6 +26,8 @@ inline constexpr const char* draftProperty = "corvaneDraft";
 QFormLayout* section(QVBoxLayout* tab, const char* title);
 // A label-and-control row; the control's accessible name is its label.
 void addRow(QFormLayout* form, const char* label, QWidget* control);
+// A label-and-control row in a widget of its own, which shows and hides as one; below: a note under it.
+QWidget* labelledRow(const char* label, QWidget* control, QWidget* below = nullptr);
 // A secondary note under the rows.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 

@@ -31,14 +31,6 @@ QList<SettingsChoice> serviceChoices() {
     return choices;
 }
 
-QWidget* formRow(const char* label, QWidget* control) {
-    auto* box = new QWidget;
-    auto* form = new QFormLayout(box);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    SettingsForm::addRow(form, label, control);
-    return box;
-}
 } // namespace
 
 SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void()> checkSetup,
@@ -57,11 +49,11 @@ SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void(
 
     serverURL_ = SettingsForm::draftField(state_, Draft::summaryServerURL);
     serverURL_->setPlaceholderText(QStringLiteral("http://localhost:8080/v1"));
-    serverRow_ = formRow("Server address", serverURL_);
+    serverRow_ = SettingsForm::labelledRow("Server address", serverURL_);
     form->addRow(serverRow_);
 
     keyRow_ = new SummaryKeyRow(state_);
-    auto* keyBox = formRow("API key", keyRow_);
+    auto* keyBox = SettingsForm::labelledRow("API key", keyRow_);
     keyRow_->setAccessibleName({});
     form->addRow(keyBox);
 
@@ -73,9 +65,9 @@ SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void(
         state_.setDraft(Draft::summaryModel, identifier);
         state_.commit(Draft::summaryModel);
     };
-    modelLayout->addWidget(formRow("Model", modelSearch_));
+    modelLayout->addWidget(SettingsForm::labelledRow("Model", modelSearch_));
     modelField_ = SettingsForm::draftField(state_, Draft::summaryModel);
-    modelFieldRow_ = formRow("Model", modelField_);
+    modelFieldRow_ = SettingsForm::labelledRow("Model", modelField_);
     modelLayout->addWidget(modelFieldRow_);
     loadLine_ = new QWidget;
     auto* load = new QHBoxLayout(loadLine_);

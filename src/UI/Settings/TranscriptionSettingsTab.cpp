@@ -12,20 +12,6 @@
 
 namespace corvane {
 
-namespace {
-// A row that shows and hides as one.
-QWidget* rowBox(const char* label, QWidget* control, QLabel* below = nullptr) {
-    auto* box = new QWidget;
-    auto* form = new QFormLayout(box);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    SettingsForm::addRow(form, label, control);
-    if (below)
-        form->addRow(below);
-    return box;
-}
-} // namespace
-
 TranscriptionSettingsTab::TranscriptionSettingsTab(SettingsState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
@@ -36,18 +22,19 @@ TranscriptionSettingsTab::TranscriptionSettingsTab(SettingsState& state, QWidget
     SettingsForm::addRow(form, "Backend", backend_);
 
     serverURL_ = SettingsForm::draftField(state_, SettingsState::Draft::serverURL);
-    serverRows_ = rowBox("Server URL", serverURL_,
-                         SettingsForm::note(L10n::text("Audio is sent to this server for transcription.")));
+    serverRows_ = SettingsForm::labelledRow(
+        "Server URL", serverURL_,
+        SettingsForm::note(L10n::text("Audio is sent to this server for transcription.")));
     form->addRow(serverRows_);
 
     model_ =
         SettingsForm::picker({}, [this](const QVariant& v) { state_.setTranscriptionModel(v.toString()); });
-    modelRow_ = rowBox("Model", model_);
+    modelRow_ = SettingsForm::labelledRow("Model", model_);
     form->addRow(modelRow_);
 
     language_ = SettingsForm::picker(SettingsChoices::languages(),
                                      [this](const QVariant& v) { state_.setLanguage(v.toString()); });
-    languageRow_ = rowBox("Language", language_);
+    languageRow_ = SettingsForm::labelledRow("Language", language_);
     form->addRow(languageRow_);
     parakeetNote_ = SettingsForm::note(L10n::text("Parakeet detects the language on its own. It covers 25 "
                                                   "European languages, Portuguese and English among them."));

@@ -46,6 +46,15 @@ QJsonObject configOnDisk() {
     return QJsonDocument::fromJson(readFile(configPath())).object();
 }
 
+// The desktop's applications, as a test lists them.
+class ListedApps : public DesktopApps {
+public:
+    QList<DesktopApp> installed() override {
+        return {
+            {"Example Meeting", "org.example.Meeting", "video-display", "/x/org.example.Meeting.desktop"}};
+    }
+};
+
 // One window over a home, with its services in memory.
 struct Window {
     explicit Window(const QByteArray& config) {
@@ -60,6 +69,7 @@ struct Window {
         services.home = home();
         services.configPath = configPath();
         services.validate = acceptEverything;
+        services.apps = std::make_shared<ListedApps>();
         services.window.refreshSetup = [this](bool force) { force ? ++forcedChecks : ++checks; };
         services.window.reloadConfig = [this] { ++reloads; };
         view = std::make_unique<ViewHarness<SettingsView>>(services);
@@ -382,4 +392,26 @@ TEST(ModelSearchField, TheQAVariableOpensThePopupWithItsQueryOnlyWhenThereAreMod
     EXPECT_TRUE(log().contains("INFO qa hooks: model search open with 2 of 3 models"));
     field.reset();
     qunsetenv("CORVANE_TEST_MODEL_SEARCH");
+}
+
+TEST(SettingsView, AddAppAddsTheChosenDesktopEntryOnce) {
+    Window w(QByteArray("{}"));
+    w.settings().openOnTab(SettingsView::calls);
+    w.settle();
+    for (int round = 0; round < 2; ++round) {
+        w.find<QPushButton>("Add App…")->click();
+        ViewHarness<QWidget>::settle();
+        auto* dialog = w.settings().findChild<AppChooserDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->list()->setCurrentRow(0);
+        dialog->addButton()->click();
+        w.settle();
+        ASSERT_TRUE(processEventsUntil([&] { return !w.settings().findChild<AppChooserDialog*>(); }));
+    }
+    QStringList prefixes;
+    for (const auto& app : configOnDisk()["detection"].toObject()["watchedApps"].toArray())
+        prefixes << app.toObject()["bundlePrefix"].toString();
+    EXPECT_EQ(prefixes.count("org.example.Meeting"), 1) << prefixes.join(", ").toStdString();
+    EXPECT_TRUE(w.view->names().contains("Remove Example Meeting"));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AppModel/Surfaces.h"
-
 #include <QApplication>
 #include <QList>
 #include <QString>
@@ -15,6 +13,7 @@ namespace corvane {
 class ActivationPolicy;
 class AppModel;
 class AppWindows;
+class ShellWindow;
 class AudioSystem;
 class AutostartEntry;
 class DesktopClipboard;
@@ -79,8 +78,10 @@ private:
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
-    // The view of a shell window, made when the window is first shown.
-    QWidget* makeWindowContent(AppWindow window);
+    // The Calls window's list, detail area and their models, made with the window.
+    void fillCallsWindow(ShellWindow& window);
+    // The settings view, made with the Corvane Settings window.
+    QWidget* makeSettingsView();
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.

@@ -89,9 +89,6 @@ QMenuBar* AppWindows::anyMenuBar() const {
 ShellWindow* AppWindows::make(AppWindow kind) {
     auto* made = new ShellWindow(shape(kind));
     made->setObjectName(rawValue(kind));
-    if (services_.content)
-        if (QWidget* view = services_.content(kind))
-            made->setContent(view);
     if (services_.commands) {
         made->setMenuBar(MainMenuBar::build(*services_.commands, made));
         registerOpeners(QStringLiteral("the main menu"));
@@ -103,6 +100,8 @@ ShellWindow* AppWindows::make(AppWindow kind) {
     made->setGeometry(initialFrame(kind, visible));
     made->installEventFilter(this);
     windows_[kind] = made;
+    if (services_.fill)
+        services_.fill(kind, *made);
     return made;
 }
 

@@ -16,8 +16,10 @@
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Store/CallStore.h"
+#include "Support/AccessibilityAccess.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/ConfigWriteStatus.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
@@ -42,6 +44,7 @@
 #include "UI/MainMenuBar.h"
 #include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/Settings/SettingsView.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
@@ -56,6 +59,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
@@ -198,8 +202,12 @@ std::optional<int> CorvaneApp::launch() {
     shell.activator = activator_.get();
     shell.targets = targets_.get();
     shell.fill = [this](AppWindow kind, ShellWindow& window) {
-        if (kind == AppWindow::calls && model_)
+        if (!model_)
+            return;
+        if (kind == AppWindow::calls)
             fillCallsWindow(window);
+        else if (kind == AppWindow::settings)
+            window.setContent(makeSettingsView());
     };
     windows_ = std::make_unique<AppWindows>(std::move(shell));
 
@@ -315,6 +323,34 @@ void CorvaneApp::startSettingsServices() {
     loginItem_ = std::make_unique<LoginItem>(*autostart_);
     updater_ = std::make_unique<Updater>();
     updater_->start();
+}
+
+QWidget* CorvaneApp::makeSettingsView() {
+    AppModel* model = model_.get();
+    SettingsView::Services services;
+    services.preferences = &AppPreferences::shared();
+    services.writes = &ConfigWriteStatus::shared();
+    services.accessibility = &AccessibilityAccess::shared();
+    services.apps = DesktopApps::system();
+    services.home = CorvanePaths::home();
+    services.configPath = CorvanePaths::configFile();
+    QPointer<SetupService> setup = &SetupService::shared();
+    services.window.reloadConfig = [model] { model->reloadConfig(); };
+    services.window.refreshSetup = [setup](bool force) {
+        if (setup)
+            setup->refresh(force);
+    };
+    services.window.recoverAll = [model] { model->recover(); };
+    services.window.downloadChosenModel = [setup] {
+        if (setup)
+            setup->downloadWhatTheChosenModelNeeds();
+    };
+    services.window.appConfigError = [model] { return model->configError(); };
+    services.runSetupAgain = [model] { model->open(AppWindow::setup); };
+    auto* view = new SettingsView(std::move(services));
+    view->state().setSetupService(&SetupService::shared());
+    connect(model, &AppModel::configErrorChanged, view, &SettingsView::refreshBanner);
+    return view;
 }
 
 void CorvaneApp::buildShell() {

@@ -87,6 +87,8 @@ private:
     void buildShell();
     // The Calls window's list, detail area and their models, made with the window.
     void fillCallsWindow(ShellWindow& window);
+    // The settings view, made with the Corvane Settings window.
+    QWidget* makeSettingsView();
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.

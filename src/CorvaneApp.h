@@ -13,6 +13,7 @@ namespace corvane {
 class ActivationPolicy;
 class AppModel;
 class AppWindows;
+class ShellWindow;
 class AudioSystem;
 class AutostartEntry;
 class DesktopClipboard;
@@ -80,6 +81,8 @@ private:
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
+    // The Calls window's list, detail area and their models, made with the window.
+    void fillCallsWindow(ShellWindow& window);
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.

@@ -38,6 +38,8 @@ public:
         // The visible area windows are placed in; empty: the primary screen's available area.
         std::function<QRect()> visibleArea;
         std::function<bool()> qaMode; // empty: ExternalOpener's reading
+        // Gives a window made from now on its content (the Calls window its list and detail).
+        std::function<void(AppWindow, ShellWindow&)> fill;
     };
 
     static ShellWindow::Shape shape(AppWindow window);

@@ -52,6 +52,7 @@
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/ToastPanelController.h"
 #include "UI/ViewModels/TrayController.h"
@@ -102,6 +103,7 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    menuBar_.reset();
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
         windows_->setModel(nullptr);
@@ -355,6 +357,8 @@ QWidget* CorvaneApp::makeSettingsView() {
 
 void CorvaneApp::buildShell() {
     AppModel* model = model_.get();
+    // Runs without a tray too: the menu-bar panel's hero reads it.
+    menuBar_ = MenuBarPresentation::over(*model, Clock::system(), TimerScheduler::main(), announcer_.get());
     MainMenuCommands::Host menu;
     menu.isRecording = [model] { return model->recording().has_value(); };
     menu.stopRecording = [model] { model->stopRecording(QStringLiteral("stop")); };
@@ -380,7 +384,7 @@ void CorvaneApp::buildShell() {
     static_cast<AppCommands&>(tray) = menu;
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
-    tray_ = std::make_unique<TrayIcon>(*trayController_);
+    tray_ = std::make_unique<TrayIcon>(*trayController_, menuBar_.get());
     windows_->registerOpeners(QStringLiteral("the menu bar item"));
 }
 

@@ -38,6 +38,7 @@ class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class MenuBarPresentation;
 class TrayController;
 class TrayIcon;
 class Updater;
@@ -70,6 +71,8 @@ public:
     DisplayOptionsSource& displayOptions() const { return *displayOptions_; }
     MotionPolicy& motionPolicy() const { return *motionPolicy_; }
     RecordingPillController* pill() const { return pill_.get(); }
+    // The tray item's state; null before the shell is built.
+    MenuBarPresentation* menuBar() const { return menuBar_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
+    std::unique_ptr<MenuBarPresentation> menuBar_;
     std::unique_ptr<TrayController> trayController_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;

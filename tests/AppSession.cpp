@@ -60,12 +60,9 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
 
     // The server picks a free display and tells it on the descriptor: never a fixed number.
     session->xvfb_ = std::make_unique<QProcess>();
-    session->xvfb_->start(QStringLiteral("/usr/bin/Xvfb"),
-                          {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
-    const auto display = firstLine(*session->xvfb_, 15'000);
-    if (!display || display->isEmpty())
+    session->display_ = startXvfb(*session->xvfb_, {"-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (session->display_.isEmpty())
         return refuse("Xvfb did not start");
-    session->display_ = ":" + *display;
 
     // The bus lives as long as the command dbus-run-session runs; the command tells its address.
     session->dbus_ = std::make_unique<QProcess>();

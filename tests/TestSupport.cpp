@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <sndfile.h>
@@ -71,6 +72,29 @@ bool processEventsUntil(const std::function<bool()>& condition, int limitMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+QString startXvfb(QProcess& server, const QStringList& arguments) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        server.start(QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-noreset"} + arguments);
+        if (!server.waitForStarted() || !processEventsUntil([&] { return server.canReadLine(); }, 20'000)) {
+            server.kill();
+            server.waitForFinished(5000);
+            continue;
+        }
+        const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+        QProcess probe;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+        if (probe.waitForFinished(10'000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return display;
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    return {};
 }
 
 } // namespace corvane::test

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QProcess;
 
 #include <functional>
 #include <optional>
@@ -23,5 +26,11 @@ std::optional<qint64> trackFrames(const QString& path);
 // Runs the Qt event loop until the condition holds or the limit passes; for tests of real I/O
 // (child processes, file events), never to measure time.
 bool processEventsUntil(const std::function<bool()>& condition, int limitMs = 5000);
+
+// Starts Xvfb on a free display of its choosing ("-displayfd") with the given arguments and returns
+// ":N", or empty when none started. A server started beside many others can name a display it does
+// not serve (a socket left by a killed server): it must answer a client there, or it is stopped and
+// started again.
+QString startXvfb(QProcess& server, const QStringList& arguments);
 
 } // namespace corvane::test

@@ -119,11 +119,8 @@ TEST(AtspiAccessibility, ReadsTheTreeOfARealApplication) {
     // Inside the private session bus.
     QProcess xvfb;
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(test::processEventsUntil([&] { return xvfb.canReadLine(); }, 20'000))
-        << "Xvfb gave no display";
-    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    const QString display = test::startXvfb(xvfb, {"-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb gave no display";
 
     const QDBusConnection session = QDBusConnection::sessionBus();
     ASSERT_TRUE(session.isConnected());

@@ -13,12 +13,7 @@ using namespace corvane;
 namespace {
 class XServer {
 public:
-    XServer() {
-        process_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-        if (process_.waitForStarted() &&
-            test::processEventsUntil([&] { return process_.canReadLine(); }, 20'000))
-            display_ = ":" + QString::fromLatin1(process_.readLine()).trimmed();
-    }
+    XServer() { display_ = test::startXvfb(process_, {"-nolisten", "tcp", "-screen", "0", "320x240x24"}); }
     ~XServer() {
         process_.terminate();
         process_.waitForFinished(5000);

@@ -28,12 +28,7 @@ QString frameArgument(QRect geometry) {
 
 class XSession {
 public:
-    XSession() {
-        server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1440x900x24"});
-        if (server_.waitForStarted() &&
-            test::processEventsUntil([&] { return server_.canReadLine(); }, 20'000))
-            display_ = ":" + QString::fromLatin1(server_.readLine()).trimmed();
-    }
+    XSession() { display_ = test::startXvfb(server_, {"-nolisten", "tcp", "-screen", "0", "1440x900x24"}); }
     ~XSession() {
         for (QProcess* child : {&windowManager_, &recorder_, &demo_}) {
             child->terminate();

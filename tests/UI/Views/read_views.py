@@ -23,16 +23,25 @@ def fail(message):
 
 
 def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    ready, _, _ = select.select([read], [], [], 20)
-    if not ready:
-        fail("Xvfb gave no display")
-    display = os.read(read, 64).decode().strip()
-    os.close(read)
-    return xvfb, ":" + display
+    # A server started beside many others can name a display it does not serve (a socket left by a
+    # killed server): it must answer a client there, or it is started again.
+    for _ in range(5):
+        read, write = os.pipe()
+        # -noreset: a helper that connects and leaves (the accessibility bus's launcher) must not
+        # reset the server, which would wipe the root window's AT_SPI_BUS before the gallery reads it.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                                 "1280x1024x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(write)
+        ready, _, _ = select.select([read], [], [], 20)
+        display = os.read(read, 64).decode().strip() if ready else ""
+        os.close(read)
+        if display and subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=":" + display),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10).returncode == 0:
+            return xvfb, ":" + display
+        xvfb.kill()
+        xvfb.wait()
+    fail("Xvfb gave no display")
 
 
 def enable_accessibility_bus():
@@ -77,11 +86,15 @@ def main():
         Atspi.init()
         Atspi.get_desktop(0).get_child_count()
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        errors = open(os.path.join(os.environ.get("XDG_RUNTIME_DIR", "/tmp"), "gallery.err"), "w+")
         gallery = subprocess.Popen([devtool, "views", "--seconds", "60"], env=environment, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                   stderr=errors, text=True, bufsize=1)
         window = find_window("Corvane shared views", 90)
         if window is None:
-            fail('no window "Corvane shared views"')
+            errors.seek(0)
+            fail('no window "Corvane shared views" (the gallery %s; it said: %s)'
+                 % ("still runs" if gallery.poll() is None else "ended with %s" % gallery.returncode,
+                    errors.read()[-2000:]))
         print("found the window", flush=True)
         # The tree fills in as the views show: read until everything is there.
         wanted = [("Status", "Failed"), ("Your microphone level", "No audio yet"), ("Slack level", "Unavailable"),

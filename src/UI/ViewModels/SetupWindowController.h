@@ -101,6 +101,8 @@ public:
     bool callActive() const;
     bool callAudioVerified() const;
     QString title() const;
+    // The enabled watched apps as a localized list.
+    QString appNames() const;
     QString primaryLabel() const; // localized
     QString stepText() const;     // "Step N of 4"
     // No primary button: page 2 during a call.
@@ -158,7 +160,6 @@ private:
     void finishCallAudioCheck(const AudioCheckOutcome& outcome);
     AudioCheckPhase phaseFor(const AudioCheckOutcome& outcome) const;
     bool assistive() const;
-    QString appNames() const;
 
     Services services_;
     std::unique_ptr<SetupState> state_;

@@ -2,17 +2,21 @@
 
 #include "AppModel.h"
 #include "AppModelServices.h"
+#include "Audio/MicrophoneAccess.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
 #include "Platform/PeerCredentials.h"
+#include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
+#include "Support/Announcements.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/ConfigWriter.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
@@ -21,23 +25,30 @@
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
 #include "Support/Pasteboard.h"
+#include "Support/QAHooks.h"
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/SystemAudioProof.h"
+#include "Support/SystemSettings.h"
 #include "Support/TimerScheduler.h"
 #include "Support/Updater.h"
+#include "Support/WatchedAppNames.h"
 #include "UI/AppWindows.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/SetupWindow.h"
+#include "UI/ShellWindow.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/SetupWindowController.h"
 #include "UI/ViewModels/TrayController.h"
 
 #include <QDir>
@@ -217,6 +228,87 @@ std::optional<int> CorvaneApp::launch() {
     return startScript() ? std::nullopt : std::optional(1);
 }
 
+void CorvaneApp::buildSetupWindow(ShellWindow* window) {
+    AppModel* model = model_.get();
+    SetupService& service = SetupService::shared();
+    if (!screenReader_)
+        screenReader_ = ScreenReaderStatus::session();
+    AudioSystem* audio = audio_.get();
+    ScreenReaderStatus* screenReader = screenReader_.get();
+
+    SetupWindowController::Services s;
+    s.timers = &TimerScheduler::main();
+    s.liveMicrophone = [audio] { return liveMicrophoneAuthorization(*audio); };
+    // The notification server's reading comes with the desktop notifier; until then the row waits.
+    s.callActive = [model] {
+        return !model->callsInProgress().isEmpty() || model->recording().has_value() ||
+               QAHooks::pretendsACallIsInProgress();
+    };
+    s.callAudioVerified = [model] { return model->systemAudioProof().hasHistoricalCapture(); };
+    s.assistiveNavigation = [screenReader] { return screenReader->isRunning(); };
+    s.runAudioCheck = [model](bool includesMicrophone, bool endsWhenTheCallLaneHears,
+                              SetupWindowController::AudioCheckCompletion done) {
+        model->runAudioCheck(includesMicrophone, endsWhenTheCallLaneHears, std::move(done));
+    };
+    s.cancelAudioCheck = [model] { model->cancelAudioCheck(); };
+    s.completeSetup = [model] {
+        model->preferences().setSetupCompletedVersion(1);
+        model->recover();
+    };
+    s.refreshChecks = [&service](bool force) { service.refresh(force); };
+    s.checks = [&service] { return service.checks(); };
+    s.prerequisitesAreMissing = [&service] { return service.prerequisitesAreMissing(); };
+    s.download = [&service] { service.download(); };
+    s.openSettings = [](SettingsPane pane) { SystemSettings::open(pane); };
+    // The settings window opens on its Summary tab once it offers that entry.
+    s.openSummarySettings = [model] { model->open(AppWindow::settings); };
+    s.turnSummariesOff = [](std::function<void(std::optional<QString>)> done) {
+        CorvaneConfig::setSummaryBackend(
+            QStringLiteral("none"), CorvanePaths::configFile(), CorvaneConfig::validateWithEmbeddedCLI,
+            [done = std::move(done)](const CorvaneConfig::Result& result) {
+                done(result ? std::nullopt : std::optional(CorvaneConfig::describe(result.error())));
+            });
+    };
+    s.adoptSummariesOff = [model, &service] {
+        model->reloadConfig();
+        service.refresh(true);
+        model->recover();
+    };
+    s.announce = [window](const QString& text) {
+        Announcements::post(text, Announcements::highPriority, window);
+    };
+    s.appNames = [model] { return WatchedAppNames::list(model->watchedApps()); };
+    s.log = [](const QString& line) { Log::info(line); };
+
+    auto* controller =
+        new SetupWindowController(std::move(s), QAHooks::setupPageToOpen(),
+                                  QAHooks::forcedNotificationStatus(), QAHooks::setupCheckAfter(), window);
+    connect(controller, &SetupWindowController::setupRunCheck, controller, &SetupWindowController::runCheck);
+    connect(&service, &SetupService::changed, controller, &SetupWindowController::checksChanged);
+    connect(&service, &SetupService::changed, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::recordingChanged, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::callsInProgressChanged, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::watchedAppsChanged, controller, &SetupWindowController::changed);
+    connect(qApp, &QGuiApplication::applicationStateChanged, controller,
+            [controller](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    controller->activated();
+            });
+
+    SetupWindow::Parts parts;
+    parts.meter = {model->checkMonitorHandle(), &model->preferences(), nullptr, nullptr};
+    parts.preferences = &model->preferences();
+    parts.home = CorvanePaths::home();
+    window->setContent(new SetupWindow(*controller, std::move(parts)));
+    if (QAMode::isActive())
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The previous opening's flow goes with its content.
+    if (setup_)
+        setup_->deleteLater();
+    setup_ = controller;
+    QTimer::singleShot(0, controller, &SetupWindowController::shown);
+}
+
 void CorvaneApp::configureTips() {
     tips_ = CorvaneTips::configure();
 }
@@ -246,6 +338,10 @@ void CorvaneApp::buildShell() {
     connect(updater, &Updater::changed, commands_.get(), &MainMenuCommands::refresh);
     windows_->setCommands(commands_.get());
     windows_->registerOpeners(QStringLiteral("the main menu"));
+    windows_->setOpening([this](AppWindow kind, ShellWindow* window) {
+        if (kind == AppWindow::setup)
+            buildSetupWindow(window);
+    });
 
     if (!TrayIcon::isAvailable()) {
         Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -28,6 +29,9 @@ class MotionPolicy;
 class QALaunchHooks;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
+class ScreenReaderStatus;
+class SetupWindowController;
+class ShellWindow;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
@@ -77,6 +81,8 @@ private:
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
+    // A new setup flow in the "Welcome to Corvane" window, at each of its openings.
+    void buildSetupWindow(ShellWindow* window);
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.
@@ -113,6 +119,8 @@ private:
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
+    QPointer<SetupWindowController> setup_;
     QString startupToken_;
     bool scriptStarted_ = false;
 };

@@ -234,8 +234,9 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
     Sndfile out = createFile(path, 2, SF_FORMAT_OGG | SF_FORMAT_OPUS);
     if (!out)
         return std::unexpected(QString::fromUtf8(sf_strerror(nullptr)));
-    // About 13 kbit/s a channel: plenty for 16 kHz speech, a quarter of the default's size.
-    double level = 0.5;
+    // About 13 kbit/s a channel: plenty for 16 kHz speech. libsndfile maps the level linearly
+    // from 6 to 256 kbit/s a channel, so 0.5 meant about 130.
+    double level = 0.972;
     sf_command(out.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 
     // Each side's pending samples, its lead of silence included.

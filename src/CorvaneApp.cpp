@@ -13,6 +13,7 @@
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
+#include "Store/CallStore.h"
 #include "Support/Announcements.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
@@ -35,6 +36,8 @@
 #include "Support/Updater.h"
 #include "Support/WatchedAppNames.h"
 #include "UI/AppWindows.h"
+#include "UI/Calls/CallsWindow.h"
+#include "UI/Calls/WindowUndoStack.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
@@ -45,6 +48,8 @@
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/RecordingPillController.h"
@@ -97,6 +102,9 @@ CorvaneApp::~CorvaneApp() {
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
         windows_->setModel(nullptr);
+    // The Calls window's content reads the model and its store to the end; it goes first.
+    if (ShellWindow* calls = windows_ ? windows_->callsWindow() : nullptr)
+        delete calls->findChild<QObject*>(QStringLiteral("calls-window-parts"), Qt::FindDirectChildrenOnly);
     model_.reset();
     pill_.reset();
     announcer_.reset();
@@ -183,6 +191,10 @@ std::optional<int> CorvaneApp::launch() {
     shell.policy = policy_.get();
     shell.activator = activator_.get();
     shell.targets = targets_.get();
+    shell.fill = [this](AppWindow kind, ShellWindow& window) {
+        if (kind == AppWindow::calls && model_)
+            fillCallsWindow(window);
+    };
     windows_ = std::make_unique<AppWindows>(std::move(shell));
 
     AppModel::Services services;
@@ -449,6 +461,37 @@ bool CorvaneApp::startScript() {
     else
         connect(model_.get(), &AppModel::watchedAppsChanged, this, begin);
     return true;
+}
+
+namespace {
+// What one Calls window is made of besides its widgets; lives as long as the window.
+class CallsWindowParts : public QObject {
+public:
+    CallsWindowParts(AppModel& model, QWidget& window) : QObject(&window), undo(this) {
+        setObjectName(QStringLiteral("calls-window-parts"));
+        list = std::make_unique<CallsListModel>(model.store(), Clock::system(), TimerScheduler::main(),
+                                                CallsListModel::contextOf(model));
+        list->follow(model);
+        controller = std::make_unique<CallsWindowController>(model, TimerScheduler::main(), &undo);
+    }
+    ~CallsWindowParts() override {
+        // The widgets go before the models they draw.
+        for (QObject* child : parent()->children())
+            if (auto* content = qobject_cast<CallsWindow*>(child))
+                delete content;
+    }
+    WindowUndoStack undo;
+    std::unique_ptr<CallsListModel> list;
+    std::unique_ptr<CallsWindowController> controller;
+};
+} // namespace
+
+void CorvaneApp::fillCallsWindow(ShellWindow& window) {
+    auto* parts = new CallsWindowParts(*model_, window);
+    auto* content = new CallsWindow(*parts->controller, *parts->list, model_->preferences(),
+                                    TimerScheduler::main(), targets_.get());
+    window.setContent(content);
+    model_->store().reload();
 }
 
 } // namespace corvane

@@ -14,6 +14,7 @@ namespace corvane {
 class ActivationPolicy;
 class AppModel;
 class AppWindows;
+class ShellWindow;
 class AudioSystem;
 class AutostartEntry;
 class DesktopClipboard;
@@ -83,6 +84,8 @@ private:
     void buildShell();
     // A new setup flow in the "Welcome to Corvane" window, at each of its openings.
     void buildSetupWindow(ShellWindow* window);
+    // The Calls window's list, detail area and their models, made with the window.
+    void fillCallsWindow(ShellWindow& window);
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.

@@ -11,10 +11,9 @@
 #include "Support/Log.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTextStream>
-#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <unistd.h>
@@ -67,13 +66,13 @@ QString statusText(AudioStatus status) {
     return PulseAudioSystem::statusText(status);
 }
 
-// Runs the event loop for the given time, so main-thread work (listeners, results) goes on.
+// Runs the event loop for the given time, so main-thread work (listeners, results) goes on. It
+// sleeps in the loop until the time is up; nothing polls.
 void runFor(double seconds) {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
 }
 
 QString joined(const std::vector<AudioDeviceId>& ids) {

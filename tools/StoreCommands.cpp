@@ -85,6 +85,7 @@ Registration searchCommand(
                 << "usage: corvane-devtool search --home H QUERY [--scope All|Titles|Notes|Transcripts]\n";
             return 64;
         }
+        // A temporary index: the tool leaves the home as it found it.
         CallScanCache cache(options->home + "/calls");
         const auto records = cache.scan();
         reportRefusals(cache);

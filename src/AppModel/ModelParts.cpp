@@ -62,7 +62,9 @@ AppModelServices resolved(AppModelServices services, SilentSurfaces& silent) {
 ModelParts::ModelParts(AppModel& owner, AppModelServices given)
     : model(owner), silent(std::make_unique<SilentSurfaces>()), services(resolved(std::move(given), *silent)),
       preferences(*services.preferences), checkSamples(std::make_shared<AudioCheckSamples>()) {
-    store = std::make_unique<CallStore>(std::make_shared<CallScanCache>(CorvanePaths::callsDirectory()));
+    store = std::make_unique<CallStore>(std::make_shared<CallScanCache>(
+        CorvanePaths::callsDirectory(), LockFile::lookup(), CallScanCache::HeldTokens{}, nullptr,
+        CorvanePaths::searchIndexFile()));
     pipeline = std::make_unique<PipelineRunner>(services.pipeline);
     proof = std::make_unique<SystemAudioProof>(
         preferences, services.buildIdentity ? services.buildIdentity() : BuildIdentity::current());

@@ -266,7 +266,20 @@ std::optional<PlatformError> CallRecorder::stop(const QString& endedBy) {
     const auto seconds = static_cast<long long>(std::trunc(secondsBetween(startedAt_, endedAt)));
     Log::info(QStringLiteral("stopped %1 after %2s, peaks: system=%3 mic=%4")
                   .arg(callID_, QString::number(seconds), peak(systemRecorder_), peak(micRecorder_)));
-    if (auto finalized = journal_->finalize(endedAt, endedBy); !finalized) {
+    // Tracks that all stopped on their own (the sound server went away) hold audio up to then.
+    std::optional<Date> tracksEndedAt;
+    for (const auto* recorder : {micRecorder_.get(), systemRecorder_.get()}) {
+        if (!recorder)
+            continue;
+        const auto ended = recorder->endedAt();
+        if (!ended) {
+            tracksEndedAt.reset();
+            break;
+        }
+        if (!tracksEndedAt || secondsBetween(*tracksEndedAt, *ended) > 0)
+            tracksEndedAt = ended;
+    }
+    if (auto finalized = journal_->finalize(endedAt, endedBy, tracksEndedAt); !finalized) {
         Log::error(QStringLiteral("finalizing %1 failed, the tracks and the recording lock were kept: %2")
                        .arg(callID_, finalized.error().description()));
         return finalized.error();

@@ -1,6 +1,7 @@
 #include "Audio/DeviceRecorder.h"
 
 #include "Support/DesignMeter.h"
+#include "Support/L10n.h"
 #include "Support/Log.h"
 #include "Support/SerialQueue.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +30,10 @@ constexpr std::int64_t nanosPerFrame = 62'500;       // at 16 kHz
 // that a killed recorder leaves a readable file.
 constexpr std::int64_t headerInterval = 16000;
 constexpr std::int64_t syncInterval = 5 * 16000;
+
+// The meters see a buffer's level in slices of this length, one after the other from the moment
+// the buffer arrives, so that a large buffer still moves them at their cadence.
+constexpr std::int64_t sliceNanos = 50'000'000;
 
 constexpr double highestRate = 768000.0;
 constexpr std::uint32_t mostChannels = 64;
@@ -61,6 +67,7 @@ struct DeviceRecorder::Core {
     std::function<void(Date)> onFirstBuffer;
     std::optional<std::int64_t> firstHostTime;
     std::optional<Date> firstBufferDate;
+    std::optional<Date> endedAt; // the stream stopped on its own
     std::int64_t framesWritten = 0;
     // Where the file will stand once the resampler has emitted what it was fed: the frames at the
     // start of the current resampler run, plus that run's input at the output rate.
@@ -72,9 +79,16 @@ struct DeviceRecorder::Core {
     bool reportedUnreadableBuffer = false;
     std::vector<float> mono;
     std::vector<float> resampled;
+    std::vector<float> sliceLevels;
 
+    struct Slice {
+        std::int64_t dueAt = 0; // host time from which the meters see it
+        float level = 0;
+    };
     mutable std::mutex sampleMutex;
-    AudioLaneSample sample;
+    // Under sampleMutex: the sample as of the latest slice due, and the slices still to come.
+    mutable AudioLaneSample sample;
+    mutable std::deque<Slice> slices;
 
     double position() const { return double(runStart) + double(runInput) * outputRate / format.sampleRate; }
 
@@ -159,7 +173,8 @@ struct DeviceRecorder::Core {
     }
 
     // The mean of the channels, with samples that are not numbers (or infinite) taken as silence.
-    // Gives the largest absolute value. Written so that the compiler vectorizes the common cases.
+    // Gives the largest absolute value, and that of each slice in sliceLevels. Written so that the
+    // compiler vectorizes the common cases.
     float mixDown(const AudioInputBuffer& buffer) {
         const std::size_t frames = buffer.frames;
         const std::uint32_t channels = buffer.channels;
@@ -182,9 +197,18 @@ struct DeviceRecorder::Core {
                 out[i] = sum * scale;
             }
         }
+        const auto sliceFrames =
+            std::max<std::size_t>(1, std::size_t(double(sliceNanos) * format.sampleRate / 1e9));
+        sliceLevels.clear();
         float level = 0;
-        for (std::size_t i = 0; i < frames; ++i)
-            level = std::max(level, std::fabs(out[i]));
+        for (std::size_t from = 0; from < frames; from += sliceFrames) {
+            const std::size_t to = std::min(frames, from + sliceFrames);
+            float slice = 0;
+            for (std::size_t i = from; i < to; ++i)
+                slice = std::max(slice, std::fabs(out[i]));
+            sliceLevels.push_back(slice);
+            level = std::max(level, slice);
+        }
         return level;
     }
 
@@ -196,9 +220,28 @@ struct DeviceRecorder::Core {
         Log::error(label + QStringLiteral(": received a buffer that does not match the device format"));
     }
 
+    void end(AudioInputEnd why) {
+        if (endedAt)
+            return;
+        endedAt = clock.now();
+        if (auto flushed = flushResampler(); !flushed)
+            Log::error(label + QStringLiteral(": writing audio failed: ") + flushed.error().detail);
+        if (why == AudioInputEnd::serverStopped) {
+            setError(L10n::text("The sound server stopped"));
+            Log::error(label + QStringLiteral(": the sound server stopped"));
+        } else {
+            setError(QStringLiteral("The audio device returned an unreadable buffer"));
+            Log::error(label + QStringLiteral(": the device stopped delivering"));
+        }
+    }
+
     void consume(const AudioInputBuffer& buffer) {
         if (!file)
             return;
+        if (buffer.ended != AudioInputEnd::none) {
+            end(buffer.ended);
+            return;
+        }
         if (!readable(buffer)) {
             reportUnreadable();
             return;
@@ -220,9 +263,7 @@ struct DeviceRecorder::Core {
             Log::error(label + QStringLiteral(": writing audio failed: ") + written.error().detail);
         }
 
-        const std::int64_t at =
-            buffer.hostTimeValid && buffer.hostTimeNanos != 0 ? buffer.hostTimeNanos : clock.hostTimeNanos();
-        trackPeak(level, at);
+        trackPeak(level, clock.hostTimeNanos());
     }
 
     std::expected<void, PlatformError> convertAndWrite() {
@@ -245,16 +286,35 @@ struct DeviceRecorder::Core {
         return write(resampled.data(), done);
     }
 
-    void trackPeak(float level, std::int64_t at) {
+    // The buffer's slices become due one after the other from `arrival`. Slices of the previous
+    // buffer that are not due yet (it came early) are folded into the first of this one.
+    void trackPeak(float level, std::int64_t arrival) {
         peak = std::max(peak, level);
         std::lock_guard lock(sampleMutex);
-        if (!sample.startedAt)
-            sample.startedAt = at;
-        sample.level = level;
+        present(arrival);
+        float carried = 0;
+        for (const Slice& slice : slices)
+            carried = std::max(carried, slice.level);
+        slices.clear();
+        for (std::size_t k = 0; k < sliceLevels.size(); ++k)
+            slices.push_back({arrival + std::int64_t(k) * sliceNanos,
+                              k == 0 ? std::max(carried, sliceLevels[0]) : sliceLevels[k]});
         sample.peak = peak;
-        sample.lastBufferAt = at;
-        if (Design::Meter::displayFloor < level)
-            sample.lastAudioAt = at;
+        present(arrival);
+    }
+
+    // Under sampleMutex: moves the slices due by `now` into the sample.
+    void present(std::int64_t now) const {
+        while (!slices.empty() && slices.front().dueAt <= now) {
+            const Slice slice = slices.front();
+            slices.pop_front();
+            if (!sample.startedAt)
+                sample.startedAt = slice.dueAt;
+            sample.level = slice.level;
+            sample.lastBufferAt = slice.dueAt;
+            if (Design::Meter::displayFloor < slice.level)
+                sample.lastAudioAt = slice.dueAt;
+        }
     }
 
     void close() {
@@ -375,7 +435,12 @@ std::optional<Date> DeviceRecorder::startedAt() const {
 
 AudioLaneSample DeviceRecorder::sample() const {
     std::lock_guard lock(core_->sampleMutex);
+    core_->present(core_->clock.hostTimeNanos());
     return core_->sample;
+}
+
+std::optional<Date> DeviceRecorder::endedAt() const {
+    return queue_->sync([this] { return core_->endedAt; });
 }
 
 std::int64_t DeviceRecorder::framesWritten() const {

@@ -53,6 +53,10 @@ public:
 
     // The wall-clock time of the first buffer.
     std::optional<Date> startedAt() const;
+    // When the stream stopped on its own (the sound server went away, the device vanished).
+    std::optional<Date> endedAt() const;
+    // The meters' view: each buffer's level is shown in short slices, one after the other from
+    // the buffer's arrival, and every time is the host time from which that slice is shown.
     AudioLaneSample sample() const;
     // Frames in the file so far (audio and inserted silence).
     std::int64_t framesWritten() const;

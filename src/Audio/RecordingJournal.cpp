@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace corvane {
 
 RecordingJournal::RecordingJournal(QString callID, QString directory, Date startedAt, QString sourceName,
@@ -48,9 +50,10 @@ std::expected<void, PlatformError> RecordingJournal::writeRecording() {
     return writeMeta(CallStatus::recording);
 }
 
-std::expected<void, PlatformError> RecordingJournal::finalize(Date endedAt, const QString& endedBy) {
+std::expected<void, PlatformError> RecordingJournal::finalize(Date endedAt, const QString& endedBy,
+                                                              std::optional<Date> tracksEndedAt) {
     if (!ending_)
-        ending_ = Ending{endedAt, endedBy};
+        ending_ = Ending{endedAt, endedBy, tracksEndedAt};
     return retryFinalization();
 }
 
@@ -82,7 +85,11 @@ RecordedCallMeta RecordingJournal::meta(CallStatus status) const {
     meta.startedAt = Timestamps::string(startedAt_);
     if (ending_) {
         meta.endedAt = Timestamps::string(ending_->endedAt);
-        meta.durationSeconds = secondsBetween(startedAt_, ending_->endedAt);
+        const Date heldUntil =
+            ending_->tracksEndedAt && secondsBetween(*ending_->tracksEndedAt, ending_->endedAt) > 0
+                ? *ending_->tracksEndedAt
+                : ending_->endedAt;
+        meta.durationSeconds = std::max(0.0, secondsBetween(startedAt_, heldUntil));
         meta.endedBy = ending_->endedBy;
     }
     for (const auto& [track, entry] : tracks_) {

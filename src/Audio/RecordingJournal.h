@@ -49,7 +49,10 @@ public:
     // Writes "recording" with the tracks so far.
     std::expected<void, PlatformError> writeRecording();
     // Sets the ending unless one is set (the first stays in force), then retryFinalization().
-    std::expected<void, PlatformError> finalize(Date endedAt, const QString& endedBy);
+    // tracksEndedAt: when every track had stopped on its own before the stop; the duration then
+    // says what the tracks hold, not how long the recording was kept open.
+    std::expected<void, PlatformError> finalize(Date endedAt, const QString& endedBy,
+                                                std::optional<Date> tracksEndedAt = std::nullopt);
     // Writes "recorded" with the ending and releases the lease; a failure changes nothing.
     // Does nothing when already finalized or never ended.
     std::expected<void, PlatformError> retryFinalization();
@@ -71,6 +74,7 @@ private:
     struct Ending {
         Date endedAt;
         QString endedBy;
+        std::optional<Date> tracksEndedAt;
     };
 
     std::expected<void, PlatformError> writeMeta(CallStatus status);

@@ -38,6 +38,14 @@ struct AudioStreamFormat {
 // One buffer delivered by an input stream. The samples are borrowed: valid only during the
 // callback. A well-formed buffer has samples.size() == frames * channels and the channels and rate
 // of the format the device reported; a backend passes on what it got, so receivers check.
+// Why a stream stopped delivering on its own. An end notice is a buffer with no frames and an
+// `ended` other than none; nothing follows it.
+enum class AudioInputEnd {
+    none,
+    serverStopped, // the sound server went away
+    deviceGone,    // the device (or what a tap follows) vanished
+};
+
 struct AudioInputBuffer {
     std::span<const float> samples; // interleaved, frame after frame
     std::uint32_t frames = 0;
@@ -45,6 +53,7 @@ struct AudioInputBuffer {
     double sampleRate = 0;
     std::int64_t hostTimeNanos = 0; // capture time of the first frame, on Clock::hostTimeNanos's base
     bool hostTimeValid = false;     // false: hostTimeNanos is not to be trusted
+    AudioInputEnd ended = AudioInputEnd::none;
 };
 
 using AudioInputCallback = std::function<void(const AudioInputBuffer&)>;

@@ -35,10 +35,18 @@ bool isSettledAndTrashable(const CallRecord& record) {
 } // namespace
 
 CallScanCache::CallScanCache(QString callsDirectory, LockFile::Lookup lookup, HeldTokens holdsToken,
-                             const Clock* clock)
+                             const Clock* clock, QString indexPath)
     : callsDirectory_(std::move(callsDirectory)), lookup_(std::move(lookup)),
       holdsToken_(holdsToken ? std::move(holdsToken) : HeldTokens(&RecordingLease::holdsToken)),
-      clock_(clock ? *clock : Clock::system()) {}
+      clock_(clock ? *clock : Clock::system()), indexPath_(std::move(indexPath)) {}
+
+CallScanCache::~CallScanCache() = default;
+
+TranscriptIndex& CallScanCache::transcripts() {
+    if (!transcripts_)
+        transcripts_ = std::make_unique<TranscriptIndex>(indexPath_);
+    return *transcripts_;
+}
 
 void CallScanCache::markChanged(const QSet<QString>& folderNames) {
     marked_.unite(folderNames);
@@ -106,6 +114,7 @@ QList<CallRecord> CallScanCache::scan() {
     qsizetype entriesSeen = 0;
     qsizetype othersSeen = 0;
     QHash<QString, std::optional<FileStamp>> others;
+    lastScanWasFullRead_ = true;
 
     for (const DirectoryEntry& folder : folders) {
         const QString& name = folder.name;
@@ -118,6 +127,7 @@ QList<CallRecord> CallScanCache::scan() {
             const bool trusted = existing->folderStampIsSettled && folderStamp &&
                                  existing->folderStamp == folderStamp && !allMarked && !marked.contains(name);
             const Stamps stamps = trusted ? existing->stamps : stampsOf(name);
+            lastScanWasFullRead_ = lastScanWasFullRead_ && !trusted;
             if (trusted || existing->stamps == stamps) {
                 existing->folderStamp = folderStamp;
                 existing->folderStampIsSettled = folderSettled;
@@ -166,7 +176,6 @@ QList<CallRecord> CallScanCache::scan() {
         const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
         lastScanChanged_ = entries_.removeIf(gone) > 0 || lastScanChanged_;
         indexes_.removeIf(gone);
-        transcripts_.removeIf(gone);
         indexedRecords_.removeIf(gone);
         indexedRevisions_.removeIf(gone);
         rejected_.removeIf(gone);
@@ -356,22 +365,34 @@ QSet<QString> CallScanCache::foldersAtTheLastScan() const {
 
 bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
+    lastIndexRebuilds_ = 0;
+    indexIsComplete_ = true;
+    int transcriptsRead = 0;
+    TranscriptIndex& index = transcripts();
+    index.beginWrites();
+    QSet<QString> listed;
+    listed.reserve(records.size());
     for (const CallRecord& record : records) {
         const QString& name = record.folderName;
+        listed.insert(name);
+        const auto indexedAt = index.stamps().constFind(name);
+        const bool transcriptIndexed = indexedAt != index.stamps().constEnd();
         // A folder the scan trusted unexamined had no file replaced or written in it, and an index
         // built from the entry's present revision was built from this very record.
         const auto entry = entries_.constFind(name);
         if (entry != entries_.constEnd() && !entry->examined && entry->record.meta.id == record.meta.id) {
             const auto built = indexedRevisions_.constFind(name);
-            if (built != indexedRevisions_.constEnd() && *built == entry->revision &&
-                transcripts_.contains(name))
+            if (built != indexedRevisions_.constEnd() && *built == entry->revision && transcriptIndexed)
                 continue;
         }
         const QString transcriptPath = path(name, CallFolder::transcript);
         const auto stamp = fileStamp(transcriptPath);
-        auto indexed = transcripts_.find(name);
-        const bool transcriptChanged = indexed == transcripts_.end() || indexed->modified != stamp;
-        if (transcriptChanged) {
+        if (!transcriptIndexed || *indexedAt != stamp) {
+            if (transcriptBatch_ > 0 && transcriptsRead >= transcriptBatch_) {
+                indexIsComplete_ = false;
+                continue;
+            }
+            ++transcriptsRead;
             std::optional<CallTranscript> transcript;
             if (stamp) {
                 if (const auto bytes = readWhole(transcriptPath)) {
@@ -380,28 +401,37 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
                         transcript = std::move(*decoded);
                 }
             }
-            indexed = transcripts_.insert(name, IndexedTranscript{stamp, SearchableTranscript(transcript)});
+            index.replace(name, stamp, SearchableTranscript(transcript));
         } else {
             const auto built = indexedRecords_.constFind(name);
             if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name))
                 continue;
         }
-        indexes_.insert(name, SearchIndex(record, indexed->searchable));
+        indexes_.insert(name, SearchIndex(record, SearchableTranscript::empty()));
         indexedRecords_.insert(name, record);
         if (entry != entries_.constEnd() && entry->record == record)
             indexedRevisions_.insert(name, entry->revision);
         else
             indexedRevisions_.remove(name);
         changed = true;
+        ++lastIndexRebuilds_;
     }
+    index.retain(listed);
+    index.endWrites();
     return changed;
 }
 
-QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, SearchScope scope) const {
+QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, SearchScope scope) {
     const QString folded = TextFolding::folded(query);
     QHash<QString, CallSearchMatch> matches;
+    if (folded.isEmpty())
+        return matches;
+    const bool inTranscripts = scope == SearchScope::all || scope == SearchScope::transcripts;
+    const QHash<QString, SearchUnit> transcriptHits =
+        inTranscripts ? transcripts().firstUnits(folded) : QHash<QString, SearchUnit>{};
     for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
-        auto found = it->match(query, folded, scope);
+        const auto hit = transcriptHits.constFind(it.key());
+        auto found = it->match(query, folded, scope, hit == transcriptHits.constEnd() ? nullptr : &*hit);
         const auto record = indexedRecords_.constFind(it.key());
         if (found && record != indexedRecords_.constEnd())
             matches.insert(record->meta.id, std::move(*found));

@@ -3,6 +3,7 @@
 #include "Platform/FileStamp.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
+#include "Store/TranscriptIndex.h"
 #include "Support/Clock.h"
 #include "Support/Date.h"
 #include "Support/LockOwner.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,8 +63,10 @@ public:
     // Whether this process holds a recording lease with the token.
     using HeldTokens = std::function<bool(const QString& token)>;
 
+    // indexPath: the file of the transcripts' search index (a cache); empty for a temporary one.
     explicit CallScanCache(QString callsDirectory, LockFile::Lookup lookup = LockFile::lookup(),
-                           HeldTokens holdsToken = {}, const Clock* clock = nullptr);
+                           HeldTokens holdsToken = {}, const Clock* clock = nullptr, QString indexPath = {});
+    ~CallScanCache();
 
     const QString& callsDirectory() const { return callsDirectory_; }
     const LockFile::Lookup& lookup() const { return lookup_; }
@@ -78,6 +82,8 @@ public:
     void markAllChanged();
     // Whether the last scan added, changed or removed any record.
     bool lastScanChangedRecords() const { return lastScanChanged_; }
+    // Whether the last scan examined every folder's files rather than trusting an unchanged folder.
+    bool lastScanWasFullRead() const { return lastScanWasFullRead_; }
     // The folders left out since the last call, each reported once per change of its files.
     QList<Refusal> takeRefusals();
 
@@ -98,20 +104,26 @@ public:
     QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;
 
     // Rebuilds the search index of every record whose record or "transcript.json" changed; true when
-    // any index was built or rebuilt.
+    // any index was built or rebuilt. Transcripts go to an index on disk; only titles and notes
+    // stay in memory.
     bool updateIndexes(const QList<CallRecord>& records);
+    // How many indexes the last updateIndexes built or rebuilt.
+    int lastIndexRebuilds() const { return lastIndexRebuilds_; }
+    // At most this many transcripts are read by one updateIndexes (0: no limit), so that a first
+    // build of a large library leaves the queue to scans and searches between batches. Calls left
+    // over keep their old index, or none, until a later updateIndexes reaches them.
+    void setTranscriptBatch(int transcripts) { transcriptBatch_ = transcripts; }
+    // Whether the last updateIndexes reached every call.
+    bool indexIsComplete() const { return indexIsComplete_; }
     // Matches every index; the matching calls by call id.
-    QHash<QString, CallSearchMatch> match(const QString& query, SearchScope scope) const;
-    // The index of a folder, when one was built.
+    QHash<QString, CallSearchMatch> match(const QString& query, SearchScope scope);
+    // The index of a folder (its title and notes), when one was built.
     const SearchIndex* index(const QString& folderName) const;
 
     const Counters& counters() const { return counters_; }
 
 private:
-    struct IndexedTranscript {
-        std::optional<FileStamp> modified;
-        SearchableTranscript searchable;
-    };
+    TranscriptIndex& transcripts();
 
     std::vector<DirectoryEntry> callFolders() const;
     QString path(const QString& folderName, const char* file) const;
@@ -134,7 +146,9 @@ private:
     std::optional<QList<CallRecord>> sorted_;
     QHash<QString, Entry> entries_;
     QHash<QString, SearchIndex> indexes_;
-    QHash<QString, IndexedTranscript> transcripts_;
+    // Opened on first use, on the store's queue.
+    QString indexPath_;
+    std::unique_ptr<TranscriptIndex> transcripts_;
     QHash<QString, CallRecord> indexedRecords_;
     // The entry revision each index was built from, where it was built from the entry's record.
     QHash<QString, std::uint64_t> indexedRevisions_;
@@ -148,6 +162,10 @@ private:
     // Folders left out because another listed folder has their call id, reported once.
     QSet<QString> duplicateFolders_;
     bool lastScanChanged_ = false;
+    bool lastScanWasFullRead_ = true;
+    int lastIndexRebuilds_ = 0;
+    int transcriptBatch_ = 0;
+    bool indexIsComplete_ = true;
     Counters counters_;
 };
 

@@ -12,6 +12,7 @@
 #include "Support/SerialQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -22,6 +23,9 @@ namespace corvane {
 namespace {
 constexpr double eventLatencySeconds = 0.5;
 constexpr double shortestRefreshSeconds = 30;
+// Transcripts read per scan: a first build of a large library goes in batches, with scans and
+// searches between them.
+constexpr int transcriptBatch = 200;
 constexpr double searchPauseSeconds = 0.15;
 
 const QSet<QString>& filesTheStoreReads() {
@@ -84,7 +88,9 @@ CallStore::CallStore(std::shared_ptr<CallScanCache> cache, QObject* parent)
 
 CallStore::CallStore(std::shared_ptr<CallScanCache> cache, Services services, QObject* parent)
     : QObject(parent), cache_(std::move(cache)), services_(services),
-      scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {}
+      scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {
+    cache_->setTranscriptBatch(transcriptBatch);
+}
 
 CallStore::~CallStore() {
     eventStream_.reset();
@@ -179,12 +185,20 @@ void CallStore::reload() {
     scanIsRunning_ = true;
     ++scansStarted_;
     QPointer<CallStore> self(this);
-    scanQueue_->async([cache = cache_, self, marked = std::exchange(markedFolders_, {}),
+    scanQueue_->async([cache = cache_, self, progress = indexProgress_,
+                       marked = std::exchange(markedFolders_, {}),
                        markAll = std::exchange(markAllFolders_, false)] {
         if (markAll)
             cache->markAllChanged();
         cache->markChanged(marked);
+        QElapsedTimer scanTime;
+        scanTime.start();
         QList<CallRecord> records = cache->scan();
+        Log::info(
+            QStringLiteral("scan finished: %1 calls in %2 ms (%3)")
+                .arg(records.size())
+                .arg(scanTime.elapsed())
+                .arg(cache->lastScanWasFullRead() ? QStringLiteral("full read") : QStringLiteral("rescan")));
         const bool recordsChanged = cache->lastScanChangedRecords();
         for (const auto& refusal : cache->takeRefusals())
             Log::error(QStringLiteral("Left the call folder \"%1\" out of the list: %2")
@@ -193,10 +207,26 @@ void CallStore::reload() {
             if (self)
                 self->publish(records);
         });
+        QElapsedTimer indexTime;
+        indexTime.start();
         const bool indexesChanged = cache->updateIndexes(records);
-        MainThread::post([self, recordsChanged, indexesChanged] {
-            if (self)
-                self->finish(recordsChanged, indexesChanged);
+        const bool complete = cache->indexIsComplete();
+        progress->indexed += cache->lastIndexRebuilds();
+        progress->milliseconds += indexTime.elapsed();
+        if (complete && progress->indexed > 0) {
+            Log::info(QStringLiteral("search index ready: %1 calls, %2 indexed in %3 ms")
+                          .arg(records.size())
+                          .arg(progress->indexed)
+                          .arg(progress->milliseconds));
+            *progress = {};
+        }
+        MainThread::post([self, recordsChanged, indexesChanged, complete] {
+            if (!self)
+                return;
+            // The rest of a large first build comes in later batches, with scans between them.
+            if (!complete)
+                self->scanWasRequestedAgain_ = true;
+            self->finish(recordsChanged, indexesChanged);
         });
     });
 }

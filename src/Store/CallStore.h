@@ -160,6 +160,12 @@ private:
     bool markAllFolders_ = false;
     bool scanIsRunning_ = false;
     bool scanWasRequestedAgain_ = false;
+    // What the index built since it was last complete; only on the store queue.
+    struct IndexProgress {
+        int indexed = 0;
+        qint64 milliseconds = 0;
+    };
+    std::shared_ptr<IndexProgress> indexProgress_ = std::make_shared<IndexProgress>();
     std::unique_ptr<Timer> refreshTimer_;
     std::unique_ptr<FileEventStream> eventStream_;
     std::unique_ptr<Timer> searchTimer_;

@@ -94,13 +94,18 @@ std::optional<CallSearchMatch> SearchIndex::match(const QString& query, SearchSc
 
 std::optional<CallSearchMatch> SearchIndex::match(const QString& query, const QString& foldedQuery,
                                                   SearchScope scope) const {
+    return match(query, foldedQuery, scope, transcript.field.firstUnit(foldedQuery));
+}
+
+std::optional<CallSearchMatch> SearchIndex::match(const QString& query, const QString& foldedQuery,
+                                                  SearchScope scope, const SearchUnit* transcriptHit) const {
     // A query of nothing but accents folds to nothing, which every line would contain.
     if (foldedQuery.isEmpty())
         return std::nullopt;
     const SearchUnit* titleHit = covers(scope, SearchScope::titles) ? title.firstUnit(foldedQuery) : nullptr;
     const SearchUnit* notesHit = covers(scope, SearchScope::notes) ? notes.firstUnit(foldedQuery) : nullptr;
-    const SearchUnit* transcriptHit =
-        covers(scope, SearchScope::transcripts) ? transcript.field.firstUnit(foldedQuery) : nullptr;
+    if (!covers(scope, SearchScope::transcripts))
+        transcriptHit = nullptr;
 
     const SearchUnit* chosen = notesHit ? notesHit : transcriptHit ? transcriptHit : titleHit;
     if (!chosen)

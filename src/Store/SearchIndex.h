@@ -85,6 +85,10 @@ struct SearchIndex {
     // The same with the query folded once by the caller, for a pass over many calls.
     std::optional<CallSearchMatch> match(const QString& query, const QString& foldedQuery,
                                          SearchScope scope) const;
+    // The same with the transcript's first matching unit found elsewhere (the transcripts' index
+    // on disk); null when the transcript has none. `transcript` is not looked at.
+    std::optional<CallSearchMatch> match(const QString& query, const QString& foldedQuery, SearchScope scope,
+                                         const SearchUnit* transcriptHit) const;
 
     bool operator==(const SearchIndex&) const = default;
 };

@@ -75,6 +75,10 @@ QString callsDirectory() {
     return home() + QStringLiteral("/calls");
 }
 
+QString searchIndexFile() {
+    return home() + QStringLiteral("/cache/search-index.sqlite");
+}
+
 QString logsDirectory() {
     return home() + QStringLiteral("/logs");
 }

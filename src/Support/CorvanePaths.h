@@ -23,6 +23,8 @@ QString applicationDataDirectory();
 
 // <home>/calls, <home>/logs, <home>/config.json, <home>/models.
 QString callsDirectory();
+// <home>/cache/search-index.sqlite: the transcripts' search index, rebuilt whenever it is missing.
+QString searchIndexFile();
 QString logsDirectory();
 QString configFile();
 QString modelsDirectory();

@@ -100,6 +100,8 @@ ShellWindow* AppWindows::make(AppWindow kind) {
     made->setGeometry(initialFrame(kind, visible));
     made->installEventFilter(this);
     windows_[kind] = made;
+    if (services_.fill)
+        services_.fill(kind, *made);
     return made;
 }
 

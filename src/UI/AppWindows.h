@@ -41,6 +41,8 @@ public:
         // Each opening of a window that was not shown, before it shows: the setup window builds
         // its content anew there.
         std::function<void(AppWindow, ShellWindow*)> opening;
+        // Gives a window made from now on its content (the Calls window its list and detail).
+        std::function<void(AppWindow, ShellWindow&)> fill;
     };
 
     static ShellWindow::Shape shape(AppWindow window);

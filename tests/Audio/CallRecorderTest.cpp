@@ -297,3 +297,30 @@ TEST(CallRecorder, WritesPeaksInTheirShortestForm) {
     for (const auto& [peak, text] : cases)
         EXPECT_EQ(CallRecorder::peakText(peak), text) << peak;
 }
+
+// When the sound server goes away both tracks end at once: the lanes say so, and the duration is
+// what the tracks hold, not how long the recording was left open. One track ending is not enough.
+TEST_F(CallRecorderTest, TracksThatEndWithTheSoundServerGiveTheDuration) {
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both ? "both tracks end" : "only the microphone ends");
+        auto started = start(slack());
+        ASSERT_TRUE(started) << description(started.error()).toStdString();
+        auto& recorder = **started;
+        clock.advance(0.5);
+        feed(clock.hostTimeNanos());
+        clock.advance(1.0);
+        SimBuffer end;
+        end.ended = AudioInputEnd::serverStopped;
+        audio.push(microphone, end);
+        if (both)
+            audio.play(app, end);
+        audio.drain();
+        const CaptureSample sample = recorder.sample();
+        EXPECT_EQ(sample.microphone->error, "The sound server stopped");
+        EXPECT_EQ(sample.system->error.has_value(), both);
+
+        clock.advance(30.0);
+        EXPECT_FALSE(stop(recorder, "stop"));
+        EXPECT_DOUBLE_EQ(meta(recorder.callID())["durationSeconds"].toDouble(), both ? 1.5 : 31.5);
+    }
+}

@@ -284,21 +284,26 @@ TEST_F(DeviceRecorderFloor, LastAudioAtMovesOnlyAboveTheDisplayFloor) {
     auto recorder = started(format);
     const float floor = Design::Meter::displayFloor;
     EXPECT_NEAR(floor, 0.0031622776f, 1e-9f);
+    // Times are when the meters see a level: the host clock at the buffer's arrival, whatever
+    // host time the buffer carries.
+    const std::int64_t arrived = clock.hostTimeNanos();
     sim.push(device, buffer(format, 160, {floor}, t0));
     recorder->drain();
     AudioLaneSample sample = recorder->sample();
     EXPECT_EQ(sample.level, floor);
-    EXPECT_EQ(sample.startedAt, t0);
-    EXPECT_EQ(sample.lastBufferAt, t0);
+    EXPECT_EQ(sample.startedAt, arrived);
+    EXPECT_EQ(sample.lastBufferAt, arrived);
     EXPECT_FALSE(sample.lastAudioAt);
 
+    clock.advance(0.01);
     sim.push(device, buffer(format, 160, {-std::nextafter(floor, 1.0f)}, t0 + second / 100));
     recorder->drain();
     sample = recorder->sample();
-    EXPECT_EQ(sample.lastAudioAt, t0 + second / 100);
-    EXPECT_EQ(sample.startedAt, t0);
+    EXPECT_EQ(sample.lastAudioAt, arrived + second / 100);
+    EXPECT_EQ(sample.startedAt, arrived);
 
     // A quieter buffer lowers the level, not the peak.
+    clock.advance(0.01);
     SimBuffer invalid = buffer(format, 160, {0.001f}, 0);
     invalid.hostTimeValid = false;
     sim.push(device, invalid);
@@ -306,9 +311,8 @@ TEST_F(DeviceRecorderFloor, LastAudioAtMovesOnlyAboveTheDisplayFloor) {
     sample = recorder->sample();
     EXPECT_FLOAT_EQ(sample.level, 0.001f);
     EXPECT_FLOAT_EQ(sample.peak, std::nextafter(floor, 1.0f));
-    // A buffer without a trusted host time is stamped with the host clock.
     EXPECT_EQ(sample.lastBufferAt, clock.hostTimeNanos());
-    EXPECT_EQ(sample.lastAudioAt, t0 + second / 100);
+    EXPECT_EQ(sample.lastAudioAt, arrived + second / 100);
     EXPECT_FALSE(sample.error);
 }
 
@@ -351,6 +355,38 @@ TEST_F(DeviceRecorderErrors, UnreadableBuffersAreReportedOnceAndTheErrorStays) {
     EXPECT_FLOAT_EQ(recorder->sample().level, 0.5f);
     EXPECT_EQ(readTrack(path("mic.caf")).samples.size(), 160u);
     EXPECT_EQ(log.lines(), QStringList{"mic: received a buffer that does not match the device format"});
+}
+
+// An end notice says why the stream stopped; what the resampler held is still written at once.
+TEST_F(DeviceRecorderErrors, AStreamThatEndsOnItsOwnSaysWhy) {
+    const struct {
+        AudioInputEnd end;
+        const char* error;
+        const char* logged;
+    } cases[] = {
+        {AudioInputEnd::serverStopped, "The sound server stopped", "mic: the sound server stopped"},
+        {AudioInputEnd::deviceGone, "The audio device returned an unreadable buffer",
+         "mic: the device stopped delivering"},
+    };
+    const AudioStreamFormat format{48000, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ErrorLog log;
+        auto recorder = started(format);
+        sim.push(device, buffer(format, 4800, {0.5f}, t0));
+        clock.advance(1.5);
+        SimBuffer end;
+        end.channels = 1;
+        end.sampleRate = 48000;
+        end.ended = c.end;
+        sim.push(device, end);
+        recorder->drain();
+        EXPECT_EQ(recorder->sample().error, c.error);
+        EXPECT_EQ(recorder->endedAt(), clock.now());
+        EXPECT_EQ(recorder->framesWritten(), 1600);
+        EXPECT_EQ(log.lines(), QStringList{c.logged});
+        finish(*recorder);
+    }
 }
 
 TEST_F(DeviceRecorderErrors, StartingTwiceOrAfterStopFailsAndStoppingTwiceIsHarmless) {

@@ -1,6 +1,9 @@
 #include "Audio/LevelMonitor.h"
+#include "Audio/DeviceRecorder.h"
 #include "LogLines.h"
+#include "Platform/Simulated/SimAudioSystem.h"
 #include "Support/ManualClock.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 
@@ -207,4 +210,50 @@ TEST_F(LevelMonitorTest, ResetAndCollapse) {
     EXPECT_EQ(monitor->call(), LaneState{});
     EXPECT_TRUE(allZero(monitor->you()));
     EXPECT_EQ(monitor->ticks(), 0);
+}
+
+// A recorder that gets half a second of audio at once still moves a smooth meter every 0.1 s:
+// each poll sees the slice of the buffer that is due, and the last slice stays fresh until the
+// next buffer is due.
+TEST(LevelMonitorCadence, LargeBuffersStillMoveTheMetersAtTheirCadence) {
+    ManualClock clock;
+    SimAudioSystem sim;
+    const AudioStreamFormat format{16000, 1};
+    const AudioDeviceId device = sim.addDevice("USB Headset", format);
+    auto recorder = DeviceRecorder::create(sim, "mic", device, format, test::home() + "/mic.caf", clock);
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE((*recorder)->start([] { return true; }));
+    LevelMonitor monitor(
+        [&]() -> std::optional<CaptureSample> {
+            return CaptureSample{"call", (*recorder)->sample(), std::nullopt, std::nullopt, 1.0};
+        },
+        clock, clock);
+
+    // 0.5 s in ten 50 ms slices, each louder than the one before.
+    SimBuffer half;
+    half.frames = 8000;
+    half.channels = 1;
+    half.sampleRate = 16000;
+    half.hostTimeNanos = clock.hostTimeNanos();
+    for (int slice = 0; slice < 10; ++slice)
+        half.samples.insert(half.samples.end(), 800, 0.02f * float(slice + 1));
+    sim.push(device, half);
+    sim.drain();
+
+    monitor.meterAppeared(MeterCadence::smooth); // polls at once
+    for (int poll = 1; poll < 5; ++poll)
+        clock.advance(0.1);
+    const auto& history = monitor.you().history;
+    const std::vector<double> seen(history.end() - 5, history.end());
+    std::vector<double> expected;
+    for (int slice : {0, 2, 4, 6, 8})
+        expected.push_back(LaneState::mapped(0.02f * float(slice + 1)));
+    EXPECT_EQ(seen, expected);
+
+    // The last slice holds until the buffer's time is over, then the lane goes quiet.
+    clock.advance(0.1);
+    EXPECT_EQ(monitor.you().history.back(), LaneState::mapped(0.2f));
+    clock.advance(0.5);
+    EXPECT_EQ(monitor.you().history.back(), 0.0);
+    (*recorder)->stop();
 }

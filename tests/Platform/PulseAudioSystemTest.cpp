@@ -110,7 +110,8 @@ TEST_P(PulseAudioSystemTest, FollowsTheCallAppsStreamsAsTheyComeAndGo) {
     ASSERT_TRUE(firstHeard);
     first->stop();
     ASSERT_TRUE(waitFor([&] { return audio->tapSinkInputs(tap).empty(); }));
-    const double gapFrom = seconds(*system) + 0.2;
+    // What was in flight when the stream went (a fragment or two, and the mix's wait) lands first.
+    const double gapFrom = seconds(*system) + 1.0;
     ASSERT_TRUE(recordSeconds(*system, gapFrom + 0.5));
     auto second = server->playTone(callApp, 880);
     const auto secondHeard = recordHeard(*system, 1);

@@ -157,6 +157,8 @@ TEST_P(PulseCaptureTest, AServerThatGoesAwayMidCallStillLeavesAFinishedRecording
         const auto sample = controller.sample();
         return sample && sample->system->error && sample->microphone->error;
     }));
+    EXPECT_EQ(controller.sample()->system->error, "The sound server stopped");
+    EXPECT_EQ(controller.sample()->microphone->error, "The sound server stopped");
     std::optional<std::optional<RecordingStop>> stopped;
     controller.stop("stop", [&](std::optional<RecordingStop> stop) { stopped = std::move(stop); });
     ASSERT_TRUE(waitFor([&] { return stopped.has_value(); }));

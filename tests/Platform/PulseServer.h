@@ -70,6 +70,8 @@ public:
     std::unique_ptr<SoundClient> feedMicrophone(double hz, double seconds = 30);
 
     QString folder() const { return dir_.path(); }
+    // The pid of the sound server that clients talk to (benchmarks measure it); 0 when none runs.
+    qint64 serverPid() const { return daemons_.empty() ? 0 : daemons_.back()->processId(); }
 
 private:
     explicit PulseServer(SoundServerKind kind);

@@ -1,5 +1,6 @@
 #include "Store/CallStore.h"
 
+#include "../Audio/LogLines.h"
 #include "CallFolders.h"
 #include "Platform/Simulated/SimFileEventSource.h"
 #include "Platform/Simulated/SimProcessInfo.h"
@@ -185,6 +186,24 @@ TEST_F(CallStoreTest, AnUnchangedScanPublishesNothing) {
     reloadAndWait();
     EXPECT_EQ(calls.count, 1);
     EXPECT_EQ(visible.count, 1);
+}
+
+// Start-up can be read from the log: every scan says how many calls it listed, how long it took
+// and whether it read every folder; the search index says when it is ready.
+TEST_F(CallStoreTest, ScansAndTheSearchIndexSayInTheLogWhenTheyAreDone) {
+    test::makeCall("a", "done");
+    test::makeCall("b", "done");
+    reloadAndWait();
+    reloadAndWait();
+    const QRegularExpression shape(R"(^INFO (scan finished: 2 calls in \d+ ms \((full read|rescan)\)|)"
+                                   R"(search index ready: 2 calls, 2 indexed in \d+ ms)$)");
+    QStringList lines = test::logLines("scan finished:") + test::logLines("search index ready:");
+    for (const QString& line : lines)
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+    lines = test::logLines("scan finished:");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("(full read)"));
+    EXPECT_EQ(test::logLines("search index ready:").size(), 1) << "an unchanged index is not announced";
 }
 
 TEST_F(CallStoreTest, AnActiveQueryRunsAgainAfterAScanThatAddsACall) {

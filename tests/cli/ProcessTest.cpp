@@ -120,6 +120,8 @@ TEST(ToolProcess, WritesATranscriptInTimeOrderNotesAndOneArchiveTheApplicationRe
     EXPECT_EQ(info.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
     EXPECT_EQ(info.frames, 16000 * 15 / 2);
     sf_close(archive);
+    // Speech-sized: about 13 kbit/s a channel, far below the encoder's default.
+    EXPECT_LT(QFileInfo(callPath(id, "audio.ogg")).size(), 7.5 * 40'000 / 8);
     EXPECT_FALSE(QFileInfo::exists(callPath(id, "mic.caf")));
     EXPECT_FALSE(QFileInfo::exists(callPath(id, "system.caf")));
 }

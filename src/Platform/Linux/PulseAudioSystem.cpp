@@ -106,17 +106,18 @@ struct PulseInputState {
         });
     }
 
-    // The stream ended on its own: one empty buffer tells the receiver.
-    void postEnd(const std::shared_ptr<PulseInputState>& self) {
+    // The stream ended on its own: one end notice tells the receiver.
+    void postEnd(AudioInputEnd end, const std::shared_ptr<PulseInputState>& self) {
         if (!delivering)
             return;
-        queue->async([self] {
+        queue->async([self, end] {
             if (!self->delivering)
                 return;
             AudioInputBuffer buffer;
             buffer.channels = self->format.channels;
             buffer.sampleRate = self->format.sampleRate;
             buffer.hostTimeNanos = monotonicNanos();
+            buffer.ended = end;
             self->callback(buffer);
         });
     }
@@ -308,7 +309,8 @@ AudioStatus PulseAudioSystem::startInput(AudioStreamId id) {
             [state](const float* samples, std::uint32_t frames, std::int64_t hostTime) {
                 state->post(samples, frames, hostTime, true, state);
             },
-            [state](AudioStatus) { state->postEnd(state); });
+            // A tap ends only with its connection.
+            [state](AudioStatus) { state->postEnd(AudioInputEnd::serverStopped, state); });
         std::lock_guard lock(mutex_);
         input->running = true;
         return audioNoError;
@@ -332,7 +334,10 @@ AudioStatus PulseAudioSystem::startInput(AudioStreamId id) {
             [state](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool valid) {
                 state->post(samples, frames, hostTime, valid, state);
             },
-            [state](AudioStatus) { state->postEnd(state); });
+            [state, c = connection->get()](AudioStatus status) {
+                const bool serverGone = c->isBroken() || status == PA_ERR_CONNECTIONTERMINATED;
+                state->postEnd(serverGone ? AudioInputEnd::serverStopped : AudioInputEnd::deviceGone, state);
+            });
         AudioStatus status = connected ? (*connected)->waitUntilReady() : connected.error();
         if (status != audioNoError) {
             state->delivering = false;
@@ -350,6 +355,11 @@ AudioStatus PulseAudioSystem::startInput(AudioStreamId id) {
 }
 
 AudioStatus PulseAudioSystem::stopLocked(PulseInput& input, std::unique_lock<std::mutex>& lock) {
+    if (input.stream && input.connection) {
+        // What arrived since the last whole fragment still goes to the recorder.
+        PulseConnection::Lock loopLock(*input.connection);
+        input.stream->deliverPending();
+    }
     input.state->delivering = false;
     input.running = false;
     auto connection = std::move(input.connection);

@@ -5,7 +5,7 @@
 // taps are monitor streams of the processes' sink inputs, mixed to mono here.
 //
 // A stream that ends without being asked (its source vanished, the server went away) delivers one
-// empty buffer, which a recorder reads as an unreadable buffer and shows as its track's error.
+// end notice saying which.
 
 #include "Platform/AudioSystem.h"
 #include "Platform/Linux/PulseProcessModel.h"

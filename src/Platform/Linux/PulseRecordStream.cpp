@@ -2,6 +2,8 @@
 
 #include "Platform/Linux/PulseConnection.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options options, Consumer consumer,
@@ -32,7 +34,7 @@ PulseRecordStream::connect(PulseConnection& connection, Options options, Consume
     pa_buffer_attr attributes;
     attributes.maxlength = std::uint32_t(-1);
     attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20'000, &o.spec));
+    attributes.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMicros, &o.spec));
     // Never moved: when what it records ends, a moved stream would go on recording other audio.
     const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                          PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
@@ -76,15 +78,30 @@ void PulseRecordStream::stateChanged(pa_stream* stream, void* self) {
     s->connection_.signal();
 }
 
-void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
+void PulseRecordStream::readable(pa_stream* stream, std::size_t readableBytes, void* self) {
     auto* s = static_cast<PulseRecordStream*>(self);
-    const std::size_t frameBytes = pa_frame_size(&s->options_.spec);
-    const double rate = s->options_.spec.rate;
+    // A source posts what it has as it has it (a monitor, at its sink's pace), whatever fragment
+    // was asked for: what arrives waits here until a fragment is together.
+    if (readableBytes < pa_usec_to_bytes(fragmentMicros, &s->options_.spec))
+        return;
+    s->deliver(stream, readableBytes);
+}
+
+void PulseRecordStream::deliverPending() {
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
+        if (const std::size_t bytes = pa_stream_readable_size(stream_); bytes != std::size_t(-1) && bytes > 0)
+            deliver(stream_, bytes);
+}
+
+void PulseRecordStream::deliver(pa_stream* stream, std::size_t readableBytes) {
+    // Each libpulse call checks for a fork with getpid(): a buffer costs as few calls as it can.
+    const std::size_t frameBytes = pa_frame_size(&options_.spec);
+    const double rate = options_.spec.rate;
     std::int64_t hostTime = monotonicNanos();
     bool timed = true;
-    if (s->options_.timedByArrival) {
+    if (options_.timedByArrival) {
         // What waits to be read ends now.
-        hostTime -= std::int64_t(double(pa_stream_readable_size(stream) / frameBytes) * 1e9 / rate);
+        hostTime -= std::int64_t(double(readableBytes / frameBytes) * 1e9 / rate);
     } else {
         // The first frame waiting to be read was captured `latency` ago.
         pa_usec_t latency = 0;
@@ -93,17 +110,27 @@ void PulseRecordStream::readable(pa_stream* stream, std::size_t, void* self) {
         if (timed && !negative)
             hostTime -= std::int64_t(latency) * 1000;
     }
-    while (pa_stream_readable_size(stream) > 0) {
+    // The server's chunks (one memblock each, a few milliseconds of audio) go out as one buffer;
+    // a hole the server reports is silence in it.
+    gathered_.clear();
+    for (std::size_t left = readableBytes; left > 0;) {
         const void* data = nullptr;
         std::size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             break;
-        const auto frames = std::uint32_t(bytes / frameBytes);
-        if (frames > 0 && s->consumer_)
-            s->consumer_(static_cast<const float*>(data), frames, hostTime, timed);
-        hostTime += std::int64_t(double(frames) * 1e9 / rate);
+        const std::size_t samples = bytes / frameBytes * options_.spec.channels;
+        if (data) {
+            const auto* from = static_cast<const float*>(data);
+            gathered_.insert(gathered_.end(), from, from + samples);
+        } else {
+            gathered_.resize(gathered_.size() + samples, 0.0f);
+        }
         pa_stream_drop(stream);
+        left -= std::min(left, bytes);
     }
+    const auto frames = std::uint32_t(gathered_.size() / std::max<std::uint32_t>(1, options_.spec.channels));
+    if (frames > 0 && consumer_)
+        consumer_(gathered_.data(), frames, hostTime, timed);
 }
 
 } // namespace corvane

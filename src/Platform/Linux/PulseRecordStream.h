@@ -12,6 +12,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -19,6 +20,11 @@ class PulseConnection;
 
 class PulseRecordStream {
 public:
+    // How much audio the server hands over at once. Every fragment wakes this process and the
+    // server; nothing downstream needs finer time (the meters replay slices of each buffer), and a
+    // killed recorder loses little more than one fragment.
+    static constexpr pa_usec_t fragmentMicros = 200'000;
+
     struct Options {
         QString name;                                      // the stream's media name
         QString source;                                    // the source to record, by name
@@ -47,6 +53,10 @@ public:
     PulseRecordStream(const PulseRecordStream&) = delete;
     PulseRecordStream& operator=(const PulseRecordStream&) = delete;
 
+    // With the lock held: hands over what waits to be read, even less than a fragment (a stop
+    // keeps the last moments).
+    void deliverPending();
+
     std::uint32_t channels() const { return options_.spec.channels; }
     std::uint32_t monitorSinkInput() const { return options_.monitorSinkInput; }
     bool hasEnded() const { return ended_ == nullptr; }
@@ -55,12 +65,14 @@ private:
     PulseRecordStream(PulseConnection& connection, Options options, Consumer consumer, Ended ended);
     static void stateChanged(pa_stream* stream, void* self);
     static void readable(pa_stream* stream, std::size_t bytes, void* self);
+    void deliver(pa_stream* stream, std::size_t readableBytes);
 
     PulseConnection& connection_;
     Options options_;
     Consumer consumer_;
     Ended ended_;
     pa_stream* stream_ = nullptr;
+    std::vector<float> gathered_;
 };
 
 } // namespace corvane

@@ -13,18 +13,19 @@ namespace corvane {
 using namespace std::chrono_literals;
 
 namespace {
-constexpr pa_usec_t tickInterval = 20'000;
-// Streams deliver in fragments of about 20 ms; the mix waits this long for late ones.
-constexpr double mixDelaySeconds = 0.15;
+// The mix is delivered once per fragment, and waits for late fragments a little more than one.
+constexpr pa_usec_t tickInterval = PulseRecordStream::fragmentMicros;
+constexpr double fragmentSeconds = double(PulseRecordStream::fragmentMicros) / 1e6;
+constexpr double mixDelaySeconds = 2 * fragmentSeconds + 0.05;
 // A stream whose buffers drift this far from where they belong is placed anew (after a stall).
-constexpr double realignSeconds = 0.2;
+constexpr double realignSeconds = fragmentSeconds + 0.1;
 constexpr double maxAheadSeconds = 5;
 // A sink input whose monitor keeps dying is given up rather than reopened forever.
 constexpr int maxRestarts = 3;
 // PulseAudio 16 now and then starts a monitor that never delivers, mostly one attached just after
 // its sink input appeared; one opened a little later works. An uncorked sink input keeps its monitor
 // fed (with silence, when the app writes nothing), so a silent monitor is reopened until it works.
-constexpr double stallSeconds = 0.25;
+constexpr double stallSeconds = 2.5 * fragmentSeconds;
 constexpr int maxStallRestarts = 40;
 } // namespace
 

@@ -183,6 +183,7 @@ bool SimAudioSystem::deliver(const std::vector<AudioDeviceId>& targets,
     view.sampleRate = header.sampleRate;
     view.hostTimeNanos = header.hostTimeNanos;
     view.hostTimeValid = header.hostTimeValid;
+    view.ended = header.ended;
     bool delivered = false;
     std::lock_guard lock(mutex_);
     for (const auto& [id, stream] : streams_) {

@@ -40,6 +40,8 @@ struct SimBuffer {
     double sampleRate = 0;
     std::int64_t hostTimeNanos = 0;
     bool hostTimeValid = true;
+    // An end notice (with no frames): the stream stopped on its own.
+    AudioInputEnd ended = AudioInputEnd::none;
 
     // A well-formed buffer with every sample of channel c equal to values[c] (the last value
     // repeats for further channels).

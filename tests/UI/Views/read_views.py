@@ -72,11 +72,14 @@ def main():
     gallery = None
     try:
         enable_accessibility_bus()
+        # The registry up before the gallery starts, so that its bridge finds it at once however
+        # slowly a loaded machine starts the accessibility bus's services.
+        Atspi.init()
+        Atspi.get_desktop(0).get_child_count()
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         gallery = subprocess.Popen([devtool, "views", "--seconds", "60"], env=environment, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        Atspi.init()
-        window = find_window("Corvane shared views", 30)
+        window = find_window("Corvane shared views", 90)
         if window is None:
             fail('no window "Corvane shared views"')
         print("found the window", flush=True)

@@ -1,0 +1,376 @@
+#include "UI/Calls/CallsWindow.h"
+
+#include "Store/CallStore.h"
+#include "Support/AppPreferences.h"
+#include "Support/L10n.h"
+#include "Support/TimerScheduler.h"
+#include "UI/Calls/CallRowDelegate.h"
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/EmptyState.h"
+#include "UI/Design/ReadingColumn.h"
+#include "UI/Design/TextRole.h"
+#include "UI/Design/TextScaleRoot.h"
+#include "UI/Design/TransientNotice.h"
+#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/CallsWindowController.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/TransientNoticeController.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int sidebarMinimum = 240;
+constexpr int sidebarIdeal = 280;
+constexpr int sidebarMaximum = 360;
+
+QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional<TextWeight> weight = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    Design::setTextRole(l, role, weight);
+    return l;
+}
+
+} // namespace
+
+CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list,
+                         const AppPreferences& preferences, TimerScheduler& timers,
+                         FocusedCommandTargets* targets, QWidget* parent)
+    : QWidget(parent), controller_(controller), model_(list), timers_(timers), targets_(targets),
+      notices_(std::make_unique<TransientNoticeController>(timers, nullptr)) {
+    setObjectName(QStringLiteral("calls-window"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(makeSidebar(preferences));
+    splitter_->addWidget(makeDetail());
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({sidebarIdeal, 700});
+    layout->addWidget(splitter_);
+    textScaleRoot(detailStack_->parentWidget(), preferences);
+
+    alert_ = new QMessageBox(QMessageBox::Warning, L10n::text("Could not complete the action"), {},
+                             QMessageBox::NoButton, this);
+    alert_->setText(L10n::text("Could not complete the action"));
+    alert_->addButton(L10n::text("OK"), QMessageBox::AcceptRole);
+    connect(alert_, &QMessageBox::finished, this, [this] { controller_.dismissAlert(); });
+
+    connect(&controller_, &CallsWindowController::emptyChanged, this, &CallsWindow::showEmptyState);
+    connect(&controller_, &CallsWindowController::detailChanged, this, &CallsWindow::showDetail);
+    connect(&controller_, &CallsWindowController::selectionChanged, this, &CallsWindow::showSelection);
+    connect(&controller_, &CallsWindowController::alertChanged, this, &CallsWindow::showAlert);
+    connect(&controller_, &CallsWindowController::stateChanged, this, &CallsWindow::publishActions);
+    connect(&controller_, &CallsWindowController::importRequested, this, &CallsWindow::openImporter);
+    connect(&controller_, &CallsWindowController::shortcutsRequested, this, &CallsWindow::showShortcuts);
+    connect(&controller_, &CallsWindowController::searchPresented, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    connect(&controller_, &CallsWindowController::queryChanged, this, [this] {
+        if (search_->text() != controller_.query())
+            search_->setText(controller_.query());
+    });
+    connect(&controller_, &CallsWindowController::scopeChanged, this, [this] {
+        if (QAbstractButton* button = scopes_->button(int(controller_.scope())))
+            button->setChecked(true);
+    });
+    connect(&controller_, &CallsWindowController::noticeShown, this,
+            [this](const TransientNoticeMessage& notice) { notices_->show(notice); });
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &CallsWindow::showSelection);
+    connect(&model_, &CallsListModel::callCountChanged, this, &CallsWindow::showEmptyState);
+
+    showEmptyState();
+    showDetail();
+    showSelection();
+    publishActions();
+}
+
+CallsWindow::~CallsWindow() {
+    if (targets_)
+        targets_->publishWindow(std::nullopt);
+}
+
+QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
+    sidebar_ = new QWidget(this);
+    sidebar_->setObjectName(QStringLiteral("calls-sidebar"));
+    sidebar_->setMinimumWidth(sidebarMinimum);
+    sidebar_->setMaximumWidth(sidebarMaximum);
+    sidebarTextScaleRoot(sidebar_, preferences);
+    auto* layout = new QVBoxLayout(sidebar_);
+    layout->setContentsMargins(8, 8, 0, 0);
+    layout->setSpacing(6);
+
+    search_ = new QLineEdit(sidebar_);
+    search_->setPlaceholderText(L10n::text("Search"));
+    search_->setClearButtonEnabled(true);
+    Design::setAccessible(search_, QAccessible::EditableText, L10n::text("Search"));
+    Design::setTextRole(search_, TextRole::body);
+    search_->installEventFilter(this);
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.setQuery(text); });
+    layout->addWidget(search_);
+
+    auto* scopeRow = new QHBoxLayout;
+    scopeRow->setSpacing(2);
+    scopes_ = new QButtonGroup(sidebar_);
+    scopes_->setExclusive(true);
+    for (SearchScope scope : allSearchScopes) {
+        auto* button = new QToolButton(sidebar_);
+        button->setText(L10n::text(rawValue(scope)));
+        button->setCheckable(true);
+        button->setChecked(scope == controller_.scope());
+        button->setAutoRaise(true);
+        Design::setTextRole(button, TextRole::meta);
+        Design::setAccessible(button, QAccessible::RadioButton, button->text());
+        scopes_->addButton(button, int(scope));
+        scopeRow->addWidget(button);
+    }
+    scopeRow->addStretch();
+    connect(scopes_, &QButtonGroup::idClicked, this,
+            [this](int id) { controller_.setScope(SearchScope(id)); });
+    layout->addLayout(scopeRow);
+
+    sidebarStack_ = new QStackedWidget(sidebar_);
+    list_ = new QListView(sidebarStack_);
+    list_->setObjectName(QStringLiteral("calls-list"));
+    Design::setAccessible(list_, QAccessible::List, L10n::text("Calls"));
+    list_->setModel(&model_);
+    delegate_ = new CallRowDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setDragEnabled(true);
+    list_->setDragDropMode(QAbstractItemView::DragOnly);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        showRowMenu(list_->indexAt(at).row(), list_->viewport()->mapToGlobal(at));
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncingSelection_ || !current.isValid())
+                    return;
+                if (const auto id = model_.callID(current.row()))
+                    controller_.select(id);
+            });
+    sidebarStack_->addWidget(list_);
+
+    emptyPage_ = new QWidget(sidebarStack_);
+    emptyPage_->setObjectName(QStringLiteral("calls-empty"));
+    new QVBoxLayout(emptyPage_);
+    // The empty state is as wide as the sidebar allows, not the detail's reading column.
+    emptyPage_->installEventFilter(this);
+    sidebarStack_->addWidget(emptyPage_);
+    layout->addWidget(sidebarStack_, 1);
+    return sidebar_;
+}
+
+QWidget* CallsWindow::makeDetail() {
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("calls-detail"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    detailStack_ = new QStackedWidget(column);
+
+    // Until the call detail takes this place.
+    detailPlaceholder_ = new QWidget(detailStack_);
+    detailPlaceholder_->setObjectName(QStringLiteral("call-detail-area"));
+    auto* placeholderLayout = new QVBoxLayout(detailPlaceholder_);
+    detailPlaceholderText_ = label({}, TextRole::readingHeader, detailPlaceholder_, TextWeight::semibold);
+    placeholderLayout->addWidget(detailPlaceholderText_);
+    detailStack_->addWidget(detailPlaceholder_);
+
+    auto* failure = new QWidget(detailStack_);
+    failure->setObjectName(QStringLiteral("import-failure"));
+    auto* failureLayout = new QVBoxLayout(failure);
+    failureLayout->setContentsMargins(40, 32, 40, 32);
+    failureText_ = label({}, TextRole::readingBody, failure);
+    failureText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* again = new QPushButton(L10n::text("Import Audio…"), failure);
+    Design::setAccessible(again, QAccessible::Button, again->text());
+    connect(again, &QPushButton::clicked, this, &CallsWindow::openImporter);
+    failureLayout->addWidget(failureText_);
+    failureLayout->addWidget(again, 0, Qt::AlignLeft);
+    failureLayout->addStretch();
+    detailStack_->addWidget(failure);
+
+    selectACall_ =
+        new EmptyState(L10n::text("Select a call"), QStringLiteral("doc.text"), {}, {}, detailStack_);
+    selectACall_->setObjectName(QStringLiteral("select-a-call"));
+    detailStack_->addWidget(selectACall_);
+    layout->addWidget(detailStack_, 1);
+
+    noticeHost_ = new TransientNoticeHost(column, *notices_);
+    return column;
+}
+
+void CallsWindow::setDetailView(QWidget* detail) {
+    if (detailView_)
+        detailView_->deleteLater();
+    detailView_ = detail;
+    if (detail) {
+        detailPlaceholderText_->hide();
+        detailPlaceholder_->layout()->addWidget(detail);
+    } else {
+        detailPlaceholderText_->show();
+    }
+}
+
+void CallsWindow::showEmptyState() {
+    // The list shows what the store lists; its own count decides, so the two never disagree.
+    const bool listed = model_.callCount() > 0;
+    sidebarStack_->setCurrentIndex(listed ? 0 : 1);
+    if (listed)
+        return;
+    QList<EmptyState::Action> actions;
+    if (controller_.emptyOffersImport())
+        actions.append({L10n::text("Import Audio…"), [this] { openImporter(); }});
+    delete empty_;
+    empty_ = new EmptyState(controller_.emptyTitle(), controller_.emptySymbol(),
+                            controller_.emptyDescription(), actions, emptyPage_);
+    emptyPage_->layout()->addWidget(empty_);
+}
+
+void CallsWindow::showDetail() {
+    using Detail = CallsWindowController::Detail;
+    switch (controller_.detail()) {
+    case Detail::call: {
+        const auto record = controller_.selectedRecord();
+        detailPlaceholderText_->setText(record ? record->displayTitle() : QString());
+        detailStack_->setCurrentWidget(detailPlaceholder_);
+        break;
+    }
+    case Detail::importFailure:
+        failureText_->setText(controller_.importFailure().value_or(QString()));
+        detailStack_->setCurrentIndex(1);
+        break;
+    case Detail::selectACall:
+        detailStack_->setCurrentWidget(selectACall_);
+        break;
+    }
+}
+
+void CallsWindow::showSelection() {
+    const auto id = controller_.selectedCallID();
+    const int row = id ? model_.rowOf(*id) : -1;
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    if (row < 0 ? !current.isValid() : current.row() == row)
+        return;
+    syncingSelection_ = true;
+    if (row < 0) {
+        list_->selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_.index(row);
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        list_->scrollTo(index);
+    }
+    syncingSelection_ = false;
+}
+
+void CallsWindow::showAlert() {
+    const std::optional<QString> message = controller_.alert();
+    if (!message) {
+        alert_->hide();
+        return;
+    }
+    alert_->setInformativeText(*message);
+    alert_->open();
+}
+
+void CallsWindow::publishActions() {
+    if (targets_)
+        targets_->publishWindow(controller_.actions());
+}
+
+void CallsWindow::openImporter() {
+    auto* dialog = new QFileDialog(this, L10n::text("Import Audio…"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QStringList audio;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+        if (type.name().startsWith(QLatin1String("audio/")))
+            audio.append(type.name());
+    }
+    audio.sort();
+    dialog->setMimeTypeFilters(audio);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { controller_.importAudio(path); });
+    dialog->open();
+}
+
+void CallsWindow::showShortcuts() {
+    auto* sheet = new QMessageBox(QMessageBox::NoIcon, L10n::text("Keyboard Shortcuts"),
+                                  L10n::text("Keyboard Shortcuts"), QMessageBox::NoButton, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->addButton(L10n::text("Done"), QMessageBox::AcceptRole);
+    sheet->open();
+}
+
+void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
+    const auto id = model_.callID(row);
+    if (!id)
+        return;
+    const std::optional<CallRecord> call = controller_.recordOf(*id);
+    if (!call)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString callID = *id;
+    QAction* copy = menu->addAction(L10n::text("Copy Summary"), this,
+                                    [this, callID] { controller_.copySummary(callID); });
+    copy->setEnabled(controller_.canCopySummary(*call));
+    menu->addAction(L10n::text("Reveal in Finder"), this,
+                    [this, callID] { controller_.revealInFileManager(callID); });
+    QAction* again = menu->addAction(L10n::text("Process Again"), this,
+                                     [this, callID] { controller_.processAgain(callID); });
+    again->setEnabled(controller_.canProcessAgain(*call));
+    menu->addSeparator();
+    QAction* trash = menu->addAction(L10n::text("Move to Trash"), this,
+                                     [this, callID] { controller_.moveToTrash(callID); });
+    trash->setEnabled(call->canMoveToTrash);
+    menu->popup(globalPosition);
+}
+
+bool CallsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == emptyPage_ && event->type() == QEvent::Resize)
+        ReadingColumn::publish(emptyPage_,
+                               ReadingColumn{double(emptyPage_->width()), Design::scale(emptyPage_)});
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == search_ && key->key() == Qt::Key_Escape) {
+            search_->clear();
+            list_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (watched == list_ && key->text() == QStringLiteral("?")) {
+            showShortcuts();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace corvane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMessageBox;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+
+namespace corvane {
+
+class AppPreferences;
+class CallRowDelegate;
+class CallsListModel;
+class CallsWindowController;
+class EmptyState;
+class TransientNoticeController;
+class TransientNoticeHost;
+struct TransientNoticeMessage;
+class FocusedCommandTargets;
+class Timer;
+class TimerScheduler;
+
+// The Calls window's content, for the shell's central area: the sidebar with the search field,
+// its scopes and the day-grouped list of calls (or its empty state), and the detail area with the
+// selected call, the import failure or "Select a call", and the notice at its bottom. It draws its
+// controller's and list model's state and forwards input to them.
+class CallsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    CallsWindow(CallsWindowController& controller, CallsListModel& list, const AppPreferences& preferences,
+                TimerScheduler& timers, FocusedCommandTargets* targets = nullptr, QWidget* parent = nullptr);
+    ~CallsWindow() override;
+
+    // The area the call detail fills; until it does, a placeholder names the selected call.
+    void setDetailView(QWidget* detail);
+
+    QListView* listView() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    QWidget* sidebar() const { return sidebar_; }
+    TransientNoticeController& notices() const { return *notices_; }
+    QMessageBox* alert() const { return alert_; }
+
+    // The importer, the shortcuts and the row menu (also reached from the main menu).
+    void openImporter();
+    void showShortcuts();
+    void showRowMenu(int row, const QPoint& globalPosition);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeSidebar(const AppPreferences& preferences);
+    QWidget* makeDetail();
+    void showEmptyState();
+    void showDetail();
+    void showSelection();
+    void showAlert();
+    void publishActions();
+
+    CallsWindowController& controller_;
+    CallsListModel& model_;
+    TimerScheduler& timers_;
+    FocusedCommandTargets* targets_;
+    QSplitter* splitter_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QButtonGroup* scopes_ = nullptr;
+    QStackedWidget* sidebarStack_ = nullptr;
+    QListView* list_ = nullptr;
+    CallRowDelegate* delegate_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QStackedWidget* detailStack_ = nullptr;
+    QWidget* detailPlaceholder_ = nullptr;
+    QLabel* detailPlaceholderText_ = nullptr;
+    QPointer<QWidget> detailView_;
+    QLabel* failureText_ = nullptr;
+    QWidget* selectACall_ = nullptr;
+    std::unique_ptr<TransientNoticeController> notices_;
+    TransientNoticeHost* noticeHost_ = nullptr;
+    QMessageBox* alert_ = nullptr;
+    bool syncingSelection_ = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,252 @@
+// The Calls window's content offscreen over a real application model and a fixture home: what it
+// shows and what a screen reader reads in its main states, each saved as a PNG under the build tree.
+#include "UI/Calls/CallsWindow.h"
+#include "ViewModels/CallsHomeHarness.h"
+#include "ViewTestSupport.h"
+
+#include "Platform/Simulated/SimUndoStack.h"
+#include "Store/CallStore.h"
+#include "Support/Timestamps.h"
+#include "UI/Calls/CallRowDelegate.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/TextRole.h"
+#include "UI/ViewModels/CallRowText.h"
+#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/CallsWindowController.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/TransientNoticeController.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class CallsWindowTest : public CallsHomeHarness {
+protected:
+    void TearDown() override {
+        view.reset();
+        controller.reset();
+        list.reset();
+        CallsHomeHarness::TearDown();
+    }
+    void write(const QString& id, const QString& status, const QString& startedAt, const QString& title,
+               const QString& extra = {}) {
+        writeCall(id, status, startedAt, title, extra);
+    }
+    void threeCalls() {
+        write("a", "done", "2026-03-14T09:00:00Z", "Standup with the platform team");
+        write("b", "transcribing", "2026-03-13T15:30:00Z", "Hiring plan");
+        write("c", "done", "2026-03-12T10:00:00Z", "Budget review");
+        ASSERT_TRUE(writeFile(
+            home() + "/calls/c/summary.json",
+            R"({"title":"Budget review","overview":"We went through the Q2 budget and the résumé pile.",)"
+            R"("participants":[],"notes":[],"decisions":[],"actionItems":[],"openQuestions":[]})"));
+    }
+    void open(std::optional<TextScale> scale = std::nullopt) {
+        if (scale)
+            preferences.setTextScale(scale->factor());
+        startModel();
+        reload();
+        CallsListModel::Context context = CallsListModel::contextOf(*model);
+        context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        context.zone = QTimeZone::utc();
+        list = std::make_unique<CallsListModel>(model->store(), clock, clock, context);
+        list->follow(*model);
+        controller = std::make_unique<CallsWindowController>(*model, clock, &undo);
+        view = std::make_unique<ViewHarness<CallsWindow>>(*controller, *list, preferences, clock, &targets);
+        window().resize(900, 560);
+        ViewHarness<CallsWindow>::settle();
+    }
+    void type(const QString& query) {
+        window().searchField()->setText(query);
+        waitForSearch(query);
+        ViewHarness<CallsWindow>::settle();
+    }
+    CallsWindow& window() { return view->view(); }
+    static void press(QWidget* target, int key, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+    }
+    QStringList rows(int role = Qt::AccessibleTextRole) {
+        QStringList out;
+        for (int row = 0; row < list->rowCount(); ++row)
+            out << list->data(list->index(row), role).toString();
+        return out;
+    }
+    bool visibleText(const QString& text) {
+        for (QLabel* label : window().findChildren<QLabel*>())
+            if (label->isVisibleTo(&window()) && label->text() == text)
+                return true;
+        return false;
+    }
+    void snapshot(const QString& name) { EXPECT_FALSE(view->snapshot(name).isEmpty()) << name.toStdString(); }
+
+    SimUndoStack undo;
+    FocusedCommandTargets targets;
+    std::unique_ptr<CallsListModel> list;
+    std::unique_ptr<CallsWindowController> controller;
+    std::unique_ptr<ViewHarness<CallsWindow>> view;
+};
+
+TEST_F(CallsWindowTest, AnEmptyHomeOffersTheImport) {
+    open();
+    EXPECT_TRUE(visibleText("No calls yet"));
+    EXPECT_TRUE(visibleText("Join a Slack huddle and Corvane will offer to take notes."));
+    EXPECT_TRUE(visibleText("Select a call"));
+    const QStringList names = view->names();
+    for (const char* name : {"Search", "All", "Titles", "Notes", "Transcripts", "Import Audio…"})
+        EXPECT_TRUE(names.contains(name)) << name << "\n" << view->describe().toStdString();
+    EXPECT_EQ(window().searchField()->placeholderText(), "Search");
+    snapshot("calls-empty");
+    setAppearance(Appearance::dark);
+    snapshot("calls-empty-dark");
+}
+
+TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
+    threeCalls();
+    clock.setNow(*Timestamps::date("2026-03-14T18:00:00Z"));
+    open();
+    EXPECT_EQ(rows(Qt::DisplayRole), (QStringList{"Today", "Standup with the platform team", "Yesterday",
+                                                  "Hiring plan", "Thursday", "Budget review"}));
+    EXPECT_TRUE(rows()[5].startsWith("Budget review, 10:00"));
+    EXPECT_TRUE(rows()[5].endsWith(", We went through the Q2 budget and the résumé pile."))
+        << rows()[5].toStdString();
+    EXPECT_EQ(list->data(list->index(3), Qt::AccessibleDescriptionRole).toString(), "Not finished")
+        << "transcribing, but nothing runs it";
+    EXPECT_TRUE(view->names().contains("Calls"));
+    EXPECT_FALSE(targets.window()) << "published, shown only while the window is focused";
+    snapshot("calls-three");
+
+    // Selecting a row selects the call and shows the detail's place; the state enables the menu.
+    window().listView()->setCurrentIndex(list->index(5));
+    EXPECT_EQ(model->selectedCallID(), "c");
+    EXPECT_FALSE(visibleText("Select a call"));
+    // Keyboard movement passes over the day headers; "?" in the search field stays text.
+    window().listView()->setFocus();
+    press(window().listView(), Qt::Key_Up);
+    EXPECT_EQ(model->selectedCallID(), "b");
+    press(window().listView(), Qt::Key_Up);
+    EXPECT_EQ(model->selectedCallID(), "a");
+    press(window().listView(), Qt::Key_Down);
+    press(window().listView(), Qt::Key_Down);
+    EXPECT_EQ(model->selectedCallID(), "c");
+    press(window().searchField(), Qt::Key_Question, "?");
+    EXPECT_EQ(window().searchField()->text(), "?");
+    window().searchField()->clear();
+    waitForSearch("");
+    targets.setCallsWindowFocused(true);
+    ASSERT_TRUE(targets.window());
+    EXPECT_TRUE(targets.window()->state.canMoveToTrash);
+    // "Move to Trash" offers "Undo" in the detail's notice; the notice's Undo brings the call back.
+    controller->moveToTrash("c");
+    ASSERT_TRUE(window().notices().message());
+    EXPECT_EQ(window().notices().message()->text, "Moved to Trash");
+    EXPECT_EQ(model->selectedCallID(), "b");
+    window().notices().runAction();
+    EXPECT_EQ(model->selectedCallID(), "c");
+    reload();
+    ViewHarness<CallsWindow>::settle();
+    EXPECT_EQ(list->callIDs(), (QStringList{"a", "b", "c"}));
+    snapshot("calls-three-selected");
+    setAppearance(Appearance::dark);
+    snapshot("calls-three-selected-dark");
+
+    type("resume");
+    EXPECT_EQ(rows(Qt::DisplayRole), (QStringList{"Thursday", "Budget review"}));
+    EXPECT_EQ(list->data(list->index(0), CallsListModel::HeaderCountRole).toString(), "1 call");
+    EXPECT_EQ(rows()[0], "Thursday, 1 matching call");
+    snapshot("calls-search-match");
+
+    type("zebra");
+    EXPECT_TRUE(visibleText("No Matches"));
+    EXPECT_TRUE(visibleText(QString::fromUtf8("Nothing mentions “zebra”.")));
+    EXPECT_FALSE(window().findChild<QPushButton*>()->isVisibleTo(&window()) &&
+                 window().findChild<QPushButton*>()->text() == "Import Audio…");
+    snapshot("calls-search-none");
+}
+
+TEST_F(CallsWindowTest, LongTitlesLargeTextAndANarrowSidebar) {
+    write("a", "done", "2026-03-14T09:00:00Z",
+          "A very long title for a call that goes on and on about the quarterly planning of everything",
+          R"(,"endedBy":"sleep")");
+    write("b", "recording", "2026-03-14T08:00:00Z", "Live one");
+    clock.setNow(*Timestamps::date("2026-03-14T18:00:00Z"));
+    open(TextScale::largest);
+    EXPECT_EQ(Design::scale(window().listView()), TextScale::larger) << "the sidebar stops at larger";
+    const CallRowText text = list->data(list->index(1), CallsListModel::RowTextRole).value<CallRowText>();
+    // Narrowing drops the source first, then wraps the short line; the accessible name keeps the full line.
+    const QFontMetricsF metrics(TextRole::secondaryLine.font(TextScale::standard));
+    const double full = metrics.horizontalAdvance(text.fullLine),
+                 brief = metrics.horizontalAdvance(text.shortLine);
+    EXPECT_EQ(CallRowDelegate::secondLine(text, full, TextScale::standard),
+              CallRowDelegate::SecondLine::full);
+    EXPECT_EQ(CallRowDelegate::secondLine(text, full - 1, TextScale::standard),
+              CallRowDelegate::SecondLine::shortOneLine);
+    EXPECT_EQ(CallRowDelegate::secondLine(text, brief - 1, TextScale::standard),
+              CallRowDelegate::SecondLine::shortTwoLines);
+    EXPECT_TRUE(list->data(list->index(1), Qt::AccessibleTextRole).toString().contains(text.fullLine));
+    EXPECT_TRUE(text.fullLine.endsWith("interrupted"));
+    snapshot("calls-long-title-largest");
+}
+
+TEST_F(CallsWindowTest, AnImportFailureAndAnAlert) {
+    threeCalls();
+    open();
+    model->setImportFailure(QStringLiteral("The file is not audio Corvane can read."));
+    ViewHarness<CallsWindow>::settle();
+    EXPECT_TRUE(visibleText("The file is not audio Corvane can read."));
+    snapshot("calls-import-failure");
+    window().listView()->setCurrentIndex(list->index(1));
+    EXPECT_FALSE(model->importFailure()) << "selecting a call gives up the failure";
+
+    controller->pickerFailed("Permission denied");
+    ViewHarness<CallsWindow>::settle();
+    ASSERT_TRUE(window().alert()->isVisible());
+    EXPECT_EQ(window().alert()->informativeText(), "Could not open the file: Permission denied");
+    window().alert()->buttons().first()->click();
+    EXPECT_FALSE(model->store().lastError());
+}
+
+TEST_F(CallsWindowTest, TenThousandCallsScrollWithoutAReset) {
+    constexpr int count = 10'000;
+    open();
+    QList<CallRecord> calls;
+    for (int i = 0; i < count; ++i) {
+        CallRecord call;
+        call.meta.id = QStringLiteral("call-%1").arg(i, 5, 10, QLatin1Char('0'));
+        call.meta.title = QStringLiteral("Call number %1").arg(i);
+        call.meta.source.name = "Slack";
+        call.meta.startedAt = Timestamps::string(clock.now() - std::chrono::minutes(37 * i));
+        call.meta.status = CallStatus::done;
+        call.meta.durationSeconds = 600;
+        calls << call;
+    }
+    int resets = 0;
+    QObject::connect(list.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    list->show(calls, {}, {});
+    ViewHarness<CallsWindow>::settle();
+    QScrollBar* bar = window().listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ViewHarness<CallsWindow>::settle();
+    const int middle = window().listView()->indexAt(QPoint(20, 20)).row();
+    EXPECT_GT(middle, 4000);
+    EXPECT_LT(middle, 6000);
+    snapshot("calls-ten-thousand");
+    calls[5000].meta.status = CallStatus::failed;
+    list->show(calls, {}, {});
+    EXPECT_EQ(resets, 0);
+}
+
+} // namespace

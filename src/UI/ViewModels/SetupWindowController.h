@@ -5,8 +5,8 @@
 #include "Platform/DesktopOpener.h"
 #include "Support/NotificationRowStatus.h"
 #include "Support/PrerequisiteCheck.h"
-#include "Support/SetupState.h"
-#include "Support/TrackTestVerdict.h"
+#include "UI/ViewModels/SetupState.h"
+#include "UI/ViewModels/TrackTestVerdict.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "Support/SetupState.h"
+#include "UI/ViewModels/SetupState.h"
 
 #include "Audio/AudioQAHooks.h"
 #include "Support/L10n.h"
@@ -7,20 +7,6 @@
 #include <algorithm>
 
 namespace corvane {
-
-QString rawValue(NotificationRowStatus status) {
-    switch (status) {
-    case NotificationRowStatus::checking:
-        return QStringLiteral("checking");
-    case NotificationRowStatus::canAsk:
-        return QStringLiteral("canAsk");
-    case NotificationRowStatus::on:
-        return QStringLiteral("on");
-    case NotificationRowStatus::off:
-        return QStringLiteral("off");
-    }
-    return QStringLiteral("checking");
-}
 
 SetupState::SetupState(int page, MicrophoneAuthorization microphone, NotificationRowStatus notifications,
                        TimerScheduler& timers, std::function<MicrophoneAuthorization()> liveMicrophone,

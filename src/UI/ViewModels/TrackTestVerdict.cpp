@@ -1,4 +1,4 @@
-#include "Support/TrackTestVerdict.h"
+#include "UI/ViewModels/TrackTestVerdict.h"
 
 namespace corvane {
 

@@ -1,27 +1,34 @@
 #include "CorvaneApp.h"
 
 #include "AppModel.h"
+#include "AppModel/SystemNotifier.h"
 #include "AppModelServices.h"
 #include "Audio/MicrophoneAccess.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
+#include "Platform/DesktopApps.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PeerCredentials.h"
 #include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
+#include "Platform/Simulated/SimNotificationCenter.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Store/CallStore.h"
+#include "Support/AccessibilityAccess.h"
 #include "Support/Announcements.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
+#include "Support/ConfigWriteStatus.h"
 #include "Support/ConfigWriter.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
 #include "Support/ExternalOpener.h"
+#include "Support/HotKey.h"
 #include "Support/InstanceChannel.h"
 #include "Support/Log.h"
 #include "Support/LoginItem.h"
@@ -42,7 +49,9 @@
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
+#include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/ScreenReaderAnnouncer.h"
+#include "UI/Settings/SettingsView.h"
 #include "UI/SetupWindow.h"
 #include "UI/ShellWindow.h"
 #include "UI/TestAppearance.h"
@@ -52,15 +61,20 @@
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/SetupWindowController.h"
+#include "UI/ViewModels/ToastPanelController.h"
 #include "UI/ViewModels/TrayController.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
+
+#include <map>
 
 namespace corvane {
 
@@ -99,6 +113,7 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    menuBar_.reset();
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
         windows_->setModel(nullptr);
@@ -106,6 +121,12 @@ CorvaneApp::~CorvaneApp() {
     if (ShellWindow* calls = windows_ ? windows_->callsWindow() : nullptr)
         delete calls->findChild<QObject*>(QStringLiteral("calls-window-parts"), Qt::FindDirectChildrenOnly);
     model_.reset();
+    toasts_.reset();
+    notices_.reset();
+    noticeHost_.reset();
+    notifier_.reset();
+    notificationCenter_.reset();
+    screenReader_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -176,6 +197,7 @@ std::optional<int> CorvaneApp::launch() {
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
     pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
+    buildNotices();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -192,8 +214,12 @@ std::optional<int> CorvaneApp::launch() {
     shell.activator = activator_.get();
     shell.targets = targets_.get();
     shell.fill = [this](AppWindow kind, ShellWindow& window) {
-        if (kind == AppWindow::calls && model_)
+        if (!model_)
+            return;
+        if (kind == AppWindow::calls)
             fillCallsWindow(window);
+        else if (kind == AppWindow::settings)
+            window.setContent(makeSettingsView());
     };
     windows_ = std::make_unique<AppWindows>(std::move(shell));
 
@@ -206,6 +232,9 @@ std::optional<int> CorvaneApp::launch() {
     services.hotKey = hotKey_.get();
     services.announcer = announcer_.get();
     services.pill = pill_.get();
+    services.notifier = notifier_.get();
+    services.notices = notices_.get();
+    services.toast = toasts_.get();
     services.windows = windows_.get();
     services.activation = windows_.get();
     model_ = std::make_unique<AppModel>(std::move(services));
@@ -243,21 +272,27 @@ std::optional<int> CorvaneApp::launch() {
 void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     AppModel* model = model_.get();
     SetupService& service = SetupService::shared();
-    if (!screenReader_)
-        screenReader_ = ScreenReaderStatus::session();
     AudioSystem* audio = audio_.get();
-    ScreenReaderStatus* screenReader = screenReader_.get();
 
     SetupWindowController::Services s;
     s.timers = &TimerScheduler::main();
     s.liveMicrophone = [audio] { return liveMicrophoneAuthorization(*audio); };
-    // The notification server's reading comes with the desktop notifier; until then the row waits.
+    s.readNotificationServer = [this](std::function<void(bool)> answer) {
+        if (!notificationCenter_) {
+            answer(false);
+            return;
+        }
+        notificationCenter_->refreshStatus(
+            [answer = std::move(answer)](const std::expected<NotificationServerStatus, QString>& status) {
+                answer(status && status->available);
+            });
+    };
     s.callActive = [model] {
         return !model->callsInProgress().isEmpty() || model->recording().has_value() ||
                QAHooks::pretendsACallIsInProgress();
     };
     s.callAudioVerified = [model] { return model->systemAudioProof().hasHistoricalCapture(); };
-    s.assistiveNavigation = [screenReader] { return screenReader->isRunning(); };
+    s.assistiveNavigation = [this] { return screenReader_ && screenReader_->isRunning(); };
     s.runAudioCheck = [model](bool includesMicrophone, bool endsWhenTheCallLaneHears,
                               SetupWindowController::AudioCheckCompletion done) {
         model->runAudioCheck(includesMicrophone, endsWhenTheCallLaneHears, std::move(done));
@@ -321,6 +356,63 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     QTimer::singleShot(0, controller, &SetupWindowController::shown);
 }
 
+void CorvaneApp::buildNotices() {
+    screenReader_ = ScreenReaderStatus::session();
+    // A test instance keeps its notifications in the process unless asked for the session's server.
+    if (QAMode::isActive() && !QAHooks::usesSessionNotifications()) {
+        auto simulated = std::make_unique<SimNotificationCenter>();
+        simulated->setLogsAdds(true);
+        notificationCenter_ = std::move(simulated);
+    } else {
+        notificationCenter_ = NotificationCenter::session();
+    }
+    ScreenReaderStatus* reader = screenReader_.get();
+    const auto readerRuns = [reader] { return reader && reader->isRunning(); };
+    SystemNotifier::Environment environment;
+    environment.screenReaderRunning = readerRuns;
+    environment.shortcutMissing = [this] {
+        if (AppPreferences::shared().shortcut() == rawValue(HotKey::Shortcut::off))
+            return true;
+        const HotKey* hotKey = model_ ? model_->hotKey() : nullptr;
+        return !hotKey || hotKey->effective() == HotKey::Shortcut::off;
+    };
+    notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
+                                                 AppPreferences::shared(), std::move(environment));
+    noticeHost_ = std::make_unique<FloatingNoticeHost>(
+        [] {
+            const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
+            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons()};
+        },
+        motionPolicy_.get());
+    NoticePanelController::Services notices;
+    notices.host = noticeHost_.get();
+    notices.clock = &Clock::system();
+    notices.timers = &TimerScheduler::main();
+    notices.announcer = announcer_.get();
+    // The app's icon from its desktop entry, looked up once per app for the process.
+    notices.appImage = [cache = std::make_shared<std::map<QString, LeadingImage>>()](const DetectedApp& app) {
+        const QString key = app.bundleID.value_or(QString());
+        if (const auto found = cache->find(key); found != cache->end())
+            return found->second;
+        LeadingImage image{LeadingImage::Kind::detectedAppFallback, {}};
+        if (!key.isEmpty()) {
+            for (const DesktopApp& entry : DesktopApps::system()->installed()) {
+                if (!entry.identifier.startsWith(key) || entry.icon.isEmpty())
+                    continue;
+                const QIcon icon = entry.icon.startsWith(QLatin1Char('/')) ? QIcon(entry.icon)
+                                                                           : QIcon::fromTheme(entry.icon);
+                if (!icon.isNull())
+                    image = {LeadingImage::Kind::app, icon};
+                break;
+            }
+        }
+        cache->emplace(key, image);
+        return image;
+    };
+    notices_ = std::make_unique<NoticePanelController>(std::move(notices));
+    toasts_ = std::make_unique<ToastPanelController>(*notices_, AppPreferences::shared(), readerRuns);
+}
+
 void CorvaneApp::configureTips() {
     tips_ = CorvaneTips::configure();
 }
@@ -332,8 +424,38 @@ void CorvaneApp::startSettingsServices() {
     updater_->start();
 }
 
+QWidget* CorvaneApp::makeSettingsView() {
+    AppModel* model = model_.get();
+    SettingsView::Services services;
+    services.preferences = &AppPreferences::shared();
+    services.writes = &ConfigWriteStatus::shared();
+    services.accessibility = &AccessibilityAccess::shared();
+    services.apps = DesktopApps::system();
+    services.home = CorvanePaths::home();
+    services.configPath = CorvanePaths::configFile();
+    QPointer<SetupService> setup = &SetupService::shared();
+    services.window.reloadConfig = [model] { model->reloadConfig(); };
+    services.window.refreshSetup = [setup](bool force) {
+        if (setup)
+            setup->refresh(force);
+    };
+    services.window.recoverAll = [model] { model->recover(); };
+    services.window.downloadChosenModel = [setup] {
+        if (setup)
+            setup->downloadWhatTheChosenModelNeeds();
+    };
+    services.window.appConfigError = [model] { return model->configError(); };
+    services.runSetupAgain = [model] { model->open(AppWindow::setup); };
+    auto* view = new SettingsView(std::move(services));
+    view->state().setSetupService(&SetupService::shared());
+    connect(model, &AppModel::configErrorChanged, view, &SettingsView::refreshBanner);
+    return view;
+}
+
 void CorvaneApp::buildShell() {
     AppModel* model = model_.get();
+    // Runs without a tray too: the menu-bar panel's hero reads it.
+    menuBar_ = MenuBarPresentation::over(*model, Clock::system(), TimerScheduler::main(), announcer_.get());
     MainMenuCommands::Host menu;
     menu.isRecording = [model] { return model->recording().has_value(); };
     menu.stopRecording = [model] { model->stopRecording(QStringLiteral("stop")); };
@@ -363,7 +485,7 @@ void CorvaneApp::buildShell() {
     static_cast<AppCommands&>(tray) = menu;
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
-    tray_ = std::make_unique<TrayIcon>(*trayController_);
+    tray_ = std::make_unique<TrayIcon>(*trayController_, menuBar_.get());
     windows_->registerOpeners(QStringLiteral("the menu bar item"));
 }
 

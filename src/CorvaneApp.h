@@ -33,9 +33,15 @@ class ScreenReaderAnnouncer;
 class ScreenReaderStatus;
 class SetupWindowController;
 class ShellWindow;
+class NotificationCenter;
+class SystemNotifier;
+class FloatingNoticeHost;
+class NoticePanelController;
+class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class MenuBarPresentation;
 class TrayController;
 class TrayIcon;
 class Updater;
@@ -68,6 +74,8 @@ public:
     DisplayOptionsSource& displayOptions() const { return *displayOptions_; }
     MotionPolicy& motionPolicy() const { return *motionPolicy_; }
     RecordingPillController* pill() const { return pill_.get(); }
+    // The tray item's state; null before the shell is built.
+    MenuBarPresentation* menuBar() const { return menuBar_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -77,6 +85,7 @@ public:
 private:
     // Early in the launch, before any view that shows a tip exists.
     void configureTips();
+    void buildNotices();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -86,6 +95,8 @@ private:
     void buildSetupWindow(ShellWindow* window);
     // The Calls window's list, detail area and their models, made with the window.
     void fillCallsWindow(ShellWindow& window);
+    // The settings view, made with the Corvane Settings window.
+    QWidget* makeSettingsView();
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
     // The reopen of a later launch or the QA hook: the Calls window.
@@ -107,6 +118,12 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
+    std::unique_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<SystemNotifier> notifier_;
+    std::unique_ptr<FloatingNoticeHost> noticeHost_;
+    std::unique_ptr<NoticePanelController> notices_;
+    std::unique_ptr<ToastPanelController> toasts_;
     std::unique_ptr<FrontmostApplication> frontmost_;
     std::unique_ptr<WindowActivator> activator_;
     std::unique_ptr<ActivationPolicy> policy_;
@@ -114,6 +131,7 @@ private:
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
+    std::unique_ptr<MenuBarPresentation> menuBar_;
     std::unique_ptr<TrayController> trayController_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
@@ -122,7 +140,6 @@ private:
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;
-    std::unique_ptr<ScreenReaderStatus> screenReader_;
     QPointer<SetupWindowController> setup_;
     QString startupToken_;
     bool scriptStarted_ = false;

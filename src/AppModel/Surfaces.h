@@ -39,7 +39,7 @@ struct NoticeAction {
 // The system notifications of the application and their actions.
 class Notifier {
 public:
-    enum class Category { ready, failure, status, callDetected };
+    using Category = NoticeCategory;
 
     // What the notifier hands the in-app toast.
     struct InAppNotice {

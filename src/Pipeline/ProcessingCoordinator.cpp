@@ -282,10 +282,7 @@ void ProcessingCoordinator::announce(const CallCompletionTracker::Completion& co
     ++readyCount_;
     emit readyCountChanged();
     const NoticeEvent ready =
-        record ? NoticeEvent::notesReady(record->displayTitle(),
-                                         record->summary ? int(record->summary->actionItems.size()) : 0,
-                                         record->meta.durationSeconds, unreadableTrackNotice(record->meta))
-               : CallStore::notesReadyEventOnDisk(id);
+        record ? NoticeEvent::notesReady(*record) : CallStore::notesReadyEventOnDisk(id);
     post(ready, id, completion.eventID());
 }
 

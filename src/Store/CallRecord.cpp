@@ -1,5 +1,7 @@
 #include "Store/CallRecord.h"
 
+#include "Support/NoticeEvent.h"
+
 #include "Support/L10n.h"
 
 namespace corvane {
@@ -20,6 +22,11 @@ QString displayTitle(const CallMeta& meta, const std::optional<CallSummary>& sum
         return summary->title;
     const char* format = recordingIsLive ? "Recording %@" : "%@ call";
     return L10n::text(format).replace(QStringLiteral("%@"), meta.source.name);
+}
+
+NoticeEvent NoticeEvent::notesReady(const CallRecord& record) {
+    return notesReady(record.displayTitle(), record.summary ? int(record.summary->actionItems.size()) : 0,
+                      record.meta.durationSeconds, unreadableTrackNotice(record.meta));
 }
 
 } // namespace corvane

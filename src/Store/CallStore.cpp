@@ -477,9 +477,14 @@ NoticeEvent CallStore::notesReadyEventOnDisk(const QString& id) {
         summary = decodeFile<CallSummary>(folder + QLatin1String(CallFolder::summary));
         meta = decodeFile<CallMeta>(folder + QLatin1String(CallFolder::meta));
     }
-    return NoticeEvent::notesReady(titleOnDisk(id), summary ? int(summary->actionItems.size()) : 0,
-                                   meta ? meta->durationSeconds : std::nullopt,
-                                   meta ? unreadableTrackNotice(*meta) : std::nullopt);
+    if (meta) {
+        CallRecord record;
+        record.meta = *meta;
+        record.summary = summary;
+        return NoticeEvent::notesReady(record);
+    }
+    return NoticeEvent::notesReady(summary ? summary->title : id,
+                                   summary ? int(summary->actionItems.size()) : 0, std::nullopt);
 }
 
 } // namespace corvane

@@ -1,13 +1,23 @@
 #pragma once
 
 #include "Support/Failure.h"
+#include "Support/RawValue.h"
 
+#include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
 namespace corvane {
+
+struct CallRecord;
+
+// The system notification categories; their raw values name them to the notification server.
+enum class NoticeCategory { ready, failure, status, callDetected };
+QString rawValue(NoticeCategory category);
+template <> std::optional<NoticeCategory> fromRaw<NoticeCategory>(const QString& raw);
 
 // A notice the application posts. Further kinds join the variant as they are needed.
 struct NoticeEvent {
@@ -106,6 +116,19 @@ struct NoticeEvent {
         return {ImportFailed{std::move(reason)}};
     }
     static NoticeEvent notesFailed(Failure failure) { return {NotesFailed{std::move(failure)}}; }
+
+    // The notes-ready event of a call, titled as the call list titles it.
+    static NoticeEvent notesReady(const CallRecord& record);
+
+    // The English title; also its key in the string table.
+    const char* titleKey() const;
+    // The body; localize turns a fixed English text into the shown one. Payload texts pass unchanged.
+    QString body(const std::function<QString(const QString&)>& localize, const QLocale& locale) const;
+    // The body through the string table in the current locale.
+    QString body() const;
+    NoticeCategory category() const;
+    // "45 sec" below a minute, else hours and minutes only ("1 hr, 2 min"); fractions dropped.
+    static QString spokenDuration(double seconds, const QLocale& locale = {});
 
     template <class T> const T* as() const { return std::get_if<T>(&value); }
 

@@ -53,6 +53,11 @@ std::optional<double> savedHoldSeconds() {
     return value;
 }
 
+std::optional<double> forcedPanelHeight() {
+    static const auto value = numberVariable("CORVANE_TEST_PANEL_HEIGHT");
+    return value;
+}
+
 bool treatsSystemAudioAsUnconfirmed() {
     static const bool value =
         qEnvironmentVariable("CORVANE_TEST_SYSTEM_AUDIO_PROOF") == QLatin1String("unconfirmed");
@@ -72,6 +77,10 @@ bool highlightsRows() {
 bool highlightsButtons() {
     static const bool value = qEnvironmentVariable("CORVANE_TEST_HIGHLIGHT_BUTTONS") == QLatin1String("1");
     return value;
+}
+
+bool usesSessionNotifications() {
+    return qEnvironmentVariable("CORVANE_TEST_NOTIFICATIONS") == QLatin1String("session");
 }
 
 bool showsTips() {

@@ -1,15 +1,20 @@
 #include "UI/TrayIcon.h"
 
 #include "Support/L10n.h"
+#include "UI/MenuBar/MenuBarGlyphs.h"
+#include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/TrayController.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QPalette>
 #include <QSystemTrayIcon>
 
 namespace corvane {
 
-TrayIcon::TrayIcon(TrayController& controller, QObject* parent)
-    : QObject(parent), controller_(controller), menu_(std::make_unique<QMenu>()),
+TrayIcon::TrayIcon(TrayController& controller, MenuBarPresentation* presentation, QObject* parent)
+    : QObject(parent), controller_(controller), presentation_(presentation), menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>()) {
     menu_->setAccessibleName(QStringLiteral("Corvane"));
     menu_->addActions(controller_.menu());
@@ -22,6 +27,12 @@ TrayIcon::TrayIcon(TrayController& controller, QObject* parent)
     });
     connect(menu_.get(), &QMenu::aboutToShow, &controller_, &TrayController::refresh);
     connect(&controller_, &TrayController::insertedChanged, this, &TrayIcon::update);
+    if (presentation_) {
+        connect(presentation_, &MenuBarPresentation::snapshotChanged, this, &TrayIcon::draw);
+        // The glyph is drawn in the panel's text colour: redrawn when the desktop's colours change.
+        qApp->installEventFilter(this);
+        draw();
+    }
     update();
 }
 
@@ -35,6 +46,28 @@ bool TrayIcon::isAvailable() {
 
 bool TrayIcon::isVisible() const {
     return icon_->isVisible();
+}
+
+QString TrayIcon::toolTip() const {
+    return icon_->toolTip();
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
+        draw();
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::draw() {
+    const auto& snapshot = presentation_->snapshot();
+    const QColor ink = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    // A tray cannot bounce: a new note sets the icon again, which hosts that animate a new icon show.
+    if (snapshot.readyCount != drawnReadyCount_)
+        icon_->setIcon(QIcon());
+    drawnReadyCount_ = snapshot.readyCount;
+    icon_->setIcon(MenuBarGlyphs::trayIcon(snapshot.glyph, ink));
+    icon_->setToolTip(MenuBarPresentation::tooltip(snapshot));
 }
 
 void TrayIcon::update() {

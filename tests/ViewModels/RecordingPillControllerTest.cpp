@@ -133,3 +133,32 @@ TEST_F(RecordingPillControllerTest, ShowingAgainCancelsTheHoldAndAnUnchangedMode
     model->stopRecording("stop");
     waitForSavedOrIdle();
 }
+
+TEST_F(RecordingPillControllerTest, TheIndicatorPreferenceTheReuseAndHidingUntilTheNextRecording) {
+    startValidated();
+    EXPECT_EQ(pill.accessibilityLabel(clock.now()), "Corvane");
+    model->preferences().setShowRecordingIndicator(false);
+    pill.show(*model);
+    EXPECT_FALSE(pill.isVisible()) << "the indicator is off";
+
+    model->preferences().setShowRecordingIndicator(true);
+    pill.show(*model);
+    EXPECT_TRUE(pill.isVisible());
+    pill.show(*model);
+    pill.hideUntilNextRecording();
+    EXPECT_FALSE(pill.isVisible());
+    pill.show(*model);
+    EXPECT_TRUE(pill.isVisible()) << "the next recording shows the pill again";
+
+    model->startRecording(std::nullopt, "Standup", "the menu");
+    waitForLiveRecording();
+    EXPECT_TRUE(pill.accessibilityLabel(clock.now()).startsWith("Recording Standup, 0 sec, "))
+        << pill.accessibilityLabel(clock.now()).toStdString();
+    model->stopRecording("stop");
+    waitForSavedOrIdle();
+    const QStringList lines = logLines("recording pill: ");
+    EXPECT_EQ(lines.filter("the indicator is off, so no pill is built").size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("a new recording reuses the pill that is still showing").size(), 2)
+        << "the second show and the recording's own";
+}

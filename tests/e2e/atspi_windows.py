@@ -33,11 +33,9 @@ def node(accessible, depth, limit):
     return entry
 
 
-def main():
-    pid = int(sys.argv[1])
-    limit = int(sys.argv[2]) if len(sys.argv) > 2 else 8
+def windows_of(pid):
+    """The top-level accessibles of the application with the process id."""
     desktop = Atspi.get_desktop(0)
-    windows = []
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         try:
@@ -48,8 +46,13 @@ def main():
         for j in range(app.get_child_count()):
             window = app.get_child_at_index(j)
             if window is not None:
-                windows.append(node(window, 0, limit))
-    json.dump(windows, sys.stdout)
+                yield window
+
+
+def main():
+    pid = int(sys.argv[1])
+    limit = int(sys.argv[2]) if len(sys.argv) > 2 else 8
+    json.dump([node(window, 0, limit) for window in windows_of(pid)], sys.stdout)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/HeadingLabel.h"
 #include "UI/Design/RescaledRebuild.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
@@ -19,16 +20,6 @@
 #include <cmath>
 
 namespace corvane {
-
-namespace {
-// A label of its own class, so that it is read as a heading rather than as Qt's static text.
-class HeadingLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-};
-} // namespace
 
 FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
                            std::function<void()> transcriptAvailable, FailureBlockModel::Perform perform,
@@ -165,5 +156,3 @@ void FailureBlock::rebuild() {
 }
 
 } // namespace corvane
-
-#include "FailureBlock.moc"

@@ -40,6 +40,7 @@ inline const QStringList& symbolNames() {
         "waveform.badge.exclamationmark",
         "trash",
         "gearshape",
+        "internaldrive",
         "ellipsis",
         "bell",
         "checklist",

@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 #include "Audio/LevelMonitor.h"
+#include "Support/AppPreferences.h"
+#include "Support/Log.h"
 #include "Support/MainThread.h"
 #include "Support/TimerScheduler.h"
 
@@ -63,12 +65,24 @@ void RecordingPillController::setVisible(bool visible) {
 
 void RecordingPillController::show(AppModel& model) {
     holdTimer_.reset();
+    if (!model.preferences().showRecordingIndicator()) {
+        Log::info(QStringLiteral("recording pill: the indicator is off, so no pill is built"));
+        setVisible(false);
+        return;
+    }
+    if (visible_)
+        Log::info(QStringLiteral("recording pill: a new recording reuses the pill that is still showing"));
     bind(model);
     setVisible(true);
 }
 
 void RecordingPillController::hide() {
     setVisible(false);
+}
+
+void RecordingPillController::hideUntilNextRecording() {
+    holdTimer_.reset();
+    hide();
 }
 
 void RecordingPillController::stopped(double holdingForSeconds) {
@@ -95,6 +109,14 @@ const LaneState& RecordingPillController::you() const {
 
 const LaneState& RecordingPillController::call() const {
     return levels_ ? levels_->call() : silentLane;
+}
+
+RecordingPillContent::Inputs RecordingPillController::content() const {
+    return {recording_, savedMoment_, pillRow_, you(), call()};
+}
+
+QString RecordingPillController::accessibilityLabel(Date now) const {
+    return RecordingPillContent::accessibilityLabel(content(), now);
 }
 
 void RecordingPillController::stop() {

@@ -5,6 +5,7 @@
 #include "AppModel/SavedMoment.h"
 #include "AppModel/Surfaces.h"
 #include "Audio/LaneState.h"
+#include "UI/ViewModels/RecordingPillContent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,10 @@ public:
     const std::optional<PillRow>& pillRow() const { return pillRow_; }
     const LaneState& you() const;
     const LaneState& call() const;
+    // Everything the pill draws, for RecordingPillContent.
+    RecordingPillContent::Inputs content() const;
+    // The pill's spoken name at the time.
+    QString accessibilityLabel(Date now) const;
 
     // --- what the pill's controls do ---
     Q_INVOKABLE void stop();
@@ -61,6 +66,8 @@ public:
     Q_INVOKABLE void keepRecording();
     // Opens the Calls window on the recording's call.
     Q_INVOKABLE void openCall();
+    // The context menu's "Hide Until Next Recording": the next recording shows the pill again.
+    Q_INVOKABLE void hideUntilNextRecording();
 
 signals:
     void visibleChanged();

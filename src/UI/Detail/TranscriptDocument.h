@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Store/CallTranscript.h"
+#include "UI/Design/TextScale.h"
+#include "UI/ViewModels/TranscriptDocumentController.h"
+
+#include <QPointer>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QPropertyAnimation;
+
+namespace corvane {
+
+class TranscriptGutterView;
+struct TranscriptLayout;
+
+// The transcript as one read-only, selectable document in the reading column: speaker labels in
+// the gutter, the playing turn tinted and followed, a click plays from a turn. It measures and
+// draws; its controller decides.
+class TranscriptDocument : public QTextEdit {
+    Q_OBJECT
+
+public:
+    using Playback = TranscriptDocumentController::Playback;
+
+    explicit TranscriptDocument(QWidget* parent = nullptr);
+    ~TranscriptDocument() override;
+
+    std::function<void(double)> seek;
+    std::function<void(double, bool)> restore;
+    std::function<void()> togglePlayback;
+    std::function<void()> copied;
+    std::function<void()> showShortcuts;
+
+    TranscriptDocumentController& controller() { return controller_; }
+    const TranscriptDocumentController& controller() const { return controller_; }
+
+    void configure(const CallTranscript& transcript, const std::optional<QString>& disclosure,
+                   TextScale scale);
+    void setAudioAvailable(bool available);
+    void setPlayback(const Playback& playback) { controller_.setPlayback(playback); }
+    void updatePlayhead(double seconds, bool follow);
+    void setForcedHover(std::optional<int> turn);
+    // Find matches, highlighted beside the playhead tint.
+    void setFindMatches(const QList<QTextCursor>& matches, int current);
+
+    // Geometry, in viewport coordinates.
+    double gutter() const { return gutter_; }
+    TextScale scale() const { return scale_; }
+    double horizontalInset() const;
+    std::optional<int> turnAt(const QPoint& viewportPoint) const;
+    std::optional<QRectF> textBounds(int turn) const;
+    std::optional<QRectF> playheadBar(int turn) const;
+    struct Timestamp {
+        QString text;
+        QPointF origin; // the baseline's left end
+        QFont font;
+    };
+    std::optional<Timestamp> timestamp(int turn) const;
+    QRect band(std::optional<int> turn) const;
+    double tintAlpha() const;
+
+    // The menu a context click at the viewport point shows, built without running it.
+    QMenu* buildContextMenu(const QPoint& viewportPoint);
+    void playFromHere();
+    void playFromSelection();
+    void copyWithSpeakerAndTime();
+    void moveToSpeaker(TranscriptDocumentController::Direction direction);
+
+signals:
+    void speakerAnnounced(const QString& name);
+    void userScrolled();
+    void laidOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void layoutColumn();
+    void rebuildText(bool keepPlace);
+    void refreshSelections();
+    void followTurn(int turn, bool animated);
+    void pressed(QMouseEvent* event);
+    QRectF blockRect(int turn) const; // document coordinates
+
+    TranscriptDocumentController controller_;
+    TranscriptGutterView* gutterView_;
+    QPointer<QPropertyAnimation> follow_;
+    std::optional<CallTranscript> shown_;
+    std::optional<QString> disclosure_;
+    TextScale scale_ = TextScale::standard;
+    double gutter_ = 96;
+    QList<QTextCursor> matches_;
+    int currentMatch_ = -1;
+};
+
+} // namespace corvane

@@ -1,0 +1,166 @@
+#include "UI/Detail/TranscriptLayout.h"
+
+#include "UI/Design/DesignFont.h"
+
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+const QChar ellipsis(0x2026);
+
+// A turn is one block: line breaks inside the text become line separators of that block.
+QString oneBlock(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\v' || c == u'\f' ||
+            c == QChar(0x85))
+            c = QChar::LineSeparator;
+    return text;
+}
+
+QString trimmedOfSpaces(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
+        ++from;
+    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+TranscriptLayout::Metrics TranscriptLayout::Metrics::of(TextScale scale) {
+    const double k = scale.factor();
+    return {13 * k, 15 * k, 8 * k, 12 * k, 3 * k, 24 * k, 96 * k, 160 * k};
+}
+
+double TranscriptLayout::gutter(const QStringList& names, const QFont& font, double gap, TextScale scale) {
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const auto& name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    const auto m = Metrics::of(scale);
+    return std::clamp(std::ceil(widest + gap), m.minGutter, m.maxGutter);
+}
+
+QString TranscriptLayout::fitting(const QString& label, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(label) <= width)
+        return label;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, label);
+    graphemes.toEnd();
+    for (qsizetype end = graphemes.toPreviousBoundary(); end > 0; end = graphemes.toPreviousBoundary()) {
+        const QString candidate = trimmedOfSpaces(label.left(end)) + ellipsis;
+        if (metrics.horizontalAdvance(candidate) <= width)
+            return candidate;
+    }
+    return QString(ellipsis);
+}
+
+TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
+                                   const std::optional<QString>& disclosureText, TextScale textScale)
+    : scale(textScale), metrics(Metrics::of(textScale)),
+      labelFont(Design::font(metrics.labelSize, TextWeight::semibold)),
+      textFont(Design::font(metrics.textSize, TextWeight::regular)),
+      disclosureFont(Design::font(metrics.paragraphSpacing, TextWeight::regular)) {
+    const auto& segments = transcript.segments;
+    QStringList names;
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        if (i == 0 || segments[i].speaker != segments[i - 1].speaker)
+            names.append(segments[i].displaySpeaker());
+    gutterWidth = gutter(names, labelFont, metrics.labelGap, scale);
+
+    int position = 0;
+    if (disclosureText && !disclosureText->isEmpty()) {
+        disclosure = oneBlock(*disclosureText);
+        position = int(disclosure->size()) + 1;
+    }
+    paragraphs.reserve(segments.size());
+    ranges.reserve(segments.size());
+    namedTurns.reserve(segments.size());
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const auto& segment = segments[i];
+        const bool named = i == 0 || segment.speaker != segments[i - 1].speaker;
+        namedTurns.append(named);
+        Paragraph paragraph;
+        if (named) {
+            const QString full = segment.displaySpeaker();
+            paragraph.label = fitting(full, labelFont, gutterWidth - metrics.labelGap);
+            if (paragraph.label != full)
+                paragraph.toolTip = full;
+        }
+        paragraph.secondaryLabel = segment.track != QStringLiteral("mic");
+        paragraph.text = oneBlock(segment.text);
+        paragraph.spacingBefore = (i == 0 || !named) ? 0 : metrics.namedSpacing;
+        const int length = int(paragraph.label.size() + 1 + paragraph.text.size() + 1);
+        ranges.append({position, length});
+        position += length;
+        paragraphs.append(std::move(paragraph));
+    }
+}
+
+void TranscriptLayout::fill(QTextDocument& document, const QPalette& palette) const {
+    document.clear();
+    document.setDocumentMargin(0);
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    bool first = true;
+    auto nextBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
+        if (first)
+            cursor.setBlockFormat(format), cursor.setBlockCharFormat(charFormat);
+        else
+            cursor.insertBlock(format, charFormat);
+        first = false;
+    };
+
+    if (disclosure) {
+        QTextBlockFormat block;
+        block.setLeftMargin(gutterWidth);
+        block.setBottomMargin(metrics.paragraphSpacing);
+        QTextCharFormat chars;
+        chars.setFont(disclosureFont);
+        chars.setForeground(palette.text());
+        nextBlock(block, chars);
+        cursor.block().setUserState(-1);
+        cursor.insertText(*disclosure, chars);
+    }
+
+    QTextOption::Tab tab(gutterWidth, QTextOption::LeftTab);
+    QTextCharFormat textChars;
+    textChars.setFont(textFont);
+    textChars.setForeground(palette.text());
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const auto& paragraph = paragraphs[i];
+        QTextBlockFormat block;
+        block.setLeftMargin(gutterWidth);
+        block.setTextIndent(-gutterWidth);
+        block.setTabPositions({tab});
+        block.setTopMargin(paragraph.spacingBefore);
+        block.setBottomMargin(metrics.paragraphSpacing);
+        block.setLineHeight(metrics.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        nextBlock(block, textChars);
+        cursor.block().setUserState(int(i));
+        if (!paragraph.label.isEmpty()) {
+            QTextCharFormat label;
+            label.setFont(labelFont);
+            label.setForeground(paragraph.secondaryLabel ? palette.placeholderText() : palette.text());
+            if (!paragraph.toolTip.isEmpty())
+                label.setToolTip(paragraph.toolTip);
+            cursor.insertText(paragraph.label, label);
+        }
+        cursor.insertText(QStringLiteral("\t") + paragraph.text, textChars);
+    }
+    cursor.endEditBlock();
+}
+
+} // namespace corvane

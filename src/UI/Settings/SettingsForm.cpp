@@ -1,0 +1,127 @@
+#include "UI/Settings/SettingsForm.h"
+
+#include "Support/L10n.h"
+#include "UI/Design/Accessibility.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace corvane::SettingsForm {
+
+QFormLayout* section(QVBoxLayout* tab, const char* title) {
+    auto* group = new QGroupBox(L10n::text(title));
+    group->setAccessibleName(L10n::text(title));
+    auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    tab->addWidget(group);
+    return form;
+}
+
+void addRow(QFormLayout* form, const char* label, QWidget* control) {
+    auto* caption = new QLabel(L10n::text(label));
+    caption->setBuddy(control);
+    control->setAccessibleName(L10n::text(label));
+    form->addRow(caption, control);
+}
+
+QWidget* labelledRow(const char* label, QWidget* control, QWidget* below) {
+    auto* box = new QWidget;
+    auto* form = new QFormLayout(box);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    addRow(form, label, control);
+    if (below)
+        form->addRow(below);
+    return box;
+}
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAccessibleName(text);
+    return label;
+}
+
+QLineEdit* draftField(SettingsState& state, SettingsState::Draft draft, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setProperty(draftProperty, static_cast<int>(draft));
+    field->setText(state.draft(draft));
+    QObject::connect(field, &QLineEdit::textEdited, &state,
+                     [&state, draft](const QString& text) { state.setDraft(draft, text); });
+    QObject::connect(field, &QLineEdit::returnPressed, &state, [&state, draft] { state.commit(draft); });
+    QObject::connect(&state, &SettingsState::changed, field, [&state, draft, field] {
+        if (field->text() != state.draft(draft))
+            field->setText(state.draft(draft));
+    });
+    return field;
+}
+
+QPlainTextEdit* draftTextArea(SettingsState& state, SettingsState::Draft draft, QWidget* parent) {
+    auto* area = new QPlainTextEdit(parent);
+    area->setProperty(draftProperty, static_cast<int>(draft));
+    area->setTabChangesFocus(true);
+    const int line = area->fontMetrics().lineSpacing();
+    area->setMinimumHeight(2 * line + 12);
+    area->setMaximumHeight(4 * line + 12);
+    area->setPlainText(state.draft(draft));
+    QObject::connect(area, &QPlainTextEdit::textChanged, &state, [&state, draft, area] {
+        if (area->toPlainText() != state.draft(draft))
+            state.setDraft(draft, area->toPlainText());
+    });
+    QObject::connect(&state, &SettingsState::changed, area, [&state, draft, area] {
+        if (area->toPlainText() != state.draft(draft))
+            area->setPlainText(state.draft(draft));
+    });
+    return area;
+}
+
+std::optional<SettingsState::Draft> draftOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(draftProperty);
+        if (value.isValid())
+            return static_cast<SettingsState::Draft>(value.toInt());
+        // A text area's focus sits on its viewport.
+        if (!qobject_cast<const QPlainTextEdit*>(w->parentWidget()))
+            break;
+    }
+    return std::nullopt;
+}
+
+QComboBox* picker(const QList<SettingsChoice>& choices, std::function<void(const QVariant&)> set,
+                  QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    for (const SettingsChoice& choice : choices)
+        box->addItem(choice.label, choice.value);
+    QObject::connect(box, &QComboBox::activated, box, [box, set = std::move(set)](int index) {
+        // Choosing what is already chosen writes nothing.
+        if (index >= 0 && box->itemData(index) != box->property("corvaneShown"))
+            set(box->itemData(index));
+    });
+    return box;
+}
+
+void showChoices(QComboBox* box, const QList<SettingsChoice>& choices, const QVariant& value) {
+    const QSignalBlocker blocker(box);
+    bool same = box->count() == choices.size();
+    for (int i = 0; same && i < choices.size(); ++i)
+        same = box->itemText(i) == choices.at(i).label && box->itemData(i) == choices.at(i).value;
+    if (!same) {
+        box->clear();
+        for (const SettingsChoice& choice : choices)
+            box->addItem(choice.label, choice.value);
+    }
+    const int index = SettingsChoices::indexOf(choices, value);
+    box->setCurrentIndex(index);
+    box->setProperty("corvaneShown", index >= 0 ? choices.at(index).value : QVariant());
+}
+
+} // namespace corvane::SettingsForm

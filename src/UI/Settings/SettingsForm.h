@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Support/SettingsState.h"
+#include "UI/ViewModels/SettingsChoices.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace corvane::SettingsForm {
+
+// The property that names a widget's draft, read by the window's focus rule.
+inline constexpr const char* draftProperty = "corvaneDraft";
+
+// A titled section of a tab with a form inside.
+QFormLayout* section(QVBoxLayout* tab, const char* title);
+// A label-and-control row; the control's accessible name is its label.
+void addRow(QFormLayout* form, const char* label, QWidget* control);
+// A label-and-control row in a widget of its own, which shows and hides as one; below: a note under it.
+QWidget* labelledRow(const char* label, QWidget* control, QWidget* below = nullptr);
+// A secondary note under the rows.
+QLabel* note(const QString& text, QWidget* parent = nullptr);
+
+// A line edit bound to one draft: typing sets the draft, Return commits it, the model's value is
+// shown unless the user is typing in it.
+QLineEdit* draftField(SettingsState& state, SettingsState::Draft draft, QWidget* parent = nullptr);
+QPlainTextEdit* draftTextArea(SettingsState& state, SettingsState::Draft draft, QWidget* parent = nullptr);
+// The draft a widget edits, if it is a draft field.
+std::optional<SettingsState::Draft> draftOf(const QWidget* widget);
+
+// A combo box over choices; choosing calls set with the stored value.
+QComboBox* picker(const QList<SettingsChoice>& choices, std::function<void(const QVariant&)> set,
+                  QWidget* parent = nullptr);
+// Replaces the entries when they differ and selects the value (none when it is not offered),
+// without calling the setter.
+void showChoices(QComboBox* box, const QList<SettingsChoice>& choices, const QVariant& value);
+
+} // namespace corvane::SettingsForm

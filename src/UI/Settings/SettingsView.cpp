@@ -1,0 +1,176 @@
+#include "UI/Settings/SettingsView.h"
+
+#include "Support/AppPreferences.h"
+#include "Support/ConfigWriteStatus.h"
+#include "Support/ExternalOpener.h"
+#include "Support/L10n.h"
+#include "Support/SettingsState.h"
+#include "UI/Design/AttentionLabel.h"
+#include "UI/Design/SymbolRenderer.h"
+#include "UI/Settings/AppChooserDialog.h"
+#include "UI/Settings/CallsSettingsTab.h"
+#include "UI/Settings/GeneralSettingsTab.h"
+#include "UI/Settings/SettingsForm.h"
+#include "UI/Settings/SpeakerNamesRow.h"
+#include "UI/Settings/StorageSettingsTab.h"
+#include "UI/Settings/SummarySettingsTab.h"
+#include "UI/Settings/TranscriptionSettingsTab.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+QWidget* scrolling(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
+QIcon tabIcon(const char* symbol, const QPalette& palette) {
+    return QIcon(QPixmap::fromImage(
+        Design::renderSymbol(QString::fromLatin1(symbol), 16, 2.0, palette.color(QPalette::WindowText))));
+}
+} // namespace
+
+SettingsView::SettingsView(Services services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)),
+      state_(std::make_unique<SettingsState>(services_.configPath, services_.validate)) {
+    setFixedSize(620, 600);
+    controller_ = new SettingsWindowController(*state_, services_.writes, services_.window, this);
+    if (services_.apps)
+        state_->setAppChooser(std::make_shared<AppChooserDialog::Chooser>(services_.apps, this));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    banner_ = new QWidget;
+    auto* bannerLayout = new QVBoxLayout(banner_);
+    bannerLayout->setContentsMargins(16, 16, 16, 16);
+    bannerLayout->setSpacing(8);
+    bannerLayout->addWidget(new AttentionLabel("Settings need attention"));
+    bannerText_ = new QLabel;
+    bannerText_->setWordWrap(true);
+    bannerText_->setTextFormat(Qt::PlainText);
+    bannerText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bannerLayout->addWidget(bannerText_);
+    auto* openConfig = new QPushButton(L10n::text("Open config.json"));
+    openConfig->setAccessibleName(openConfig->text());
+    const QString configPath = state_->url();
+    connect(openConfig, &QPushButton::clicked, this,
+            [configPath] { ExternalOpener::open(QUrl::fromLocalFile(configPath)); });
+    bannerLayout->addWidget(openConfig, 0, Qt::AlignLeft);
+    layout->addWidget(banner_);
+
+    tabs_ = new QTabWidget;
+    tabs_->setDocumentMode(true);
+    AppPreferences& preferences = *services_.preferences;
+    auto* callsTab = new CallsSettingsTab(*state_, preferences, services_.accessibility);
+    speakerNames_ = callsTab->speakerNames();
+    const auto refreshSetup = services_.window.refreshSetup;
+    const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
+        {new GeneralSettingsTab(*state_, preferences,
+                                {services_.runSetupAgain, services_.allowNotifications}),
+         {"General", "gearshape"}},
+        {callsTab, {"Calls", "waveform.badge.mic"}},
+        {new TranscriptionSettingsTab(*state_), {"Transcription", "text.bubble"}},
+        {new SummarySettingsTab(*state_,
+                                [refreshSetup] {
+                                    if (refreshSetup)
+                                        refreshSetup(true);
+                                }),
+         {"Summary", "list.bullet.clipboard"}},
+        {new StorageSettingsTab(*state_, services_.home), {"Storage", "internaldrive"}},
+    };
+    for (const auto& [page, label] : pages) {
+        const int index =
+            tabs_->addTab(scrolling(page), tabIcon(label.second, palette()), L10n::text(label.first));
+        tabs_->widget(index)->setAccessibleName(L10n::text(label.first));
+    }
+    layout->addWidget(tabs_, 1);
+
+    if (const auto remembered = preferences.value(selectedTabKey);
+        remembered && remembered->canConvert<int>())
+        tabs_->setCurrentIndex(std::clamp(remembered->toInt(), 0, tabs_->count() - 1));
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { services_.preferences->setValue(selectedTabKey, index); });
+
+    connect(controller_, &SettingsWindowController::bannerChanged, this, &SettingsView::refreshBanner);
+    refreshBanner();
+
+    // The field that loses the focus is committed, never the one that gains it.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && isAncestorOf(old))
+            controller_->focusChanged(SettingsForm::draftOf(old), SettingsForm::draftOf(now));
+    });
+    activeWatch_ =
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive || !isVisible())
+                return;
+            controller_->activated();
+            if (speakerNames_)
+                speakerNames_->refresh();
+        });
+}
+
+SettingsView::~SettingsView() {
+    disconnect(focusWatch_);
+    disconnect(activeWatch_);
+    // Closing commits every field; queued writes finish without us.
+    controller_->closed();
+    state_->onSaved = {};
+    state_->onTranscriptionChosen = {};
+    // The tabs hold the model: they go first.
+    delete tabs_;
+}
+
+void SettingsView::openOnTab(int index) {
+    tabs_->setCurrentIndex(std::clamp(index, 0, tabs_->count() - 1));
+}
+
+int SettingsView::currentTab() const {
+    return tabs_->currentIndex();
+}
+
+QWidget* SettingsView::tab(Tab index) const {
+    auto* area = qobject_cast<QScrollArea*>(tabs_->widget(index));
+    return area ? area->widget() : nullptr;
+}
+
+void SettingsView::commitAll() {
+    controller_->closed();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    controller_->shown();
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    controller_->closed();
+}
+
+void SettingsView::refreshBanner() {
+    const std::optional<QString> error = controller_->bannerError();
+    banner_->setVisible(error.has_value());
+    if (error) {
+        bannerText_->setText(SettingsWindowController::shownError(*error));
+        bannerText_->setAccessibleName(bannerText_->text());
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Support/CorvaneConfig.h"
+#include "UI/ViewModels/SettingsWindowController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace corvane {
+
+class AccessibilityAccess;
+class AppPreferences;
+class ConfigWriteStatus;
+class DesktopApps;
+class SettingsState;
+class SpeakerNamesRow;
+
+// The content of the "Corvane Settings" window: the attention banner over five tabs. No Save
+// button: every choice goes to config.json at once, text fields when they are left.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { general = 0, calls = 1, transcription = 2, summary = 3, storage = 4 };
+
+    // What the composition root hands to the window.
+    struct Services {
+        AppPreferences* preferences = nullptr;
+        ConfigWriteStatus* writes = nullptr;
+        AccessibilityAccess* accessibility = nullptr;
+        std::shared_ptr<DesktopApps> apps;
+        SettingsWindowController::Services window;
+        std::function<void()> runSetupAgain;
+        std::function<void()> allowNotifications;
+        QString home;
+        QString configPath;
+        CorvaneConfig::Validator validate = CorvaneConfig::validateWithEmbeddedCLI;
+    };
+
+    explicit SettingsView(Services services, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    // Selects the tab and remembers it.
+    void openOnTab(int index);
+    int currentTab() const;
+    SettingsState& state() const { return *state_; }
+    SettingsWindowController& controller() const { return *controller_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QWidget* banner() const { return banner_; }
+    QWidget* tab(Tab index) const;
+    // Commits every field, as closing the window does.
+    void commitAll();
+
+    static inline const QString selectedTabKey = QStringLiteral("settingsSelectedTab");
+
+    // Shows the banner for the current errors (after the application's configuration error changed).
+    void refreshBanner();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    Services services_;
+    std::unique_ptr<SettingsState> state_;
+    SettingsWindowController* controller_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    SpeakerNamesRow* speakerNames_ = nullptr;
+    QMetaObject::Connection focusWatch_, activeWatch_;
+};
+
+} // namespace corvane

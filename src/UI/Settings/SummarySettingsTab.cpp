@@ -1,0 +1,146 @@
+#include "UI/Settings/SummarySettingsTab.h"
+
+#include "Support/L10n.h"
+#include "Support/SettingsState.h"
+#include "Support/SummaryServices.h"
+#include "UI/Settings/ModelSearchField.h"
+#include "UI/Settings/SettingsForm.h"
+#include "UI/Settings/SummaryKeyRow.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+bool isServerBackend(SummaryService service) {
+    return SummaryServices::backend(service) == QLatin1String("openai-compatible");
+}
+
+QList<SettingsChoice> serviceChoices() {
+    QList<SettingsChoice> choices;
+    for (const SummaryService service : SummaryServices::allCases())
+        choices.append({L10n::text(SummaryServices::title(service)), rawValue(service)});
+    return choices;
+}
+
+} // namespace
+
+SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void()> checkSetup,
+                                       QWidget* parent)
+    : QWidget(parent), state_(state) {
+    using Draft = SettingsState::Draft;
+    auto* layout = new QVBoxLayout(this);
+    QFormLayout* form = SettingsForm::section(layout, "Summary");
+    service_ = SettingsForm::picker(serviceChoices(), [this](const QVariant& v) {
+        if (const auto service = fromRaw<SummaryService>(v.toString()))
+            state_.setSummaryService(*service);
+    });
+    SettingsForm::addRow(form, "Written by", service_);
+    explanation_ = SettingsForm::note({});
+    form->addRow(explanation_);
+
+    serverURL_ = SettingsForm::draftField(state_, Draft::summaryServerURL);
+    serverURL_->setPlaceholderText(QStringLiteral("http://localhost:8080/v1"));
+    serverRow_ = SettingsForm::labelledRow("Server address", serverURL_);
+    form->addRow(serverRow_);
+
+    keyRow_ = new SummaryKeyRow(state_);
+    auto* keyBox = SettingsForm::labelledRow("API key", keyRow_);
+    keyRow_->setAccessibleName({});
+    form->addRow(keyBox);
+
+    modelRow_ = new QWidget;
+    auto* modelLayout = new QVBoxLayout(modelRow_);
+    modelLayout->setContentsMargins(0, 0, 0, 0);
+    modelSearch_ = new ModelSearchField;
+    modelSearch_->choose = [this](const QString& identifier) {
+        state_.setDraft(Draft::summaryModel, identifier);
+        state_.commit(Draft::summaryModel);
+    };
+    modelLayout->addWidget(SettingsForm::labelledRow("Model", modelSearch_));
+    modelField_ = SettingsForm::draftField(state_, Draft::summaryModel);
+    modelFieldRow_ = SettingsForm::labelledRow("Model", modelField_);
+    modelLayout->addWidget(modelFieldRow_);
+    loadLine_ = new QWidget;
+    auto* load = new QHBoxLayout(loadLine_);
+    load->setContentsMargins(0, 0, 0, 0);
+    problem_ = SettingsForm::note({});
+    spinner_ = new QProgressBar;
+    spinner_->setRange(0, 0);
+    spinner_->setMaximumWidth(60);
+    spinner_->setTextVisible(false);
+    spinner_->setAccessibleName(L10n::text("Loading models"));
+    loadModels_ = new QPushButton(L10n::text("Load Models"));
+    loadModels_->setAccessibleName(loadModels_->text());
+    load->addWidget(problem_, 1);
+    load->addWidget(spinner_);
+    load->addWidget(loadModels_);
+    modelLayout->addWidget(loadLine_);
+    form->addRow(modelRow_);
+    connect(loadModels_, &QPushButton::clicked, this, [this] { state_.loadSummaryModels(); });
+
+    checkSetup_ = new QPushButton(L10n::text("Check Setup"));
+    checkSetup_->setAccessibleName(checkSetup_->text());
+    connect(checkSetup_, &QPushButton::clicked, this, [checkSetup = std::move(checkSetup)] {
+        if (checkSetup)
+            checkSetup();
+    });
+    form->addRow(checkSetup_);
+
+    auto* vocabulary = SettingsForm::draftTextArea(state_, Draft::vocabulary);
+    SettingsForm::addRow(form, "Vocabulary", vocabulary);
+    form->addRow(
+        SettingsForm::note(L10n::text("Separate names and terms with commas. They go to the summary service "
+                                      "and are never sent to the transcription model.")));
+    layout->addStretch();
+
+    connect(&state_, &SettingsState::changed, this, &SummarySettingsTab::refresh);
+    refresh();
+}
+
+void SummarySettingsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isServerBackend(state_.currentSummaryService()) && state_.summaryModels().isEmpty() &&
+        !state_.loadingSummaryModels())
+        state_.loadSummaryModels();
+}
+
+void SummarySettingsTab::refresh() {
+    const SummaryService service = state_.currentSummaryService();
+    const bool off = service == SummaryService::off;
+    const bool server = isServerBackend(service);
+    SettingsForm::showChoices(service_, serviceChoices(), rawValue(service));
+    const char* explanation = off ? "Corvane writes the transcript only."
+                              : (service == SummaryService::ollama || service == SummaryService::lmStudio)
+                                  ? "The transcript stays on this Mac. The model runs in the app you chose."
+                                  : "The transcript text is sent to this service to write the summary. Audio "
+                                    "never leaves this Mac.";
+    explanation_->setText(L10n::text(explanation));
+    explanation_->setAccessibleName(explanation_->text());
+    serverRow_->setVisible(service == SummaryService::otherServer);
+    keyRow_->parentWidget()->setVisible(state_.summaryKeyVariable().has_value() &&
+                                        !SummaryServices::runsOnThisMac(service));
+    modelRow_->setVisible(!off);
+    const bool searching = server && !state_.summaryModels().isEmpty();
+    modelSearch_->parentWidget()->setVisible(searching);
+    modelSearch_->setModels(state_.summaryModels(), state_.summaryModel());
+    modelFieldRow_->setVisible(!searching);
+    modelField_->setPlaceholderText(SummaryServices::modelPlaceholder(service));
+    loadLine_->setVisible(server);
+    // The service's or the tool's text, shown as it stands.
+    problem_->setText(state_.summaryModelsProblem().value_or(QString()));
+    problem_->setAccessibleName(problem_->text());
+    spinner_->setVisible(state_.loadingSummaryModels());
+    loadModels_->setEnabled(!state_.loadingSummaryModels());
+    checkSetup_->setVisible(!off);
+}
+
+} // namespace corvane

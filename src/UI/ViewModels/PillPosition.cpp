@@ -1,0 +1,48 @@
+#include "UI/ViewModels/PillPosition.h"
+
+#include <QList>
+#include <QLocale>
+
+#include <cmath>
+
+namespace corvane::PillPosition {
+
+namespace {
+
+QString number(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QString key(const std::optional<QString>& screenName) {
+    const QString name = screenName && !screenName->isEmpty() ? *screenName : QStringLiteral("default");
+    return QStringLiteral("pillPosition.") + name;
+}
+
+QString format(QPointF point) {
+    return number(point.x()) + u',' + number(point.y());
+}
+
+std::optional<QPointF> parse(const QString& text) {
+    QList<double> numbers;
+    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts)) {
+        if (piece.trimmed() != piece)
+            continue;
+        bool ok = false;
+        const double value = piece.toDouble(&ok);
+        if (ok)
+            numbers << value;
+        else if (std::isinf(value))
+            numbers << value; // too large to hold: a number all the same, and not a usable one
+    }
+    // A position that is not finite would place the panel nowhere.
+    if (numbers.size() != 2 || !std::isfinite(numbers[0]) || !std::isfinite(numbers[1]))
+        return std::nullopt;
+    return QPointF(numbers[0], numbers[1]);
+}
+
+} // namespace corvane::PillPosition

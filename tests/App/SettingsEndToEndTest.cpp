@@ -1,0 +1,142 @@
+// The settings window in the real corvane-app on a private desktop, read over AT-SPI.
+#include "AppSession.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+// Every name under the node with the role, depth first.
+void collect(const QJsonObject& node, const QString& role, QStringList& names) {
+    if (node.value("role").toString() == role)
+        names << node.value("name").toString();
+    for (const auto& child : node.value("children").toArray())
+        collect(child.toObject(), role, names);
+}
+// Runs a program on the session's desktop; whether it exited with 0.
+bool runOn(const AppSession& desktop, const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(desktop.environment());
+    process.start(program, arguments);
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+bool act(const AppSession& desktop, qint64 pid, const QString& role, const QString& name, const QString& what,
+         QString* output = nullptr) {
+    QProcess process;
+    process.setProcessEnvironment(desktop.environment());
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
+                                       "Corvane Settings", role, name, what});
+    const bool ran = process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+                     process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return ran;
+}
+
+// A pointer click on the element, as a person would make it.
+bool click(const AppSession& desktop, qint64 pid, const QString& role, const QString& name) {
+    QString where;
+    if (!act(desktop, pid, role, name, "where", &where))
+        return false;
+    const QStringList xy = where.split(' ');
+    return xy.size() == 2 && runOn(desktop, "xdotool", {"mousemove", "--sync", xy[0], xy[1], "click", "1"});
+}
+
+// Keys typed into the settings window, as a person would.
+bool type(const AppSession& desktop, const QStringList& keys) {
+    return runOn(desktop, "xdotool",
+                 QStringList{"search", "--name", "^Corvane Settings$", "windowfocus", "--sync"} + keys);
+}
+
+// Every file under the folder that holds the text.
+QStringList filesHolding(const QString& folder, const QByteArray& text) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << path;
+    }
+    return found;
+}
+} // namespace
+
+TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUntouched) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    const QByteArray config = R"({"ownerName": "Ana"})";
+    writeFile(desktop->home() + "/config.json", config);
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
+    // The main menu's shortcut of "Settings…", typed into the Calls window.
+    ASSERT_TRUE(runOn(*desktop, "xdotool",
+                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(desktop->waitForLog("window opened: Corvane Settings"));
+
+    QStringList tabs, fields;
+    for (const auto& window : desktop->windows(app.processId())) {
+        if (window.toObject().value("name").toString() != "Corvane Settings")
+            continue;
+        collect(window.toObject(), "page tab", tabs);
+        collect(window.toObject(), "text", fields);
+    }
+    EXPECT_EQ(tabs, (QStringList{"General", "Calls", "Transcription", "Summary", "Storage"}));
+    EXPECT_TRUE(fields.contains("Your name")) << fields.join(", ").toStdString();
+
+    ASSERT_TRUE(desktop->closeWindow("Corvane Settings"));
+    ASSERT_TRUE(desktop->waitForLog("window closed: Corvane Settings"));
+    EXPECT_EQ(readFile(desktop->home() + "/config.json"), config) << "closing untouched writes nothing";
+}
+
+TEST(SettingsEndToEnd, AnAnthropicKeyTypedIntoTheSummaryTabStaysInMemory) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
+    ASSERT_TRUE(runOn(*desktop, "xdotool",
+                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"));
+    const qint64 pid = app.processId();
+
+    ASSERT_TRUE(act(*desktop, pid, "page tab", "Summary", "press"));
+    ASSERT_TRUE(processEventsUntil([&] { return click(*desktop, pid, "combo box", "Written by"); }, 5'000));
+    // The open list: its typed letters reach the entry, Return picks it.
+    ASSERT_TRUE(type(*desktop, {"type", "Anthropic"}));
+    ASSERT_TRUE(type(*desktop, {"key", "Return"}));
+    const auto summary = [&] {
+        return QJsonDocument::fromJson(readFile(desktop->home() + "/config.json"))
+            .object()
+            .value("summary")
+            .toObject();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return summary().value("backend") == "anthropic-api"; }, 15'000))
+        << readFile(desktop->home() + "/config.json").toStdString();
+    EXPECT_EQ(summary().value("apiKeyEnv"), "ANTHROPIC_API_KEY");
+
+    const QByteArray secret = "sk-e2e-secret-4711";
+    ASSERT_TRUE(processEventsUntil([&] { return click(*desktop, pid, "password text", "API key"); }, 10'000));
+    ASSERT_TRUE(type(*desktop, {"type", QString::fromLatin1(secret)}));
+    ASSERT_TRUE(act(*desktop, pid, "push button", "Save", "press"));
+    EXPECT_TRUE(desktop->waitForLog("qa mode: kept the summary API key for ANTHROPIC_API_KEY in memory"));
+    EXPECT_EQ(filesHolding(desktop->home(), secret), QStringList{});
+}

@@ -1,0 +1,36 @@
+// The tray item shows the menu-bar state: its tooltip follows the state sentence and the clock.
+#include "TestSupport.h"
+
+#include "Support/AppPreferences.h"
+#include "Support/ManualClock.h"
+#include "UI/TrayIcon.h"
+#include "UI/ViewModels/MenuBarPresentation.h"
+#include "UI/ViewModels/TrayController.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) {
+    ManualClock clock;
+    MenuBarPresentation::Inputs inputs;
+    inputs.watchedApps = {WatchedApp{"Zoom", "us.zoom.xos", true, false}};
+    MenuBarPresentation presentation([&] { return inputs; }, clock, clock, nullptr);
+    AppPreferences preferences{PreferenceStore::memory()};
+    TrayController controller(TrayController::Host{}, preferences);
+    TrayIcon tray(controller, &presentation);
+    EXPECT_EQ(tray.toolTip(), "Listening for Zoom");
+
+    RecordingState recording;
+    recording.sourceName = "Zoom";
+    recording.callID = "20260101-100000-zoom";
+    recording.startedAt = clock.now();
+    inputs.recording = recording;
+    clock.advance(3.0);
+    EXPECT_EQ(tray.toolTip(), "00:03 · Recording Zoom, 3 sec");
+    inputs.showRecordingTime = false;
+    clock.advance(1.0);
+    EXPECT_EQ(tray.toolTip(), "Recording Zoom, 4 sec");
+}

@@ -1,0 +1,417 @@
+// The settings window offscreen over fixture homes: its tabs, accessible names and texts, what
+// its controls write, and PNGs of each tab, the banner, the model search popup and the Add App
+// dialog.
+#include "Support/SettingsFixtures.h"
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
+
+#include "Platform/Simulated/SimAccessibilityTrust.h"
+#include "Platform/Simulated/SimulatedKeyring.h"
+#include "Support/AccessibilityAccess.h"
+#include "Support/AppPreferences.h"
+#include "Support/ConfigWriteStatus.h"
+#include "Support/ExternalOpener.h"
+#include "Support/L10n.h"
+#include "Support/Log.h"
+#include "Support/ManualClock.h"
+#include "Support/QAMode.h"
+#include "Support/SettingsState.h"
+#include "Support/SummaryKeys.h"
+#include "UI/Settings/AppChooserDialog.h"
+#include "UI/Settings/ModelSearchField.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SummaryKeyRow.h"
+#include "UI/ViewModels/ModelSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+QJsonObject configOnDisk() {
+    return QJsonDocument::fromJson(readFile(configPath())).object();
+}
+
+// The desktop's applications, as a test lists them.
+class ListedApps : public DesktopApps {
+public:
+    QList<DesktopApp> installed() override {
+        return {
+            {"Example Meeting", "org.example.Meeting", "video-display", "/x/org.example.Meeting.desktop"}};
+    }
+};
+
+// One window over a home, with its services in memory.
+struct Window {
+    explicit Window(const QByteArray& config) {
+        ExternalOpener::overrideQAMode(true);
+        SummaryKeys::setShared(std::make_shared<SummaryKeys::Store>(keyring, false));
+        if (!config.isNull())
+            writeFile(configPath(), config);
+        SettingsView::Services services;
+        services.preferences = &preferences;
+        services.writes = &ConfigWriteStatus::shared();
+        services.accessibility = &access;
+        services.home = home();
+        services.configPath = configPath();
+        services.validate = acceptEverything;
+        services.apps = std::make_shared<ListedApps>();
+        services.window.refreshSetup = [this](bool force) { force ? ++forcedChecks : ++checks; };
+        services.window.reloadConfig = [this] { ++reloads; };
+        view = std::make_unique<ViewHarness<SettingsView>>(services);
+    }
+    ~Window() {
+        view.reset();
+        SummaryKeys::setShared(nullptr);
+        ExternalOpener::overrideQAMode(std::nullopt);
+    }
+    SettingsView& settings() { return view->view(); }
+    void settle() {
+        ASSERT_TRUE(processEventsUntil([&] { return settings().state().writesInFlight() == 0; }));
+        ViewHarness<SettingsView>::settle();
+    }
+    template <class W> W* find(const QString& accessibleName) {
+        for (W* widget : settings().findChildren<W*>())
+            if (widget->accessibleName() == accessibleName)
+                return widget;
+        return nullptr;
+    }
+    void choose(const QString& picker, const QString& label) {
+        auto* box = find<QComboBox>(picker);
+        ASSERT_NE(box, nullptr) << picker.toStdString();
+        const int index = box->findText(label);
+        ASSERT_GE(index, 0) << label.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        settle();
+    }
+
+    std::shared_ptr<SimulatedKeyring> keyring = std::make_shared<SimulatedKeyring>();
+    AppPreferences preferences{PreferenceStore::memory()};
+    SimAccessibilityTrust trust;
+    ManualClock clock;
+    AccessibilityAccess access{trust, clock};
+    int checks = 0, forcedChecks = 0, reloads = 0;
+    std::unique_ptr<ViewHarness<SettingsView>> view;
+};
+
+void keyClick(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void keyClicks(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        keyClick(widget, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown, QString(c));
+}
+
+QStringList itemsOf(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; box && i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+} // namespace
+
+TEST(SettingsView, FiveNamedTabsAtFixedIndexesAndAPngOfEach) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        setAppearance(appearance);
+        Window w(R"({"ownerName": "Ana", "detection": {"watchedApps": [
+            {"name": "Slack", "bundlePrefix": "com.tinyspeck.slackmacgap", "enabled": true, "autoRecord": false},
+            {"name": "A meeting application with a very long name that does not fit in one row of the list",
+             "bundlePrefix": "org.example.long", "enabled": false, "autoRecord": true}]}})");
+        QTabWidget* tabs = w.settings().tabs();
+        ASSERT_EQ(tabs->count(), 5);
+        const QStringList titles{"General", "Calls", "Transcription", "Summary", "Storage"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(tabs->tabText(i), titles[i]);
+            EXPECT_FALSE(tabs->tabIcon(i).isNull());
+            w.settings().openOnTab(i);
+            w.settle();
+            const QString name =
+                QStringLiteral("settings-%1-%2")
+                    .arg(titles[i].toLower(), appearance == Appearance::dark ? "dark" : "light");
+            EXPECT_FALSE(w.view->snapshot(name).isEmpty());
+        }
+        EXPECT_EQ(w.settings().size(), QSize(620, 600));
+        EXPECT_FALSE(w.settings().banner()->isVisible()) << w.view->describe().toStdString();
+        EXPECT_EQ(w.preferences.value(SettingsView::selectedTabKey), QVariant(4))
+            << "the last tab is remembered";
+    }
+}
+
+TEST(SettingsView, ControlsCarryTheirLabelsAsAccessibleNames) {
+    Window w(QByteArray("{}"));
+    const QStringList names = w.view->names();
+    for (const char* label : {"Your name",
+                              "Corvane shortcut",
+                              "Show recording time in the menu bar",
+                              "Show the recording indicator",
+                              "Show level meters",
+                              "Show Corvane in the menu bar",
+                              "Notice timeout",
+                              "Text size",
+                              "Run Setup Again…",
+                              "Version",
+                              "Privacy Policy",
+                              "Terms of Service",
+                              "Watched apps",
+                              "Add App…",
+                              "Remove Slack",
+                              "Prompt timeout",
+                              "Stop manual recordings after silence",
+                              "Backend",
+                              "Model",
+                              "Language",
+                              "Written by",
+                              "Vocabulary",
+                              "Folder",
+                              "Size on disk",
+                              "Open Folder",
+                              "Open Logs"})
+        EXPECT_TRUE(names.contains(label)) << label << "\n" << w.view->describe().toStdString();
+    EXPECT_EQ(itemsOf(w.find<QComboBox>("Corvane shortcut")),
+              (QStringList{"Alt-Super-A", "Ctrl-Alt-Super-A", "Alt-Super-R", "Off"}));
+    EXPECT_EQ(itemsOf(w.find<QComboBox>("Backend")), (QStringList{"This computer", "Server"}));
+    EXPECT_TRUE(itemsOf(w.find<QComboBox>("Written by")).contains("Ollama on this computer"));
+}
+
+TEST(SettingsView, LargeTextAndTheUntrustedSpeakerRow) {
+    setTextScale(2.0);
+    Window w(QByteArray("{}"));
+    w.settings().openOnTab(SettingsView::calls);
+    w.settle();
+    EXPECT_TRUE(w.view->names().contains("Allow Access…"));
+    EXPECT_FALSE(w.view->snapshot("settings-calls-large-text").isEmpty());
+    w.trust.change(true);
+    w.clock.advance(1);
+    w.settle();
+    EXPECT_FALSE(w.find<QPushButton>("Allow Access…")->isVisible()) << "trusted: the explanation only";
+}
+
+TEST(SettingsView, TheBannerShowsAnInvalidFilesErrorVerbatimAndGoesWhenFixed) {
+    Window w(QByteArray("[1, 2]"));
+    w.settle();
+    ASSERT_TRUE(w.settings().banner()->isVisible());
+    EXPECT_TRUE(w.view->names().contains("Open config.json"));
+    EXPECT_TRUE(w.view->names().contains(L10n::text("config.json must contain a JSON object.")))
+        << w.view->describe().toStdString();
+    EXPECT_FALSE(w.view->snapshot("settings-banner").isEmpty());
+    writeFile(configPath(), "{}");
+    w.settings().state().configChanged();
+    w.settle();
+    EXPECT_FALSE(w.settings().banner()->isVisible());
+}
+
+TEST(SettingsView, ChoicesReachTheModelAndThePreferences) {
+    Window w(R"({"detection": {"promptTimeoutSeconds": 45}})");
+    EXPECT_EQ(itemsOf(w.find<QComboBox>("Prompt timeout")),
+              (QStringList{"15 seconds", "30 seconds", "45 seconds", "60 seconds"}));
+    EXPECT_EQ(w.find<QComboBox>("Prompt timeout")->currentText(), "45 seconds");
+    w.choose("Prompt timeout", "30 seconds");
+    EXPECT_EQ(configOnDisk()["detection"].toObject()["promptTimeoutSeconds"].toDouble(), 30);
+    EXPECT_EQ(itemsOf(w.find<QComboBox>("Prompt timeout")),
+              (QStringList{"15 seconds", "30 seconds", "60 seconds"}));
+
+    w.choose("Corvane shortcut", "Off");
+    EXPECT_EQ(w.preferences.shortcut(), "off");
+    w.choose("Notice timeout", "Until I dismiss");
+    EXPECT_EQ(w.preferences.noticeTimeout(), 0);
+    w.choose("Stop manual recordings after silence", "Never");
+    EXPECT_EQ(w.preferences.manualSilenceMinutes(), 0);
+    w.choose("Text size", QLocale().toString(125) + QLocale().percent());
+    EXPECT_EQ(w.preferences.textScale(), 1.25);
+
+    const int reloads = w.reloads;
+    w.choose("Backend", "This computer");
+    EXPECT_EQ(w.reloads, reloads) << "choosing the current backend writes nothing";
+    w.choose("Backend", "Server");
+    EXPECT_EQ(configOnDisk()["transcription"].toObject()["backend"], "server");
+    QWidget* transcription = w.settings().tab(SettingsView::transcription);
+    EXPECT_TRUE(w.find<QLineEdit>("Server URL")->isVisibleTo(transcription));
+    EXPECT_FALSE(w.find<QComboBox>("Model")->isVisibleTo(transcription));
+
+    w.settings().openOnTab(SettingsView::calls);
+    w.settle();
+    QToolButton* remove = w.find<QToolButton>("Remove Slack");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), "Remove Slack");
+    remove->click();
+    w.settle();
+    EXPECT_EQ(configOnDisk()["detection"].toObject()["watchedApps"].toArray(), QJsonArray{});
+}
+
+TEST(SettingsView, TypedNameIsWrittenWhenItsFieldLosesFocusOnly) {
+    Window w(R"({"ownerName": "Ana"})");
+    w.settings().activateWindow();
+    auto* name = w.find<QLineEdit>("Your name");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    keyClicks(name, " Bea");
+    w.settle();
+    EXPECT_EQ(configOnDisk()["ownerName"], "Ana") << "typing writes nothing";
+    keyClick(name, Qt::Key_Return);
+    w.settle();
+    EXPECT_EQ(configOnDisk()["ownerName"], "Ana Bea");
+}
+
+TEST(SettingsView, SummaryServicesShowTheirRowsAndTheKeyRowSaves) {
+    Window w(R"({"summary": {"backend": "anthropic-api", "apiKeyEnv": "ANTHROPIC_API_KEY"}})");
+    w.settings().openOnTab(SettingsView::summary);
+    w.settle();
+    auto* keyRow = w.settings().findChild<SummaryKeyRow*>();
+    ASSERT_NE(keyRow, nullptr);
+    ASSERT_TRUE(keyRow->isVisibleTo(&w.settings()));
+    EXPECT_TRUE(keyRow->isEntering());
+    QLineEdit* key = keyRow->keyField();
+    EXPECT_EQ(key->accessibleName(), "API key");
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.find<QPushButton>("Save")->isEnabled()) << "blank: Save disabled";
+    EXPECT_FALSE(w.view->snapshot("settings-summary-key-entry").isEmpty());
+
+    w.keyring->setUnavailable(QStringLiteral("locked"));
+    key->setText(" sk-secret\n");
+    keyClick(key, Qt::Key_Return);
+    w.settle();
+    EXPECT_TRUE(w.view->names().contains("The keyring did not accept the key. Try again."));
+    EXPECT_EQ(key->text(), " sk-secret\n") << "a refused save keeps the draft";
+
+    w.keyring->setUnavailable(std::nullopt);
+    keyClick(key, Qt::Key_Return);
+    w.settle();
+    EXPECT_FALSE(keyRow->isEntering());
+    EXPECT_TRUE(key->text().isEmpty());
+    EXPECT_TRUE(w.view->names().contains("Saved in your keyring"));
+    for (const AccessibleNode& node : w.view->tree())
+        EXPECT_FALSE(node.name.contains("sk-secret") || node.text.contains("sk-secret"));
+    EXPECT_FALSE(w.view->snapshot("settings-summary-key-saved").isEmpty());
+
+    w.keyring->setRemoveFails(QStringLiteral("locked"));
+    w.find<QPushButton>("Remove")->click();
+    w.settle();
+    EXPECT_FALSE(keyRow->isEntering()) << "a failed removal stays saved";
+    EXPECT_TRUE(w.view->names().contains("The keyring did not remove the key. Try again."));
+
+    w.choose("Written by", "Off");
+    EXPECT_EQ(configOnDisk()["summary"].toObject()["backend"], "none");
+    EXPECT_TRUE(w.view->names().contains("Corvane writes the transcript only."));
+    EXPECT_FALSE(w.find<QPushButton>("Check Setup")->isVisibleTo(&w.settings()));
+}
+
+TEST(ModelSearchField, PopupOfTwoHundredModelsFiltersAndPicks) {
+    QStringList models;
+    for (int i = 0; i < 200; ++i)
+        models << QStringLiteral("provider-%1/model-%2").arg(i % 7).arg(i);
+    ViewHarness<ModelSearchField> h;
+    QString chosen;
+    h.view().choose = [&](const QString& identifier) { chosen = identifier; };
+    h.view().setModels(models, "provider-3/model-3");
+    EXPECT_EQ(h.view().button()->text(), "provider-3/model-3");
+    h.view().open();
+    ModelSearchPanel* panel = h.view().panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), QSize(380, 420));
+    EXPECT_EQ(panel->searchField()->accessibleName(), "Search models");
+    EXPECT_EQ(panel->searchField()->placeholderText(), "Search 200 models");
+    EXPECT_EQ(panel->countLine()->text(), "200 of 200 models");
+    keyClicks(panel->searchField(), "model-1");
+    EXPECT_EQ(panel->countLine()->text(),
+              QStringLiteral("%1 of 200 models").arg(ModelSearch::models(models, "model-1").size()));
+    EXPECT_FALSE(saveSnapshot(*panel, "model-search-popup").isEmpty());
+    keyClick(panel->searchField(), Qt::Key_Down);
+    keyClick(panel->searchField(), Qt::Key_Return);
+    EXPECT_EQ(chosen, ModelSearch::models(models, "model-1").at(1));
+
+    h.view().open();
+    panel = h.view().panel();
+    keyClicks(panel->searchField(), " my-model ");
+    ASSERT_TRUE(panel->typedButton()->isVisible());
+    EXPECT_EQ(panel->typedButton()->text(), "Use “my-model”");
+    EXPECT_FALSE(saveSnapshot(*panel, "model-search-popup-typed").isEmpty());
+    keyClick(panel->searchField(), Qt::Key_Return);
+    EXPECT_EQ(chosen, "my-model");
+}
+
+TEST(AppChooserDialog, FiltersTheInstalledAppsAndAddsOnlyASelection) {
+    QList<DesktopApp> apps{
+        {"Example Meeting", "org.example.Meeting", "video-display", "/x/org.example.Meeting.desktop"},
+        {"Files", "org.gnome.Nautilus", "system-file-manager", "/x/org.gnome.Nautilus.desktop"},
+        {"Slack", "com.slack.Slack", "", "/x/com.slack.Slack.desktop"}};
+    ViewHarness<AppChooserDialog> h(apps);
+    EXPECT_FALSE(h.view().addButton()->isEnabled()) << "no selection: Add disabled";
+    EXPECT_TRUE(h.view().addButton()->isDefault());
+    EXPECT_EQ(h.view().filterField()->accessibleName(), "Search applications");
+    EXPECT_FALSE(h.snapshot("add-app-dialog").isEmpty());
+    h.view().setFilter("meet");
+    int shown = 0;
+    for (int i = 0; i < h.view().list()->count(); ++i)
+        shown += h.view().list()->item(i)->isHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 1);
+    h.view().list()->setCurrentRow(0);
+    ASSERT_TRUE(h.view().selection().has_value());
+    EXPECT_EQ(h.view().selection()->identifier, "org.example.Meeting");
+    EXPECT_TRUE(h.view().addButton()->isEnabled());
+}
+
+TEST(ModelSearchField, TheQAVariableOpensThePopupWithItsQueryOnlyWhenThereAreModels) {
+    ASSERT_TRUE(QAMode::isActive());
+    qputenv("CORVANE_TEST_MODEL_SEARCH", "gpt ");
+    const auto log = [] {
+        Log::waitUntilWritten();
+        return QString::fromUtf8(readFile(home() + "/logs/app.log"));
+    };
+    {
+        ViewHarness<ModelSearchField> none;
+        EXPECT_EQ(none.view().panel(), nullptr);
+    }
+    EXPECT_FALSE(log().contains("qa hooks: model search open"));
+
+    auto field = std::make_unique<ModelSearchField>();
+    field->setModels({"openlab/gpt-x", "gpt-open", "other/model"}, {});
+    field->show();
+    ViewHarness<QWidget>::settle();
+    ASSERT_NE(field->panel(), nullptr);
+    EXPECT_EQ(field->panel()->searchField()->text(), "gpt ") << "the query is taken untrimmed";
+    EXPECT_EQ(field->panel()->countLine()->text(), "2 of 3 models");
+    EXPECT_TRUE(log().contains("INFO qa hooks: model search open with 2 of 3 models"));
+    field.reset();
+    qunsetenv("CORVANE_TEST_MODEL_SEARCH");
+}
+
+TEST(SettingsView, AddAppAddsTheChosenDesktopEntryOnce) {
+    Window w(QByteArray("{}"));
+    w.settings().openOnTab(SettingsView::calls);
+    w.settle();
+    for (int round = 0; round < 2; ++round) {
+        w.find<QPushButton>("Add App…")->click();
+        ViewHarness<QWidget>::settle();
+        auto* dialog = w.settings().findChild<AppChooserDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->list()->setCurrentRow(0);
+        dialog->addButton()->click();
+        w.settle();
+        ASSERT_TRUE(processEventsUntil([&] { return !w.settings().findChild<AppChooserDialog*>(); }));
+    }
+    QStringList prefixes;
+    for (const auto& app : configOnDisk()["detection"].toObject()["watchedApps"].toArray())
+        prefixes << app.toObject()["bundlePrefix"].toString();
+    EXPECT_EQ(prefixes.count("org.example.Meeting"), 1) << prefixes.join(", ").toStdString();
+    EXPECT_TRUE(w.view->names().contains("Remove Example Meeting"));
+}

@@ -3,12 +3,14 @@
 #include "AppModel.h"
 #include "AppModel/SystemNotifier.h"
 #include "AppModelServices.h"
+#include "Audio/MicrophoneAccess.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/DesktopApps.h"
 #include "Platform/DisplaySettings.h"
 #include "Platform/FrontmostApplication.h"
 #include "Platform/GlobalHotKey.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/PeerCredentials.h"
 #include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
@@ -17,9 +19,11 @@
 #include "Platform/WindowActivator.h"
 #include "Store/CallStore.h"
 #include "Support/AccessibilityAccess.h"
+#include "Support/Announcements.h"
 #include "Support/AppPreferences.h"
 #include "Support/Clock.h"
 #include "Support/ConfigWriteStatus.h"
+#include "Support/ConfigWriter.h"
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
@@ -33,8 +37,11 @@
 #include "Support/QALaunchHooks.h"
 #include "Support/QAMode.h"
 #include "Support/SetupService.h"
+#include "Support/SystemAudioProof.h"
+#include "Support/SystemSettings.h"
 #include "Support/TimerScheduler.h"
 #include "Support/Updater.h"
+#include "Support/WatchedAppNames.h"
 #include "UI/AppWindows.h"
 #include "UI/Calls/CallsWindow.h"
 #include "UI/Calls/WindowUndoStack.h"
@@ -45,6 +52,8 @@
 #include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
+#include "UI/SetupWindow.h"
+#include "UI/ShellWindow.h"
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
@@ -54,6 +63,7 @@
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/SetupWindowController.h"
 #include "UI/ViewModels/ToastPanelController.h"
 #include "UI/ViewModels/TrayController.h"
 
@@ -259,6 +269,93 @@ std::optional<int> CorvaneApp::launch() {
     return startScript() ? std::nullopt : std::optional(1);
 }
 
+void CorvaneApp::buildSetupWindow(ShellWindow* window) {
+    AppModel* model = model_.get();
+    SetupService& service = SetupService::shared();
+    AudioSystem* audio = audio_.get();
+
+    SetupWindowController::Services s;
+    s.timers = &TimerScheduler::main();
+    s.liveMicrophone = [audio] { return liveMicrophoneAuthorization(*audio); };
+    s.readNotificationServer = [this](std::function<void(bool)> answer) {
+        if (!notificationCenter_) {
+            answer(false);
+            return;
+        }
+        notificationCenter_->refreshStatus(
+            [answer = std::move(answer)](const std::expected<NotificationServerStatus, QString>& status) {
+                answer(status && status->available);
+            });
+    };
+    s.callActive = [model] {
+        return !model->callsInProgress().isEmpty() || model->recording().has_value() ||
+               QAHooks::pretendsACallIsInProgress();
+    };
+    s.callAudioVerified = [model] { return model->systemAudioProof().hasHistoricalCapture(); };
+    s.assistiveNavigation = [this] { return screenReader_ && screenReader_->isRunning(); };
+    s.runAudioCheck = [model](bool includesMicrophone, bool endsWhenTheCallLaneHears,
+                              SetupWindowController::AudioCheckCompletion done) {
+        model->runAudioCheck(includesMicrophone, endsWhenTheCallLaneHears, std::move(done));
+    };
+    s.cancelAudioCheck = [model] { model->cancelAudioCheck(); };
+    s.completeSetup = [model] {
+        model->preferences().setSetupCompletedVersion(1);
+        model->recover();
+    };
+    s.refreshChecks = [&service](bool force) { service.refresh(force); };
+    s.checks = [&service] { return service.checks(); };
+    s.prerequisitesAreMissing = [&service] { return service.prerequisitesAreMissing(); };
+    s.download = [&service] { service.download(); };
+    s.openSettings = [](SettingsPane pane) { SystemSettings::open(pane); };
+    // The settings window opens on its Summary tab once it offers that entry.
+    s.openSummarySettings = [model] { model->open(AppWindow::settings); };
+    s.turnSummariesOff = [](std::function<void(std::optional<QString>)> done) {
+        CorvaneConfig::setSummaryBackend(
+            QStringLiteral("none"), CorvanePaths::configFile(), CorvaneConfig::validateWithEmbeddedCLI,
+            [done = std::move(done)](const CorvaneConfig::Result& result) {
+                done(result ? std::nullopt : std::optional(CorvaneConfig::describe(result.error())));
+            });
+    };
+    s.adoptSummariesOff = [model, &service] {
+        model->reloadConfig();
+        service.refresh(true);
+        model->recover();
+    };
+    s.announce = [window](const QString& text) {
+        Announcements::post(text, Announcements::highPriority, window);
+    };
+    s.appNames = [model] { return WatchedAppNames::list(model->watchedApps()); };
+    s.log = [](const QString& line) { Log::info(line); };
+
+    auto* controller =
+        new SetupWindowController(std::move(s), QAHooks::setupPageToOpen(),
+                                  QAHooks::forcedNotificationStatus(), QAHooks::setupCheckAfter(), window);
+    connect(controller, &SetupWindowController::setupRunCheck, controller, &SetupWindowController::runCheck);
+    connect(&service, &SetupService::changed, controller, &SetupWindowController::checksChanged);
+    connect(&service, &SetupService::changed, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::recordingChanged, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::callsInProgressChanged, controller, &SetupWindowController::changed);
+    connect(model, &AppModel::watchedAppsChanged, controller, &SetupWindowController::changed);
+    connect(qApp, &QGuiApplication::applicationStateChanged, controller,
+            [controller](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    controller->activated();
+            });
+
+    SetupWindow::Parts parts;
+    parts.meter = {model->checkMonitorHandle(), &model->preferences(), nullptr, nullptr};
+    parts.preferences = &model->preferences();
+    parts.home = CorvanePaths::home();
+    window->setContent(new SetupWindow(*controller, std::move(parts)));
+    if (QAMode::isActive())
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The previous opening's flow goes with its content.
+    if (setup_)
+        setup_->deleteLater();
+    setup_ = controller;
+    QTimer::singleShot(0, controller, &SetupWindowController::shown);
+}
+
 void CorvaneApp::buildNotices() {
     screenReader_ = ScreenReaderStatus::session();
     // A test instance keeps its notifications in the process unless asked for the session's server.
@@ -375,6 +472,10 @@ void CorvaneApp::buildShell() {
     connect(updater, &Updater::changed, commands_.get(), &MainMenuCommands::refresh);
     windows_->setCommands(commands_.get());
     windows_->registerOpeners(QStringLiteral("the main menu"));
+    windows_->setOpening([this](AppWindow kind, ShellWindow* window) {
+        if (kind == AppWindow::setup)
+            buildSetupWindow(window);
+    });
 
     if (!TrayIcon::isAvailable()) {
         Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +31,8 @@ class QALaunchHooks;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
 class ScreenReaderStatus;
+class SetupWindowController;
+class ShellWindow;
 class NotificationCenter;
 class SystemNotifier;
 class FloatingNoticeHost;
@@ -88,6 +91,8 @@ private:
     // Whether this launch went to a running instance (then it exits with the status).
     std::optional<int> handOffToRunningInstance();
     void buildShell();
+    // A new setup flow in the "Welcome to Corvane" window, at each of its openings.
+    void buildSetupWindow(ShellWindow* window);
     // The Calls window's list, detail area and their models, made with the window.
     void fillCallsWindow(ShellWindow& window);
     // The settings view, made with the Corvane Settings window.
@@ -135,6 +140,7 @@ private:
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;
+    QPointer<SetupWindowController> setup_;
     QString startupToken_;
     bool scriptStarted_ = false;
 };

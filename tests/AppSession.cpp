@@ -152,13 +152,21 @@ std::optional<int> AppSession::run(const QStringList& arguments, const std::map<
     return app.exitStatus() == QProcess::NormalExit ? std::optional(app.exitCode()) : std::nullopt;
 }
 
-QJsonArray AppSession::windows(qint64 pid) const {
+QJsonArray AppSession::windows(qint64 pid, int depth) const {
     QProcess reader;
     reader.setProcessEnvironment(environment());
-    reader.start(python, {script("atspi_windows.py"), QString::number(pid)});
+    reader.start(python, {script("atspi_windows.py"), QString::number(pid), QString::number(depth)});
     if (!reader.waitForFinished(20'000) || reader.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+bool AppSession::press(qint64 pid, const QString& buttonName) const {
+    QProcess presser;
+    presser.setProcessEnvironment(environment());
+    presser.start(python, {script("atspi_press.py"), QString::number(pid), buttonName});
+    return presser.waitForFinished(20'000) && presser.exitStatus() == QProcess::NormalExit &&
+           presser.exitCode() == 0;
 }
 
 bool AppSession::waitForWindow(qint64 pid, const QString& name, int timeoutMs, const QString& role) const {

@@ -51,7 +51,9 @@ public:
                            int timeoutMs = 10'000);
 
     // The windows of the process over AT-SPI (role, name, children), as atspi_windows.py prints them.
-    QJsonArray windows(qint64 pid) const;
+    QJsonArray windows(qint64 pid, int depth = 8) const;
+    // Presses the first showing button with the accessible name, over AT-SPI; whether one was found.
+    bool press(qint64 pid, const QString& buttonName) const;
     // Waits until the process shows (AT-SPI state "showing") a window of the role ("frame") with the name.
     bool waitForWindow(qint64 pid, const QString& name, int timeoutMs = 15'000,
                        const QString& role = QStringLiteral("frame")) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/LoginItemState.h"
+#include "Support/NotificationRowStatus.h"
 
 #include <QString>
 
@@ -38,5 +39,18 @@ bool showsTips();
 
 // CORVANE_TEST_LOGIN_ITEM "on", "off" or "requires-approval", read on every call.
 std::optional<LoginItemState> forcedLoginItemState();
+
+// The integer rule: an optional sign and decimal digits only, within 64 bits.
+std::optional<long long> integer(const QString& text);
+
+// CORVANE_TEST_SETUP_PAGE, 1-based, read on every call: below 2 (or no integer) gives index 0, 2
+// gives 1, 3 gives 2, 4 and above 3.
+int setupPageToOpen();
+// CORVANE_TEST_NOTIFICATION_STATUS "ask", "on" or "off", read on every call.
+std::optional<NotificationRowStatus> forcedNotificationStatus();
+// Read once.
+std::optional<double> setupCheckAfter(); // CORVANE_TEST_SETUP_CHECK_AFTER, seconds
+std::optional<QString> demoPhase();      // CORVANE_TEST_DEMO_PHASE, set even when empty
+bool pretendsACallIsInProgress();        // CORVANE_TEST_CALL_IN_PROGRESS=1
 
 } // namespace corvane::QAHooks

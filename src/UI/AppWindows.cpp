@@ -109,6 +109,8 @@ ShellWindow* AppWindows::show(AppWindow kind) {
     ShellWindow* shown = window(kind);
     if (!shown)
         shown = make(kind);
+    if (!shown->isVisible() && services_.opening)
+        services_.opening(kind, shown);
     if (!shown->isVisible() && !token_.isEmpty() && services_.activator && !qaMode())
         services_.activator->beforeMap(quint64(shown->winId()), token_);
     shown->show();

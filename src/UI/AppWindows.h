@@ -38,6 +38,9 @@ public:
         // The visible area windows are placed in; empty: the primary screen's available area.
         std::function<QRect()> visibleArea;
         std::function<bool()> qaMode; // empty: ExternalOpener's reading
+        // Each opening of a window that was not shown, before it shows: the setup window builds
+        // its content anew there.
+        std::function<void(AppWindow, ShellWindow*)> opening;
         // Gives a window made from now on its content (the Calls window its list and detail).
         std::function<void(AppWindow, ShellWindow&)> fill;
     };
@@ -52,6 +55,9 @@ public:
     void setModel(AppModel* model) { model_ = model; }
     // Every window made from now on carries the main menu.
     void setCommands(MainMenuCommands* commands) { services_.commands = commands; }
+    void setOpening(std::function<void(AppWindow, ShellWindow*)> opening) {
+        services_.opening = std::move(opening);
+    }
     // Hands the openers to the model; source names who asks ("the main menu", "a window", ...).
     void registerOpeners(const QString& source);
 

@@ -1,0 +1,472 @@
+#include "UI/SetupWindow.h"
+
+#include "Support/L10n.h"
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/ControlSize.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/LevelMeter.h"
+#include "UI/Design/ScaledSystemButton.h"
+#include "UI/Design/ShapeAwareButton.h"
+#include "UI/Design/SymbolImage.h"
+#include "UI/Design/TextRole.h"
+#include "UI/Design/TextScale.h"
+#include "UI/Design/TextScaleRoot.h"
+#include "UI/ViewModels/SetupWindowController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+constexpr int baseWidth = 560;
+constexpr int leastHeight = 560;
+constexpr int padding = 40;
+
+// Of their own classes, so that the design system's accessibility applies to them.
+class SetupHeading : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+};
+
+class RowPart : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit RowPart(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {
+        Design::setTextRole(this, TextRole::body);
+        Design::hideFromAccessibility(this);
+    }
+};
+
+class SetupRow : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
+QLabel* text(const QString& shown, TextRole role, bool secondary = false, bool selectable = false) {
+    auto* label = new QLabel(shown);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    Design::setTextRole(label, role);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+// Sized with the body text, so it grows with the text scale.
+SymbolImage* symbolImage(const char* name, Symbol::Tone tone) {
+    auto* image = new SymbolImage(Symbol{QString::fromLatin1(name), std::nullopt, tone});
+    Design::setTextRole(image, TextRole::body);
+    return image;
+}
+
+QProgressBar* spinner() {
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(48);
+    Design::scaledControls(bar, ControlSize::small);
+    return bar;
+}
+
+// Title, symbol, progress, check or circle and the status word, read as one element.
+QWidget* statusRow(const SetupWindowController::StatusRow& row) {
+    auto* widget = new SetupRow;
+    widget->setObjectName(QStringLiteral("statusRow"));
+    Design::setAccessible(widget, QAccessible::StaticText, row.accessibleName());
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 12, 0, 12);
+    auto* symbol = new SymbolImage(Symbol{row.symbol, std::nullopt, Symbol::Tone::inherited});
+    Design::setTextRole(symbol, TextRole::body);
+    layout->addWidget(symbol);
+    layout->addWidget(new RowPart(row.title));
+    layout->addStretch(1);
+    if (row.progress) {
+        auto* bar = spinner();
+        Design::hideFromAccessibility(bar);
+        layout->addWidget(bar);
+    }
+    layout->addWidget(row.success ? symbolImage("checkmark.circle.fill", Symbol::Tone::secondary)
+                                  : symbolImage("circle", Symbol::Tone::fill));
+    layout->addWidget(new RowPart(row.word));
+    return widget;
+}
+
+QAbstractButton* bordered(const QString& key, QWidget* context, std::function<void()> action) {
+    auto* button = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, L10n::text(key));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QAbstractButton::clicked, context, std::move(action));
+    return button;
+}
+
+QAbstractButton* link(const QString& key, QWidget* context, std::function<void()> action) {
+    auto* button = new ShapeAwareButton(ShapeAwareButton::Variant::link, L10n::text(key));
+    QObject::connect(button, &QAbstractButton::clicked, context, std::move(action));
+    return button;
+}
+
+QHBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    for (auto* button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    return row;
+}
+} // namespace
+
+SetupWindow::SetupWindow(SetupWindowController& controller, Parts parts, QWidget* parent)
+    : QWidget(parent), controller_(controller), parts_(std::move(parts)) {
+    setObjectName(QStringLiteral("setupWindow"));
+    loginItemRow_ = parts_.loginItemRow;
+    prerequisiteRows_ = parts_.prerequisiteRows;
+    if (parts_.preferences)
+        textScaleRoot(this, *parts_.preferences);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(24);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    outer->addWidget(scroll_, 1);
+
+    auto* footer = new QHBoxLayout;
+    step_ = text(QString(), TextRole::footnote, true);
+    step_->setWordWrap(false);
+    footer->addWidget(step_);
+    footer->addStretch(1);
+    finishAfterCall_ = text(L10n::text("Finish this step after your call"), TextRole::meta, true);
+    finishAfterCall_->setWordWrap(false);
+    footer->addWidget(finishAfterCall_);
+    primary_ = new ScaledSystemButton(ScaledSystemButton::Kind::prominent, QString());
+    primary_->setObjectName(QStringLiteral("primaryButton"));
+    primary_->setDefault(true);
+    connect(primary_, &QPushButton::clicked, this, [this] { controller_.advance(); });
+    footer->addWidget(primary_);
+    outer->addLayout(footer);
+
+    connect(&controller_, &SetupWindowController::changed, this, &SetupWindow::rebuild);
+    connect(&controller_, &SetupWindowController::pageShown, this, [this] {
+        if (title_)
+            title_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(&controller_, &SetupWindowController::closeRequested, this, [this] {
+        if (QWidget* top = window(); top && top != this)
+            top->close();
+        else
+            close();
+    });
+    rebuild();
+}
+
+SetupWindow::~SetupWindow() = default;
+
+double SetupWindow::factor() const {
+    return Design::scale(this).factor();
+}
+
+void SetupWindow::keepSizes() {
+    const double f = factor();
+    const int margin = int(padding * f);
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    setMinimumSize(int(baseWidth * f), leastHeight);
+}
+
+void SetupWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !rebuilding_)
+        keepSizes();
+}
+
+void SetupWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepSizes();
+    QWidget* top = window();
+    if (top != watchedWindow_.data()) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+}
+
+bool SetupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_.data() && event->type() == QEvent::Close)
+        controller_.closed();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SetupWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        controller_.escape();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SetupWindow::rebuild() {
+    rebuilding_ = true;
+    const SetupState& state = controller_.state();
+    // The shared rows and the demo live on across pages and redraws.
+    for (QWidget* kept : {demo_.data(), loginItemRow_.data(), prerequisiteRows_.data()})
+        if (kept) {
+            kept->hide();
+            kept->setParent(this);
+        }
+    const QString focused =
+        focusWidget() && isAncestorOf(focusWidget()) ? focusWidget()->objectName() : QString();
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page%1").arg(state.page()));
+    auto* block = new QVBoxLayout(page);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(24);
+    title_ = new SetupHeading(controller_.title());
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    title_->setWordWrap(true);
+    title_->setFocusPolicy(Qt::TabFocus);
+    Design::setTextRole(title_, TextRole::onboardingTitle);
+    Design::setAccessible(title_, QAccessible::Heading, title_->text());
+    block->addWidget(title_);
+    auto* content = new QVBoxLayout;
+    content->setSpacing(16);
+    buildPage(content);
+    block->addLayout(content);
+    block->addStretch(1);
+
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(page);
+    page_ = page;
+    if (old)
+        old->deleteLater();
+
+    step_->setText(controller_.stepText());
+    step_->setAccessibleName(controller_.stepText());
+    const bool waits = controller_.showsFinishAfterCall();
+    finishAfterCall_->setVisible(waits);
+    primary_->setVisible(!waits);
+    primary_->setText(controller_.primaryLabel());
+    primary_->setEnabled(!state.isBusy());
+
+    if (!focused.isEmpty())
+        if (auto* again = findChild<QWidget*>(focused); again && again->isVisibleTo(this))
+            again->setFocus(Qt::OtherFocusReason);
+    if (shownPage_ != -1 && shownPage_ != state.page())
+        title_->setFocus(Qt::OtherFocusReason);
+    shownPage_ = state.page();
+    rebuilding_ = false;
+    Design::refresh(this);
+}
+
+void SetupWindow::buildPage(QVBoxLayout* content) {
+    switch (controller_.state().page()) {
+    case 0:
+        buildWelcome(content);
+        return;
+    case 1:
+        buildMicrophone(content);
+        return;
+    case 2:
+        buildCallAudio(content);
+        return;
+    default:
+        buildReady(content);
+    }
+}
+
+void SetupWindow::buildWelcome(QVBoxLayout* content) {
+    content->addWidget(
+        text(L10n::filled("When a call starts in %@, Corvane asks whether to take notes. It records "
+                          "both sides, transcribes on this Mac and writes a summary with decisions "
+                          "and action items.",
+                          {controller_.appNames()}),
+             TextRole::body));
+    if (!demo_ && parts_.makeDemo)
+        demo_ = parts_.makeDemo();
+    if (demo_) {
+        content->addWidget(demo_);
+        demo_->show();
+    }
+    content->addWidget(
+        text(L10n::filled("Audio and transcripts stay in %@. Only transcript text is sent to your "
+                          "selected summary service.",
+                          {parts_.home}),
+             TextRole::footnote, true));
+}
+
+void SetupWindow::buildMicrophone(QVBoxLayout* content) {
+    content->addWidget(
+        text(L10n::text("It records your side of the call so the transcript can tell your words apart "
+                        "from everyone else's. macOS will ask you now."),
+             TextRole::body));
+    content->addWidget(statusRow(controller_.microphoneRow()));
+    if (controller_.showsMicrophoneHelp()) {
+        content->addWidget(
+            text(L10n::text("Without the microphone Corvane can still record the call audio, but "
+                            "your side will be missing."),
+                 TextRole::body));
+        auto* open = bordered(QStringLiteral("Open Microphone Settings…"), this,
+                              [this] { controller_.open(SettingsPane::microphone); });
+        open->setObjectName(QStringLiteral("openMicrophoneSettings"));
+        content->addLayout(buttonRow({open}));
+    }
+}
+
+void SetupWindow::buildCallAudio(QVBoxLayout* content) {
+    content->addWidget(
+        text(L10n::text("It records what the other people say, straight from the call app. macOS "
+                        "calls this Screen & System Audio Recording. Corvane asks only for the audio "
+                        "part and never sees your screen. You'll hear a short tone."),
+             TextRole::body));
+    content->addWidget(statusRow(controller_.callAudioRow()));
+    const auto guidance = controller_.callAudioGuidance();
+    if (guidance.text)
+        content->addWidget(text(*guidance.text, TextRole::meta, false, guidance.textSelectable));
+    if (guidance.opensSystemAudioSettings) {
+        auto* open = link(QStringLiteral("Open System Audio Settings…"), this,
+                          [this] { controller_.open(SettingsPane::audioCapture); });
+        open->setObjectName(QStringLiteral("openSystemAudioSettings"));
+        content->addLayout(buttonRow({open}));
+    }
+    if (guidance.continuesWithoutVerification) {
+        auto* skip = link(QStringLiteral("Continue Without Verification"), this,
+                          [this] { controller_.continueWithoutVerification(); });
+        skip->setObjectName(QStringLiteral("continueWithoutVerification"));
+        content->addLayout(buttonRow({skip}));
+    }
+}
+
+void SetupWindow::buildReady(QVBoxLayout* content) {
+    content->addWidget(
+        text(L10n::text("You'll get a prompt when a huddle starts. Try the microphone and the call "
+                        "audio now to see both tracks working."),
+             TextRole::body));
+    buildTrackTest(content);
+    buildNotifications(content);
+    for (QWidget* row : {loginItemRow_.data(), prerequisiteRows_.data()})
+        if (row) {
+            content->addWidget(row);
+            row->show();
+        }
+    if (controller_.showsSummaryAccountChoice()) {
+        auto* key = bordered(QStringLiteral("Use an API Key…"), this, [this] { controller_.useAnApiKey(); });
+        key->setObjectName(QStringLiteral("useAnApiKey"));
+        auto* skip =
+            bordered(QStringLiteral("Skip Summaries"), this, [this] { controller_.skipSummaries(); });
+        skip->setObjectName(QStringLiteral("skipSummaries"));
+        content->addLayout(buttonRow({key, skip}));
+        if (const auto& error = controller_.skipSummariesError())
+            content->addWidget(text(*error, TextRole::meta, false, true));
+    }
+    if (controller_.showsPrerequisitesMissing())
+        content->addWidget(
+            text(L10n::text("Calls can be recorded now. Transcription waits for setup; summaries "
+                            "wait for your chosen account."),
+                 TextRole::secondaryLine, true));
+}
+
+void SetupWindow::buildTrackTest(QVBoxLayout* content) {
+    using Kind = SetupWindowController::TrackTestBlock::Kind;
+    const auto block = controller_.trackTestBlock();
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("trackTest"));
+    auto* stack = new QVBoxLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(block.kind == Kind::running ? 12 : 8);
+    switch (block.kind) {
+    case Kind::afterYourCall:
+        stack->addWidget(text(block.lines.value(0), TextRole::meta, true));
+        break;
+    case Kind::running: {
+        stack->addWidget(text(block.lines.value(0), TextRole::secondaryLine));
+        const QString computer = L10n::text("Mac");
+        stack->addWidget(new LevelMeter(parts_.meter, LevelMeterModel::Form::wide, computer, computer));
+        break;
+    }
+    case Kind::success: {
+        auto* row = new SetupRow;
+        row->setObjectName(QStringLiteral("trackTestSuccess"));
+        Design::setAccessible(row, QAccessible::StaticText, block.lines.value(0));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        for (int track = 0; track < 2; ++track)
+            line->addWidget(symbolImage("checkmark.circle.fill", Symbol::Tone::secondary));
+        line->addWidget(new RowPart(block.lines.value(0)));
+        line->addStretch(1);
+        stack->addWidget(row);
+        if (!controller_.state().trackTestCelebrated())
+            QTimer::singleShot(0, this, [this] { controller_.trackTestSuccessShown(); });
+        break;
+    }
+    case Kind::start:
+    case Kind::verdict:
+    case Kind::failure:
+        for (const QString& line : block.lines)
+            stack->addWidget(text(line, TextRole::meta, false, block.linesSelectable));
+        break;
+    }
+    QList<QAbstractButton*> buttons;
+    for (const QString& key : block.buttons) {
+        auto* button = bordered(key, this, [this, key] { controller_.press(key); });
+        button->setObjectName(QStringLiteral("trackTest:") + key);
+        buttons.append(button);
+    }
+    if (!buttons.isEmpty())
+        stack->addLayout(buttonRow(buttons));
+    content->addWidget(area);
+}
+
+void SetupWindow::buildNotifications(QVBoxLayout* content) {
+    auto* row = new SetupRow;
+    row->setObjectName(QStringLiteral("notificationsRow"));
+    const QString label = controller_.notificationsLabel();
+    Design::setAccessible(row, QAccessible::Grouping, label);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 12, 0, 12);
+    line->addWidget(symbolImage("bell", Symbol::Tone::inherited));
+    line->addWidget(text(label, TextRole::body), 1);
+    switch (controller_.state().notifications()) {
+    case NotificationRowStatus::checking:
+        line->addWidget(spinner());
+        break;
+    case NotificationRowStatus::canAsk: {
+        auto* allow = bordered(QStringLiteral("Allow Notifications…"), this,
+                               [this] { controller_.allowNotifications(); });
+        allow->setObjectName(QStringLiteral("allowNotifications"));
+        line->addWidget(allow);
+        break;
+    }
+    case NotificationRowStatus::on:
+        line->addWidget(symbolImage("checkmark.circle.fill", Symbol::Tone::secondary));
+        line->addWidget(text(L10n::text("On"), TextRole::body, true));
+        break;
+    case NotificationRowStatus::off: {
+        line->addWidget(text(L10n::text("Off"), TextRole::body, true));
+        auto* open = link(QStringLiteral("Open Notification Settings…"), this,
+                          [this] { controller_.open(SettingsPane::notifications); });
+        open->setObjectName(QStringLiteral("openNotificationSettings"));
+        line->addWidget(open);
+        break;
+    }
+    }
+    content->addWidget(row);
+}
+
+} // namespace corvane
+
+#include "SetupWindow.moc"

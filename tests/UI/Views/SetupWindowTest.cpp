@@ -1,0 +1,326 @@
+// The setup window drawn offscreen from fixture states: each page and the states of its checks,
+// what a screen reader reads of it, and a PNG of each main state under the build tree.
+#include "UI/SetupWindow.h"
+
+#include "ViewTestSupport.h"
+
+#include "Audio/LevelMonitor.h"
+#include "Support/AppPreferences.h"
+#include "Support/ManualClock.h"
+#include "UI/ViewModels/SetupWindowController.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Fixture {
+    ManualClock clock;
+    AppPreferences preferences{PreferenceStore::memory()};
+    std::shared_ptr<LevelMonitor> monitor =
+        std::make_shared<LevelMonitor>([] { return std::optional<CaptureSample>(); }, clock, clock);
+    MicrophoneAuthorization microphone = MicrophoneAuthorization::authorized;
+    bool callActive = false, verified = false, missing = false;
+    std::optional<bool> server = true;
+    QList<PrerequisiteCheck> checks;
+    SetupWindowController::AudioCheckCompletion pending;
+    std::optional<QString> writeError;
+    std::vector<SettingsPane> panes;
+
+    std::unique_ptr<SetupWindowController>
+    controller(int page, std::optional<NotificationRowStatus> forced = std::nullopt) {
+        SetupWindowController::Services s;
+        s.timers = &clock;
+        s.liveMicrophone = [this] { return microphone; };
+        s.readNotificationServer = [this](std::function<void(bool)> answer) {
+            if (server)
+                answer(*server);
+        };
+        s.callActive = [this] { return callActive; };
+        s.callAudioVerified = [this] { return verified; };
+        s.assistiveNavigation = [] { return false; };
+        s.runAudioCheck = [this](bool, bool, SetupWindowController::AudioCheckCompletion done) {
+            pending = std::move(done);
+        };
+        s.checks = [this] { return checks; };
+        s.prerequisitesAreMissing = [this] { return missing; };
+        s.openSettings = [this](SettingsPane pane) { panes.push_back(pane); };
+        s.turnSummariesOff = [this](std::function<void(std::optional<QString>)> done) { done(writeError); };
+        s.appNames = [] { return QStringLiteral("Zoom, Slack and Microsoft Teams"); };
+        auto made = std::make_unique<SetupWindowController>(std::move(s), page, forced, std::nullopt);
+        made->shown();
+        return made;
+    }
+    SetupWindow::Parts parts() {
+        SetupWindow::Parts p;
+        p.meter = {monitor, &preferences, &clock, &clock};
+        p.preferences = &preferences;
+        p.home = QStringLiteral("/home/ada/.local/share/corvane");
+        return p;
+    }
+    void answer(AudioCheckOutcome outcome) {
+        auto done = std::move(pending);
+        done(outcome);
+    }
+};
+
+bool hasButton(SetupWindow& window, const QString& title) {
+    for (auto* button : window.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&window) && button->text() == title)
+            return true;
+    return false;
+}
+
+QAbstractButton* button(SetupWindow& window, const QString& title) {
+    for (auto* found : window.findChildren<QAbstractButton*>())
+        if (found->isVisibleTo(&window) && found->text() == title)
+            return found;
+    return nullptr;
+}
+
+AudioCheckOutcome heard(std::optional<bool> mic, bool call) {
+    return AudioCheckOutcome::completed({mic, call});
+}
+
+} // namespace
+
+TEST(SetupWindow, EachPageShowsItsTitleTextsAndFooter) {
+    Fixture f;
+    f.microphone = MicrophoneAuthorization::denied;
+    auto controller = f.controller(0);
+    ViewHarness<SetupWindow> h(*controller, f.parts());
+    h.view().resize(560, 600);
+    auto names = h.names();
+    EXPECT_TRUE(names.contains("Corvane lives in your menu bar.")) << h.describe().toStdString();
+    EXPECT_TRUE(names.contains("Step 1 of 4"));
+    EXPECT_TRUE(names.contains("Continue"));
+    EXPECT_TRUE(h.view().primaryButton()->isDefault());
+    EXPECT_TRUE(h.describe().contains("Heading Corvane lives in your menu bar."))
+        << h.describe().toStdString();
+    EXPECT_TRUE(h.describe().contains("transcribes on this computer")) << h.describe().toStdString();
+    EXPECT_TRUE(h.describe().contains("/home/ada/.local/share/corvane"));
+    h.snapshot("setup-page0");
+
+    h.view().primaryButton()->click();
+    h.settle();
+    names = h.names();
+    EXPECT_TRUE(names.contains("Corvane needs your microphone."));
+    EXPECT_TRUE(names.contains("Microphone, Denied")) << h.describe().toStdString();
+    EXPECT_FALSE(names.contains("Microphone")) << "the row's parts are read as one element";
+    EXPECT_TRUE(names.contains("Open Microphone Settings…"));
+    EXPECT_TRUE(names.contains("Continue Anyway"));
+    EXPECT_TRUE(h.describe().contains("Corvane records the microphone your sound server offers."));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(h.view().pageTitle()));
+    button(h.view(), "Open Microphone Settings…")->click();
+    EXPECT_EQ(f.panes, std::vector<SettingsPane>({SettingsPane::microphone}));
+    h.snapshot("setup-page1-denied");
+
+    h.view().primaryButton()->click();
+    h.settle();
+    EXPECT_TRUE(h.names().contains("System Audio Recording, Waiting"));
+    EXPECT_TRUE(h.describe().contains("never sees your screen"));
+    h.snapshot("setup-page2-idle");
+}
+
+TEST(SetupWindow, PageTwoShowsEachStateOfTheCallAudioCheck) {
+    struct Case {
+        const char* name;
+        std::optional<AudioCheckOutcome> outcome; // empty: still checking
+        bool callActive;
+        QStringList shown, absent;
+    };
+    const Case cases[] = {
+        {"checking",
+         std::nullopt,
+         false,
+         {"System Audio Recording, Checking…"},
+         {"Continue Without Verification"}},
+        {"not-confirmed",
+         heard(std::nullopt, false),
+         false,
+         {"System Audio Recording, Not confirmed", "Check your output device and try again.",
+          "Open System Audio Settings…", "Continue Without Verification", "Check Again"},
+         {}},
+        {"failed",
+         AudioCheckOutcome::failed("The sound server closed the connection"),
+         false,
+         {"The sound server closed the connection", "Continue Without Verification", "Check Again"},
+         {"Open System Audio Settings…"}},
+        {"timed-out",
+         AudioCheckOutcome::timedOut(),
+         false,
+         {"The audio check did not finish. Check that the sound server is running, then check again."},
+         {}},
+        {"during-call",
+         AudioCheckOutcome::cancelledByCall(),
+         true,
+         {"Finish this step after your call"},
+         {"Continue", "Continue Without Verification"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        auto controller = f.controller(2);
+        ViewHarness<SetupWindow> h(*controller, f.parts());
+        h.view().resize(560, 600);
+        h.view().primaryButton()->click();
+        f.callActive = c.callActive;
+        if (c.outcome)
+            f.answer(*c.outcome);
+        h.settle();
+        const auto names = h.names();
+        const QString tree = h.describe();
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(names.contains(text) || tree.contains(text))
+                << c.name << ": " << text.toStdString() << "\n"
+                << tree.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(hasButton(h.view(), text)) << c.name << ": " << text.toStdString();
+        EXPECT_EQ(h.view().primaryButton()->isEnabled(), c.outcome.has_value()) << c.name;
+        h.snapshot(QStringLiteral("setup-page2-") + c.name);
+    }
+}
+
+TEST(SetupWindow, TheReadyPageShowsTheTrackTestNotificationsAndSummaryChoice) {
+    struct Case {
+        const char* name;
+        std::optional<AudioCheckOutcome> outcome; // empty: running
+        MicrophoneAuthorization microphone;
+        QStringList shown, buttons;
+    };
+    const Case cases[] = {
+        {"running",
+         std::nullopt,
+         MicrophoneAuthorization::authorized,
+         {"Say something while the meters run"},
+         {}},
+        {"success", heard(true, true), MicrophoneAuthorization::authorized, {"Both tracks are working."}, {}},
+        {"both-silent",
+         heard(false, false),
+         MicrophoneAuthorization::denied,
+         {"We didn't hear you. Try again and say something.", "Nothing arrived on the call track"},
+         {"Try Again", "Open Microphone Settings…", "Open System Audio Settings…"}},
+        {"call-silent",
+         heard(true, false),
+         MicrophoneAuthorization::authorized,
+         {"Nothing arrived on the call track"},
+         {"Open System Audio Settings…", "Check Again"}},
+        {"you-silent",
+         heard(false, true),
+         MicrophoneAuthorization::authorized,
+         {"We didn't hear you. Try again and say something."},
+         {"Try Again"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.microphone = c.microphone;
+        auto controller = f.controller(3);
+        ViewHarness<SetupWindow> h(*controller, f.parts());
+        h.view().resize(560, 600);
+        EXPECT_TRUE(hasButton(h.view(), "Test Both Tracks")) << c.name;
+        button(h.view(), "Test Both Tracks")->click();
+        if (c.outcome)
+            f.answer(*c.outcome);
+        h.settle();
+        const auto names = h.names();
+        const QString tree = h.describe();
+        EXPECT_TRUE(names.contains("Corvane is listening for Zoom, Slack and Microsoft Teams.")) << c.name;
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(names.contains(text) || tree.contains(text))
+                << c.name << ": " << text.toStdString() << "\n"
+                << tree.toStdString();
+        QStringList trackButtons;
+        for (auto* found : h.view().findChildren<QAbstractButton*>())
+            if (found->isVisibleTo(&h.view()) && found->objectName().startsWith("trackTest:"))
+                trackButtons.append(found->text());
+        EXPECT_EQ(trackButtons, c.buttons) << c.name;
+        if (QString(c.name) == "success") {
+            EXPECT_TRUE(controller->state().trackTestCelebrated());
+        }
+        if (QString(c.name) == "running") {
+            EXPECT_TRUE(tree.contains("Computer")) << tree.toStdString();
+        }
+        h.snapshot(QStringLiteral("setup-page3-") + c.name);
+    }
+}
+
+TEST(SetupWindow, TheNotificationsRowAndTheSummaryAccountChoice) {
+    struct Case {
+        const char* name;
+        std::optional<NotificationRowStatus> forced;
+        std::optional<bool> server;
+        QStringList shown;
+        const char* button; // nullptr: none in the row
+    };
+    const Case cases[] = {
+        {"checking", std::nullopt, std::nullopt, {"Show call notes as banners"}, nullptr},
+        {"ask", NotificationRowStatus::canAsk, true, {}, "Allow Notifications…"},
+        {"on", std::nullopt, true, {"On"}, nullptr},
+        {"off", std::nullopt, false, {"Off"}, "Open Notification Settings…"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.server = c.server;
+        auto controller = f.controller(3, c.forced);
+        ViewHarness<SetupWindow> h(*controller, f.parts());
+        const auto names = h.names();
+        EXPECT_TRUE(names.contains("Show call notes as banners")) << c.name;
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(names.contains(text) || h.describe().contains(text))
+                << c.name << ": " << text.toStdString();
+        if (c.button) {
+            EXPECT_TRUE(hasButton(h.view(), c.button)) << c.name;
+        }
+        if (c.forced) {
+            button(h.view(), c.button)->click();
+            EXPECT_EQ(controller->state().notifications(), NotificationRowStatus::canAsk);
+        }
+    }
+
+    Fixture f;
+    PrerequisiteCheck login;
+    login.name = "claude-login";
+    f.checks = {login};
+    f.missing = true;
+    f.writeError = "summary.backend: the tool refused \"none\"";
+    auto controller = f.controller(3);
+    ViewHarness<SetupWindow> h(*controller, f.parts());
+    h.view().resize(560, 700);
+    EXPECT_TRUE(hasButton(h.view(), "Use an API Key…"));
+    button(h.view(), "Skip Summaries")->click();
+    h.settle();
+    EXPECT_TRUE(h.describe().contains("summary.backend: the tool refused")) << h.describe().toStdString();
+    EXPECT_TRUE(h.describe().contains("Calls can be recorded now."));
+    h.snapshot("setup-page3-summary-choice");
+
+    login.name = "openai-key";
+    f.checks = {login};
+    auto without = f.controller(3);
+    ViewHarness<SetupWindow> g(*without, f.parts());
+    EXPECT_FALSE(hasButton(g.view(), "Use an API Key…"));
+}
+
+TEST(SetupWindow, DarkAndLargestTextKeepTheFrameLimits) {
+    for (const double scale : {1.0, 2.0}) {
+        Fixture f;
+        f.preferences.setTextScale(scale);
+        f.microphone = MicrophoneAuthorization::denied;
+        auto controller = f.controller(1);
+        setAppearance(Appearance::dark);
+        ViewHarness<SetupWindow> h(*controller, f.parts());
+        EXPECT_EQ(h.view().minimumWidth(), int(560 * scale));
+        EXPECT_EQ(h.view().minimumHeight(), 560);
+        h.view().resize(h.view().minimumWidth(), 600);
+        h.snapshot(scale > 1 ? QStringLiteral("setup-page1-dark-largest")
+                             : QStringLiteral("setup-page1-dark"));
+        controller->state().setPage(3);
+        h.settle();
+        h.snapshot(scale > 1 ? QStringLiteral("setup-page3-dark-largest")
+                             : QStringLiteral("setup-page3-dark"));
+    }
+}

@@ -1,6 +1,7 @@
 #include "tools/DevCommands.h"
 
 #include "Support/Log.h"
+#include "Support/QAHooks.h"
 
 #include <QTextStream>
 
@@ -44,6 +45,13 @@ int run(const QString& name, const QStringList& args) {
     const int status = it->second.command(args);
     Log::waitUntilWritten();
     return status;
+}
+
+std::optional<double> showingSeconds(const QString& text) {
+    const auto number = QAHooks::number(text);
+    if (!number || !(*number >= 0) || *number > 86400)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace corvane::devtool

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::devtool {
 
@@ -19,6 +20,9 @@ struct Registration {
 bool draws(const QString& name);
 
 int run(const QString& name, const QStringList& args);
+
+// How long a command that shows something on screen keeps it: a number of seconds from 0 to a day.
+std::optional<double> showingSeconds(const QString& text);
 int usage();
 
 } // namespace corvane::devtool

@@ -2,7 +2,6 @@
 
 #include "Support/AppPreferences.h"
 #include "Support/Log.h"
-#include "Support/QAHooks.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"
 #include "UI/Panels/PanelStandIns.h"
@@ -74,8 +73,8 @@ Registration panelsCommand(
             if (i + 1 >= args.size())
                 return usageError();
             if (args[i] == "--seconds") {
-                const auto number = QAHooks::number(args[i + 1]);
-                if (!number || !(*number >= 0) || *number > 86400)
+                const auto number = showingSeconds(args[i + 1]);
+                if (!number)
                     return usageError();
                 seconds = *number;
             } else if (args[i] == "--kind") {

@@ -2,7 +2,6 @@
 
 #include "Platform/ScreenReaderStatus.h"
 #include "Support/AppPreferences.h"
-#include "Support/QAHooks.h"
 #include "UI/Design/SharedViewsGallery.h"
 #include "UI/Design/TextScaleRoot.h"
 
@@ -30,8 +29,8 @@ Registration viewsCommand(
             if (i + 1 >= args.size())
                 return usageError();
             if (args[i] == "--seconds") {
-                const auto number = QAHooks::number(args[i + 1]);
-                if (!number || !(*number >= 0) || *number > 86400)
+                const auto number = showingSeconds(args[i + 1]);
+                if (!number)
                     return usageError();
                 seconds = *number;
             } else if (args[i] == "--png") {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -118,6 +119,33 @@ struct FinalizationGate {
 
 inline const WatchedApp zoom{"Zoom", "us.zoom.xos", true, false};
 inline const WatchedApp slackApp{"Slack", "com.tinyspeck.slackmacgap", true, false};
+
+// Holds a serial queue until released: what is queued behind it waits.
+class QueueHold {
+public:
+    explicit QueueHold(SerialQueue& queue) {
+        queue.async([state = state_] {
+            std::unique_lock lock(state->mutex);
+            state->opened.wait(lock, [&] { return state->open; });
+        });
+    }
+    ~QueueHold() { release(); }
+    void release() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->open = true;
+        }
+        state_->opened.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 // One application model over the simulated audio system, a manual clock, in-memory preferences,
 // recording surfaces, a validator that answers from `config`, and the fake command line tool.

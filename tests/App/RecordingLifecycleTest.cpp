@@ -9,32 +9,6 @@ using namespace corvane::test;
 namespace {
 
 // Keeps the capture queue busy until released, so that starts and stops queue up behind it.
-class QueueHold {
-public:
-    explicit QueueHold(SerialQueue& queue) {
-        queue.async([state = state_] {
-            std::unique_lock lock(state->mutex);
-            state->opened.wait(lock, [&] { return state->open; });
-        });
-    }
-    ~QueueHold() { release(); }
-    void release() {
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->open = true;
-        }
-        state_->opened.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 class RecordingLifecycle : public AppModelHarness {
 protected:
     QString recordManually() {

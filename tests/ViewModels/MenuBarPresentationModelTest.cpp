@@ -24,8 +24,11 @@ TEST_F(MenuBarPresentationModelTest, FollowsARecordingAndAnnouncesOnlyItsStartAn
     EXPECT_EQ(rawValue(presentation->snapshot().glyph), "listening");
     EXPECT_EQ(presentation->snapshot().accessibilityValue, "Listening for Zoom and Slack");
 
+    // The start waits behind a held capture queue, so the glyph has its turn to show it.
+    auto hold = std::make_unique<QueueHold>(internals().capture().queue());
     model->startRecording(std::nullopt, "Standup", "the menu");
     ASSERT_TRUE(processEventsUntil([&] { return presentation->snapshot().glyph == MenuBarGlyph::starting; }));
+    hold->release();
     waitForLiveRecording();
     ASSERT_TRUE(
         processEventsUntil([&] { return presentation->snapshot().glyph == MenuBarGlyph::recording; }));

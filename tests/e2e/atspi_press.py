@@ -11,6 +11,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+from atspi_windows import windows_of  # noqa: E402
+
 
 def find(accessible, name, depth):
     if accessible is None or depth > 30:
@@ -28,15 +30,9 @@ def find(accessible, name, depth):
 
 def main():
     pid, name = int(sys.argv[1]), sys.argv[2]
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        button = find(app, name, 0)
+    for window in windows_of(pid):
+        # The windows sit one level below their application.
+        button = find(window, name, 1)
         if button is not None:
             action = button.get_action_iface()
             if action is not None and Atspi.Action.get_n_actions(action) > 0:

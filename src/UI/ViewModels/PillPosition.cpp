@@ -1,5 +1,7 @@
 #include "UI/ViewModels/PillPosition.h"
 
+#include "Support/DecimalText.h"
+
 #include <QList>
 #include <QLocale>
 
@@ -7,24 +9,13 @@
 
 namespace corvane::PillPosition {
 
-namespace {
-
-QString number(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-} // namespace
-
 QString key(const std::optional<QString>& screenName) {
     const QString name = screenName && !screenName->isEmpty() ? *screenName : QStringLiteral("default");
     return QStringLiteral("pillPosition.") + name;
 }
 
 QString format(QPointF point) {
-    return number(point.x()) + u',' + number(point.y());
+    return shortestDecimal(point.x()) + u',' + shortestDecimal(point.y());
 }
 
 std::optional<QPointF> parse(const QString& text) {

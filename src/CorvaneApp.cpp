@@ -47,9 +47,12 @@
 #include "UI/Calls/WindowUndoStack.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/Pill/FloatingPillHost.h"
+#include "UI/Pill/RecordingPillView.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/SetupWindow.h"
@@ -127,6 +130,8 @@ CorvaneApp::~CorvaneApp() {
     notifier_.reset();
     notificationCenter_.reset();
     screenReader_.reset();
+    // The pill's card reads its controller to the end.
+    pillHost_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -196,8 +201,8 @@ std::optional<int> CorvaneApp::launch() {
     if (!QAMode::isActive())
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
-    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
     buildNotices();
+    buildPill();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -354,6 +359,29 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
         setup_->deleteLater();
     setup_ = controller;
     QTimer::singleShot(0, controller, &SetupWindowController::shown);
+}
+
+void CorvaneApp::buildPill() {
+    // A pill is built only when the model shows one, so the model exists by then.
+    pillHost_ = std::make_unique<FloatingPillHost>([this](RecordingPillController& controller) -> QWidget* {
+        AppModel* model = model_.get();
+        RecordingPillView::Services services;
+        services.meters.monitor = model->levelMonitorHandle();
+        services.meters.preferences = &model->preferences();
+        services.health.openSetup = [model] { model->open(AppWindow::setup); };
+        services.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+        auto* view = new RecordingPillView(controller, std::move(services));
+        textScaleRoot(view, model->preferences());
+        return view;
+    });
+    RecordingPillController::Services pill;
+    pill.timers = &TimerScheduler::main();
+    pill.host = pillHost_.get();
+    NoticePanelController* notices = notices_.get();
+    pill.leavingNotices = [notices] {
+        return RecordingPillController::LeavingNotices{notices->leaving(), notices->leavingSince()};
+    };
+    pill_ = std::make_unique<RecordingPillController>(std::move(pill));
 }
 
 void CorvaneApp::buildNotices() {

@@ -36,6 +36,7 @@ class ShellWindow;
 class NotificationCenter;
 class SystemNotifier;
 class FloatingNoticeHost;
+class FloatingPillHost;
 class NoticePanelController;
 class ToastPanelController;
 class SimAudioScript;
@@ -86,6 +87,7 @@ private:
     // Early in the launch, before any view that shows a tip exists.
     void configureTips();
     void buildNotices();
+    void buildPill();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<FloatingPillHost> pillHost_;
     std::unique_ptr<ScreenReaderStatus> screenReader_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<SystemNotifier> notifier_;

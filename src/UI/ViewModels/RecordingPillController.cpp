@@ -240,11 +240,25 @@ RecordingPillController::Row RecordingPillController::row() const {
 }
 
 const LaneState& RecordingPillController::you() const {
+    if (previewLanes_)
+        return previewLanes_->first;
     return levels_ ? levels_->you() : silentLane;
 }
 
 const LaneState& RecordingPillController::call() const {
+    if (previewLanes_)
+        return previewLanes_->second;
     return levels_ ? levels_->call() : silentLane;
+}
+
+void RecordingPillController::preview(const RecordingPillContent::Inputs& inputs) {
+    recording_ = inputs.recording;
+    savedMoment_ = inputs.savedMoment;
+    pillRow_ = inputs.pillRow;
+    previewLanes_ = std::pair(inputs.you, inputs.call);
+    emit contentChanged();
+    emit youChanged();
+    emit callChanged();
 }
 
 RecordingPillContent::Inputs RecordingPillController::content() const {

@@ -121,6 +121,9 @@ public:
     // The context menu's "Hide Until Next Recording": the next recording shows the pill again.
     Q_INVOKABLE void hideUntilNextRecording();
 
+    // Shows fixed content without a model, for previews and snapshots; the commands do nothing.
+    void preview(const RecordingPillContent::Inputs& inputs);
+
     // --- the panel ---
     // The host's report of a move of the panel; byUser while the user drags it. Only the user's
     // drag is remembered, per screen, and moves the notices along.
@@ -164,6 +167,7 @@ private:
     std::optional<RecordingState> recording_;
     std::optional<SavedMoment> savedMoment_;
     std::optional<PillRow> pillRow_;
+    std::optional<std::pair<LaneState, LaneState>> previewLanes_;
     std::unique_ptr<Timer> holdTimer_;
 };
 

@@ -50,6 +50,7 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
+#include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/Pill/FloatingPillHost.h"
 #include "UI/Pill/RecordingPillView.h"
@@ -64,6 +65,7 @@
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/MenuBarPanelController.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/SetupWindowController.h"
@@ -116,6 +118,8 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    menuBarPanel_.reset();
+    panelController_.reset();
     menuBar_.reset();
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
@@ -505,16 +509,39 @@ void CorvaneApp::buildShell() {
             buildSetupWindow(window);
     });
 
+    // Built without a tray too: the QA harness previews it.
+    buildMenuBarPanel();
     if (!TrayIcon::isAvailable()) {
         Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));
         return;
     }
     TrayController::Host tray;
     static_cast<AppCommands&>(tray) = menu;
+    tray.panel = menuBarPanel_.get();
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
     tray_ = std::make_unique<TrayIcon>(*trayController_, menuBar_.get());
     windows_->registerOpeners(QStringLiteral("the menu bar item"));
+}
+
+void CorvaneApp::buildMenuBarPanel() {
+    AppModel* model = model_.get();
+    panelController_ = std::make_unique<MenuBarPanelController>(Clock::system(), TimerScheduler::main());
+    MenuBarPanelController::Actions extra;
+    extra.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    // The ordinary quit: the model stops a running recording first.
+    extra.quit = [] { QCoreApplication::quit(); };
+    panelController_->follow(*model, std::move(extra));
+    MenuBarPanelWindow::Services panel;
+    panel.controller = panelController_.get();
+    panel.preferences = &model->preferences();
+    panel.hero.meters.monitor = model->levelMonitorHandle();
+    panel.hero.meters.preferences = &model->preferences();
+    panel.hero.health.openSetup = [model] { model->open(AppWindow::setup); };
+    panel.hero.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    panel.trayGeometry = [this] { return tray_ ? tray_->geometry() : QRect(); };
+    panel.forcedHeight = QAHooks::forcedPanelHeight();
+    menuBarPanel_ = std::make_unique<MenuBarPanelWindow>(std::move(panel));
 }
 
 void CorvaneApp::registerLinks() {

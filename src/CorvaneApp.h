@@ -42,6 +42,8 @@ class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class MenuBarPanelController;
+class MenuBarPanelWindow;
 class MenuBarPresentation;
 class TrayController;
 class TrayIcon;
@@ -77,6 +79,8 @@ public:
     RecordingPillController* pill() const { return pill_.get(); }
     // The tray item's state; null before the shell is built.
     MenuBarPresentation* menuBar() const { return menuBar_.get(); }
+    // The menu-bar panel: the tray's popup, and the QA harness's preview (showPreview()).
+    MenuBarPanelWindow* menuBarPanel() const { return menuBarPanel_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -88,6 +92,7 @@ private:
     void configureTips();
     void buildNotices();
     void buildPill();
+    void buildMenuBarPanel();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -135,6 +140,8 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
     std::unique_ptr<MenuBarPresentation> menuBar_;
+    std::unique_ptr<MenuBarPanelController> panelController_;
+    std::unique_ptr<MenuBarPanelWindow> menuBarPanel_;
     std::unique_ptr<TrayController> trayController_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;

@@ -130,7 +130,7 @@ void HeroBlock::build() {
     case HeroContent::Line::recording:
     case HeroContent::Line::clock:
         line_ = new QLabel(content_.lineText, text_);
-        line_->setWordWrap(content_.line == HeroContent::Line::text);
+        line_->setWordWrap(content_.line != HeroContent::Line::clock);
         Design::setTextRole(line_, TextRole::secondaryLine);
         Design::setForeground(line_, content_.linePrimary ? HierarchicalStyle::primary
                                                           : HierarchicalStyle::secondary);
@@ -230,6 +230,7 @@ void HeroBlock::refreshAccessibleName() {
 }
 
 void HeroBlock::applyScale() {
+    appliedFactor_ = Design::scale(this).factor();
     const int eight = scaled(this, 8);
     static_cast<QBoxLayout*>(layout())->setSpacing(eight);
     if (auto* one = static_cast<QBoxLayout*>(rowOne_->layout()))
@@ -246,7 +247,10 @@ void HeroBlock::applyScale() {
 }
 
 bool HeroBlock::event(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish)
+    // A text scale root attached or changed above: the spacings follow on the next layout.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
+         event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
+        appliedFactor_ != Design::scale(this).factor())
         applyScale();
     return QWidget::event(event);
 }

@@ -46,6 +46,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    double appliedFactor_ = 0;
     void build();
     void applyScale();
     void refreshAccessibleName();

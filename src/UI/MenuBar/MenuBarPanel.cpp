@@ -37,9 +37,21 @@ QLabel* label(const QString& text, TextRole role, std::optional<TextWeight> weig
     return made;
 }
 
+// A row button as tall as what it holds.
+class RecentRowButton : public RowButton {
+public:
+    explicit RecentRowButton(QWidget* parent) : RowButton(QString(), parent) {}
+    QSize sizeHint() const override {
+        return layout() ? layout()->totalSizeHint().expandedTo(RowButton::sizeHint()) : RowButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->totalMinimumSize() : RowButton::minimumSizeHint();
+    }
+};
+
 // One recent call: its children only draw, the row takes the clicks.
 QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget* parent) {
-    auto* button = new RowButton(QString(), parent);
+    auto* button = new RecentRowButton(parent);
     button->setObjectName(QStringLiteral("recent-") + row.id);
     Design::setTextRole(button, TextRole::body);
     auto* line = new QHBoxLayout(button);
@@ -122,11 +134,14 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     column_->addWidget(empty_);
 
     auto* footer = new QHBoxLayout;
+    // The button draws its title or its icon: the gear stands beside it.
+    auto* gear = new SymbolImage(Symbol{QStringLiteral("gearshape"), std::nullopt, Symbol::Tone::inherited},
+                                 std::nullopt, TextWeight::regular, this);
+    Design::setTextRole(gear, TextRole::meta);
+    footer->addWidget(gear);
     auto* settings =
         new ShapeAwareButton(ShapeAwareButton::Variant::borderless, L10n::text("Settings"), this);
     Design::setTextRole(settings, TextRole::meta);
-    settings->setIcon(QIcon(QPixmap::fromImage(
-        Design::renderSymbol(QStringLiteral("gearshape"), 16, 2.0, palette().color(QPalette::WindowText)))));
     connect(settings, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openSettings);
     footer->addWidget(settings);
     footer->addStretch(1);
@@ -134,6 +149,7 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     Design::setTextRole(quit, TextRole::meta);
     connect(quit, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::quit);
     quit_ = quit;
+    footer->addWidget(quit);
     column_->addLayout(footer);
 
     connect(&controller_, &MenuBarPanelController::heroStateChanged, this, &MenuBarPanel::rebuildHero);
@@ -185,14 +201,22 @@ void MenuBarPanel::setHeightLimit(double limit) {
     limit_ = std::isfinite(limit) && limit > 0 ? limit : 1e9;
     // The list takes its rows' height, unless the bounded panel makes it scroll.
     const int rows = contentHeight();
+    const auto measure = [this] {
+        recent_->layout()->invalidate();
+        column_->invalidate();
+        return column_->sizeHint().height();
+    };
     scroll_->setFixedHeight(rows);
-    const int total = QWidget::sizeHint().height();
-    if (total > limit_)
+    const int total = measure();
+    if (total > limit_) {
         scroll_->setFixedHeight(std::max(0, rows - int(std::ceil(total - limit_))));
+        measure();
+    }
     updateGeometry();
 }
 
 void MenuBarPanel::applyScale() {
+    appliedFactor_ = Design::scale(this).factor();
     column_->setSpacing(scaled(this, 16));
     setFixedWidth(int(std::lround(Design::floatingWidth(340, Design::scale(this)))));
 }
@@ -203,8 +227,15 @@ QSize MenuBarPanel::sizeHint() const {
     return size;
 }
 
+int MenuBarPanel::heightForWidth(int width) const {
+    return int(std::min<double>(QWidget::heightForWidth(width), limit_));
+}
+
 bool MenuBarPanel::event(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
+    // A text scale root attached or changed above: the spacings and width follow.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
+         event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
+        appliedFactor_ != Design::scale(this).factor()) {
         applyScale();
         setHeightLimit(limit_);
     }

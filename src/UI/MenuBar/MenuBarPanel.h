@@ -34,11 +34,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    double appliedFactor_ = 0;
     void rebuildHero();
     void rebuildRecent();
     void applyScale();

@@ -1,6 +1,6 @@
 // corvane-app on a private desktop with a tray host: a recording started by a link shows the
 // recording pill, one accessible element whose "Stop" action ends the recording, while the tray
-// item's tooltip tells what is recorded.
+// item's tooltip tells what is recorded and a click on the item opens the menu-bar panel.
 #include "AppSession.h"
 #include "TestSupport.h"
 
@@ -31,10 +31,13 @@ std::optional<QJsonObject> named(const AppSession& desktop, qint64 pid, const QS
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }
 
-QString trayToolTip(const AppSession& desktop, const QString& service) {
+QString trayItem(const AppSession& desktop, const QString& service, const QString& what = {}) {
     QProcess reader;
     reader.setProcessEnvironment(desktop.environment());
-    reader.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/sni_tooltip.py", service});
+    QStringList arguments{CORVANE_SOURCE_DIR "/tests/e2e/sni_tooltip.py", service};
+    if (!what.isEmpty())
+        arguments << what;
+    reader.start("/usr/bin/python3", arguments);
     if (!reader.waitForFinished(20'000) || reader.exitCode() != 0)
         return {};
     return QString::fromUtf8(reader.readAllStandardOutput());
@@ -83,11 +86,20 @@ TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTray
     QString tip;
     EXPECT_TRUE(processEventsUntil(
         [&] {
-            tip = trayToolTip(*desktop, service);
+            tip = trayItem(*desktop, service);
             return tip.contains("Recording Zoom");
         },
         20'000))
         << tip.toStdString();
+
+    // A click on the tray item opens the panel, whose footer offers to stop and quit.
+    trayItem(*desktop, service, "activate");
+    ASSERT_TRUE(desktop->waitForLog("menu-bar panel: opened at"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return named(*desktop, app.processId(), "Stop Recording and Quit").has_value(); }, 20'000));
+    EXPECT_TRUE(named(*desktop, app.processId(), "Your microphone level").has_value())
+        << "the hero's meter is there";
 
     ASSERT_TRUE(named(*desktop, app.processId(), "Recording Zoom, ", "Stop"));
     ASSERT_TRUE(processEventsUntil(

@@ -27,10 +27,11 @@ constexpr double cornerRadius = 12;
 // comes this soon after is the same one.
 constexpr qint64 secondClickMs = 300;
 
-// The popup's window: the panel on a rounded card in the window colour.
+// The popup's window: the panel on a rounded card in the window colour. A tool window rather
+// than a Qt popup, which assistive technologies never see; it closes when it loses activation.
 class PanelPopup : public QWidget {
 public:
-    PanelPopup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+    PanelPopup() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowTitle(L10n::text("Corvane"));
     }
@@ -115,6 +116,8 @@ void MenuBarPanelWindow::open() {
     const QRectF frame = placement(QSizeF(popup_->sizeHint()));
     popup_->setGeometry(frame.toAlignedRect());
     popup_->show();
+    popup_->raise();
+    popup_->activateWindow();
     Log::info(QStringLiteral("menu-bar panel: opened at x=%1 y=%2 %3x%4")
                   .arg(frame.x())
                   .arg(frame.y())
@@ -143,6 +146,9 @@ bool MenuBarPanelWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == popup_) {
         if (event->type() == QEvent::Hide)
             closedAt_.start();
+        // A click anywhere else (the tray icon too) takes the activation away.
+        if (event->type() == QEvent::WindowDeactivate && popup_->isVisible())
+            close();
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             close();
             return true;

@@ -22,9 +22,10 @@ class FloatingPanel;
 class MenuBarPanel;
 class MenuBarPanelController;
 
-// Where the menu-bar panel opens: a popup under the tray icon (or at the top right of the screen
-// with the pointer), closed by a click outside it, Escape, a second click on the icon or a control
-// that leads elsewhere. The QA harness shows the same view in a floating preview instead.
+// Where the menu-bar panel opens: a frameless window under the tray icon (or at the top right of
+// the screen with the pointer) that takes the keyboard, closed when another window takes it (a
+// click outside), by Escape, a second click on the icon or a control that leads elsewhere. The QA harness
+// shows the same view in a floating preview instead.
 class MenuBarPanelWindow : public QObject, public MenuBarPanelHost {
     Q_OBJECT
 

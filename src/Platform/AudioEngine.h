@@ -73,6 +73,9 @@ public:
     virtual ~AudioEngine() = default;
     virtual std::expected<std::unique_ptr<AudioFile>, QString> openFile(const QString& path) = 0;
     virtual std::unique_ptr<AudioOutput> makeOutput() = 0;
+
+    // The desktop's sound server, with libsndfile reading the files.
+    static std::unique_ptr<AudioEngine> system();
 };
 
 } // namespace corvane

@@ -359,4 +359,8 @@ std::unique_ptr<AudioOutput> PulseAudioEngine::makeOutput() {
     return std::make_unique<PulseOutput>();
 }
 
+std::unique_ptr<AudioEngine> AudioEngine::system() {
+    return std::make_unique<PulseAudioEngine>();
+}
+
 } // namespace corvane

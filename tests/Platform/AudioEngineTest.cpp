@@ -222,6 +222,34 @@ TEST_P(PulseAudioEngineTest, PlaysAQueueAndReportsItsPosition) {
     }
 }
 
+// The server going away mid-play is a configuration change; the next start finds it again.
+TEST_P(PulseAudioEngineTest, ALostServerIsReportedAndANewStartRecovers) {
+    auto started = test::PulseServer::start(GetParam());
+    ASSERT_TRUE(started) << started.error().toStdString();
+    auto server = std::move(*started);
+    server->exportToEnvironment();
+
+    PulseAudioEngine engine;
+    auto output = engine.makeOutput();
+    int changes = 0;
+    output->setOnConfigurationChange([&] { ++changes; });
+    ASSERT_TRUE(output->start({48000, 2}));
+    output->schedule({twoTones(30, 48000), true, [] {}});
+    output->play();
+    ASSERT_TRUE(test::processEventsUntil([&] { return output->playerFrames().value_or(0) > 0; }, 30000));
+
+    server->kill();
+    ASSERT_TRUE(test::processEventsUntil([&] { return changes > 0; }, 30000));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(output->isRunning());
+    EXPECT_FALSE(output->playerFrames());
+
+    ASSERT_TRUE(server->restart());
+    const auto again = output->start({48000, 2});
+    ASSERT_TRUE(again) << again.error().toStdString();
+    EXPECT_TRUE(output->isRunning());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioEngineTest,
                          testing::Values(test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire),
                          [](const auto& param) { return std::string(test::soundServerName(param.param)); });

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@ namespace {
 constexpr pa_usec_t targetLatencyMicros = 100'000;
 // Input handed to SoundTouch at a time.
 constexpr std::int64_t stretchChunk = 1024;
+constexpr pa_usec_t feedMicros = 20'000;
 
 // Where played output frames stand in the queue's own frames: one mark per write.
 struct Mark {
@@ -147,6 +149,11 @@ private:
             return failStart(connection_->isBroken() ? pulseStatusText(connection_->lastError()) : QString());
         }
         running_ = true;
+        // Fed on a short beat as well as on the server's requests, so that no request missed while
+        // starting or paused leaves the stream waiting.
+        feeder_ = pa_context_rttime_new(connection_->context(), pa_rtclock_now() + feedMicros,
+                                        &PulseOutput::feed, this);
+        fill();
         return {};
     }
 
@@ -171,6 +178,10 @@ private:
     }
 
     void dropStream() {
+        if (feeder_) {
+            pa_threaded_mainloop_get_api(connection_->loop())->time_free(feeder_);
+            feeder_ = nullptr;
+        }
         if (!stream_)
             return;
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -202,8 +213,11 @@ private:
             return;
         if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
-        if (!paused)
+        if (!paused) {
             fill();
+            if (pa_operation* op = pa_stream_trigger(stream_, nullptr, nullptr))
+                pa_operation_unref(op);
+        }
     }
 
     // With the lock held: the queue's frames heard so far.
@@ -321,6 +335,12 @@ private:
 
     static void writable(pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->fill(); }
 
+    static void feed(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* context) {
+        static_cast<PulseOutput*>(context)->fill();
+        pa_context_rttime_restart(static_cast<PulseOutput*>(context)->connection_->context(), event,
+                                  pa_rtclock_now() + feedMicros);
+    }
+
     static void streamChanged(pa_stream* stream, void* context) {
         auto* self = static_cast<PulseOutput*>(context);
         const auto state = pa_stream_get_state(stream);
@@ -334,6 +354,7 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     // Everything below: under the connection's lock.
     pa_stream* stream_ = nullptr;
+    pa_time_event* feeder_ = nullptr;
     AudioFormat format_;
     std::unique_ptr<TempoStretch> stretch_;
     float rate_ = 1;

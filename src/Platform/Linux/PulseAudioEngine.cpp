@@ -324,7 +324,10 @@ private:
     }
 
     // On the loop thread.
+    // Both the stream and the connection may report one loss: it is told once.
     void lostDevice() {
+        if (!running_)
+            return;
         running_ = false;
         MainThread::post(guard_.get(), [this] {
             disconnect();
@@ -344,7 +347,7 @@ private:
     static void streamChanged(pa_stream* stream, void* context) {
         auto* self = static_cast<PulseOutput*>(context);
         const auto state = pa_stream_get_state(stream);
-        if (self->running_ && !PA_STREAM_IS_GOOD(state))
+        if (!PA_STREAM_IS_GOOD(state))
             self->lostDevice();
         pa_threaded_mainloop_signal(self->connection_->loop(), 0);
     }

@@ -239,8 +239,8 @@ private:
         return before.source + (after->source - before.source) * double(heard - before.output) / span;
     }
 
-    // Takes up to `count` frames of the queue into `out` (which may be null for the stretch);
-    // completes the buffers used up.
+    // Takes up to `count` frames of the queue into `out`; completes the buffers used up, except
+    // the last, which completes once it has been heard.
     std::int64_t take(float* out, std::int64_t count) {
         const int channels = format_.channels;
         std::int64_t got = 0;
@@ -253,12 +253,12 @@ private:
             got += step;
             if (headUsed_ >= size) {
                 taken_ += size;
-                if (head.last)
+                if (head.last) {
                     lastEnd_ = double(taken_);
-                else
-                    post(std::move(head.completion));
-                if (head.last)
                     lastCompletion_ = std::move(head.completion);
+                } else {
+                    post(std::move(head.completion));
+                }
                 queue_.pop_front();
                 headUsed_ = 0;
             }

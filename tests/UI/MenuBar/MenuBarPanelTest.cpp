@@ -67,17 +67,6 @@ struct Fixture {
     }
 };
 
-QStringList texts(QWidget& root) {
-    QStringList found;
-    for (auto* label : root.findChildren<QLabel*>())
-        if (label->isVisibleTo(&root) && !label->text().isEmpty())
-            found << label->text();
-    for (auto* button : root.findChildren<QAbstractButton*>())
-        if (button->isVisibleTo(&root) && !button->text().isEmpty())
-            found << button->text();
-    return found;
-}
-
 } // namespace
 
 TEST(MenuBarPanel, TheTenHeroesAtTheStandardAndLargestScale) {
@@ -196,7 +185,7 @@ TEST(MenuBarPanel, TheTenHeroesAtTheStandardAndLargestScale) {
             h.view().adjustSize();
             ViewHarness<MenuBarPanel>::settle();
             EXPECT_EQ(f.controller.heroState(), c.state);
-            const QStringList shown = texts(*h.view().hero());
+            const QStringList shown = shownTexts(*h.view().hero());
             for (const QString& text : c.shown)
                 EXPECT_TRUE(shown.contains(text))
                     << text.toStdString() << " in " << shown.join(" | ").toStdString();
@@ -222,7 +211,7 @@ TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
     {
         ViewHarness<MenuBarPanel> h(f.controller, f.hero());
         EXPECT_TRUE(h.view().emptyState()->isVisibleTo(&h.view()));
-        const QStringList shown = texts(h.view());
+        const QStringList shown = shownTexts(h.view());
         EXPECT_TRUE(shown.contains("Your notes will appear here after a call."));
         EXPECT_TRUE(shown.contains("Open Calls"));
         EXPECT_FALSE(shown.contains("Recent calls"));
@@ -237,8 +226,8 @@ TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
     ASSERT_EQ(h.view().recentRows().size(), 5);
     EXPECT_EQ(h.view().recentRows()[1]->accessibleName(), "Standup 1");
     EXPECT_EQ(h.view().recentRows()[1]->accessibleDescription(), "Failed") << "the status word is its value";
-    EXPECT_TRUE(texts(h.view()).contains("Recent calls"));
-    EXPECT_TRUE(texts(h.view()).contains("Show All"));
+    EXPECT_TRUE(shownTexts(h.view()).contains("Recent calls"));
+    EXPECT_TRUE(shownTexts(h.view()).contains("Show All"));
     EXPECT_EQ(h.view().quitButton()->text(), "Stop Recording and Quit");
     h.snapshot("menu-bar-panel-recording-five-calls");
 

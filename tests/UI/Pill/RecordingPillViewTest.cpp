@@ -58,17 +58,6 @@ struct Fixture {
     }
 };
 
-QStringList labelTexts(QWidget& root) {
-    QStringList texts;
-    for (auto* label : root.findChildren<QLabel*>())
-        if (label->isVisibleTo(&root) && !label->text().isEmpty())
-            texts << label->text();
-    for (auto* button : root.findChildren<QAbstractButton*>())
-        if (button->isVisibleTo(&root) && !button->text().isEmpty())
-            texts << button->text();
-    return texts;
-}
-
 } // namespace
 
 TEST(RecordingPillView, EachRowShowsItsTextsGlyphAndControlsAtBothScales) {
@@ -184,7 +173,7 @@ TEST(RecordingPillView, EachRowShowsItsTextsGlyphAndControlsAtBothScales) {
             EXPECT_EQ(h.view().glyphName(), c.glyph);
             EXPECT_EQ(h.view().stopButton() != nullptr, c.stop);
             EXPECT_EQ(h.view().extraRow() != nullptr, c.extra);
-            const QStringList texts = labelTexts(h.view());
+            const QStringList texts = shownTexts(h.view());
             for (const QString& text : c.texts)
                 EXPECT_TRUE(texts.contains(text))
                     << text.toStdString() << " in " << texts.join(" | ").toStdString();

@@ -18,7 +18,9 @@ bool dbusmockIsMissing() {
     return !probe.waitForFinished(20'000) || probe.exitCode() != 0;
 }
 
-MockBus::MockBus() {
+MockBus::MockBus(const QString& existingAddress) : address_(existingAddress) {
+    if (!address_.isEmpty())
+        return;
     bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     if (!bus_.waitForStarted() || !processEventsUntil([&] { return bus_.canReadLine(); }, 20'000))
         return;

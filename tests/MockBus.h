@@ -13,7 +13,9 @@ bool dbusmockIsMissing();
 // the object.
 class MockBus {
 public:
-    MockBus();
+    // With an address, the services go on that bus, which someone else runs (an application
+    // session's bus); without, on a daemon of its own.
+    explicit MockBus(const QString& existingAddress = {});
     ~MockBus();
     MockBus(const MockBus&) = delete;
     MockBus& operator=(const MockBus&) = delete;

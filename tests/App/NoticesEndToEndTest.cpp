@@ -1,0 +1,135 @@
+// The notices of the real corvane-app on a private desktop: the call prompt as an in-app card read
+// over AT-SPI, and its desktop notification through the session's notification server.
+#include "AppSession.h"
+#include "NotificationServerMock.h"
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+const QString promptTitle = QStringLiteral("Call detected in Zoom");
+
+void writeConfig(const QString& home) {
+    writeFile(home + "/config.json", R"({"detection": {"watchedApps": [
+        {"name": "Zoom", "bundlePrefix": "us.zoom.xos", "enabled": true, "autoRecord": false}],
+        "startDebounceSeconds": 1, "endGraceSeconds": 1}})");
+}
+
+// Every element under the node as "role name", depth first.
+void collect(const QJsonObject& node, QStringList& elements, QMap<QString, QString>* descriptions = nullptr) {
+    const QString element = node.value("role").toString() + " " + node.value("name").toString();
+    elements << element;
+    if (descriptions && node.contains("description"))
+        descriptions->insert(element, node.value("description").toString());
+    for (const auto& child : node.value("children").toArray())
+        collect(child.toObject(), elements, descriptions);
+}
+
+// The showing window with the name, as read over AT-SPI; empty when there is none.
+QJsonObject window(const AppSession& desktop, qint64 pid, const QString& name) {
+    for (const auto& entry : desktop.windows(pid, 10)) {
+        const QJsonObject object = entry.toObject();
+        if (object.value("name").toString() == name && object.value("showing").toBool())
+            return object;
+    }
+    return {};
+}
+
+// The Notify calls whose summary is the text, and the id the server answered each with.
+QList<std::pair<uint, QVariantList>> notified(const NotificationServerMock& server, const QString& summary) {
+    QList<std::pair<uint, QVariantList>> found;
+    uint next = 1;
+    for (const QVariantList& call : server.calls("Notify")) {
+        const uint replaces = call.value(1).toUInt();
+        const uint id = replaces ? replaces : next++;
+        if (call.value(3).toString() == summary)
+            found << std::pair{id, call};
+    }
+    return found;
+}
+} // namespace
+
+TEST(NoticesEndToEnd, ACallPromptIsACardWhoseButtonsDecide) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeConfig(desktop->home());
+    QProcess& app =
+        desktop->launch({"-setupCompletedVersion", "1"},
+                        {{"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/long-zoom-call.json"}});
+    const qint64 pid = app.processId();
+
+    QJsonObject card;
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !(card = window(*desktop, pid, promptTitle)).isEmpty(); }, 30'000))
+        << desktop->logLines().join('\n').toStdString();
+    QStringList elements;
+    QMap<QString, QString> descriptions;
+    collect(card, elements, &descriptions);
+    EXPECT_TRUE(elements.contains("push button Take Notes")) << elements.join('\n').toStdString();
+    EXPECT_TRUE(elements.contains("push button Not Now")) << elements.join('\n').toStdString();
+    EXPECT_TRUE(elements.contains("check box Always take notes on Zoom calls"))
+        << elements.join('\n').toStdString();
+    EXPECT_EQ(descriptions.value("push button Take Notes"), "Starts recording this call");
+    const QString text = "label " + promptTitle + ", Take notes for this call?";
+    ASSERT_TRUE(elements.contains(text)) << elements.join('\n').toStdString();
+    EXPECT_TRUE(descriptions.value(text).startsWith("Closes in ")) << descriptions.value(text).toStdString();
+
+    ASSERT_TRUE(desktop->press(pid, "Take Notes"));
+    EXPECT_TRUE(desktop->waitForLog("prompt for Zoom: record"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(desktop->waitForLog("INFO recording ")) << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return window(*desktop, pid, promptTitle).isEmpty(); }, 10'000));
+}
+
+TEST(NoticesEndToEnd, TheSessionServerGetsThePromptWithItsActionsAndOnlyItsOwnSignalsDecide) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    if (dbusmockIsMissing())
+        GTEST_SKIP() << "python3-dbusmock is not installed";
+    NotificationServerMock server("body actions", desktop->busAddress());
+    ASSERT_TRUE(server.isReady());
+    writeConfig(desktop->home());
+    // Without a shortcut the prompt is mirrored as a desktop notification.
+    QProcess& app =
+        desktop->launch({"-setupCompletedVersion", "1", "-shortcut", "off"},
+                        {{"CORVANE_TEST_NOTIFICATIONS", "session"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/long-zoom-call.json"}});
+    const qint64 pid = app.processId();
+
+    QList<std::pair<uint, QVariantList>> prompts;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !(prompts = notified(server, "Call Detected in Zoom")).isEmpty(); }, 30'000))
+        << desktop->logLines().join('\n').toStdString();
+    const auto& [id, notify] = prompts.first();
+    EXPECT_EQ(notify.value(0).toString(), "Corvane");
+    EXPECT_EQ(notify.value(2).toString(), "corvane");
+    EXPECT_EQ(notify.value(4).toString(), "Take notes for this call?");
+    EXPECT_EQ(notify.value(5).toStringList(),
+              (QStringList{"default", "", "corvane.take.notes", "Take Notes", "corvane.not.now", "Not Now"}));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(notify.value(6)).value("desktop-entry").toString(), "corvane");
+    // The in-app card shows as well.
+    ASSERT_TRUE(processEventsUntil([&] { return !window(*desktop, pid, promptTitle).isEmpty(); }, 15'000));
+
+    // Another process on the bus cannot answer for the server. The server's click that follows
+    // reaches the application after it, so once the Calls window opens the foreign signal is handled.
+    server.otherInvokes(id, "corvane.not.now");
+    server.serverInvokes(id, "default");
+    EXPECT_TRUE(desktop->waitForWindow(pid, "Calls"));
+    EXPECT_FALSE(window(*desktop, pid, promptTitle).isEmpty()) << "a foreign signal decides nothing";
+    EXPECT_TRUE(server.calls("CloseNotification").isEmpty());
+
+    // The server's own Not Now declines: the card leaves and the notification is closed.
+    server.serverInvokes(id, "corvane.not.now");
+    EXPECT_TRUE(processEventsUntil([&] { return window(*desktop, pid, promptTitle).isEmpty(); }, 15'000));
+    EXPECT_TRUE(processEventsUntil([&] { return !server.calls("CloseNotification").isEmpty(); }, 10'000));
+    EXPECT_EQ(server.calls("CloseNotification").value(0).value(0).toUInt(), id);
+    EXPECT_TRUE(desktop->logLines().filter("INFO recording ").isEmpty()) << "declined, nothing records";
+}

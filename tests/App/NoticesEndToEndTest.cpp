@@ -4,7 +4,10 @@
 #include "NotificationServerMock.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -132,4 +135,78 @@ TEST(NoticesEndToEnd, TheSessionServerGetsThePromptWithItsActionsAndOnlyItsOwnSi
     EXPECT_TRUE(processEventsUntil([&] { return !server.calls("CloseNotification").isEmpty(); }, 10'000));
     EXPECT_EQ(server.calls("CloseNotification").value(0).value(0).toUInt(), id);
     EXPECT_TRUE(desktop->logLines().filter("INFO recording ").isEmpty()) << "declined, nothing records";
+}
+
+namespace {
+// The one call folder's id, once there is exactly one.
+QString onlyCall(const QString& home) {
+    const QStringList calls = QDir(home + "/calls").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return calls.size() == 1 ? calls[0] : QString();
+}
+} // namespace
+
+TEST(NoticesEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAndAToast) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    if (dbusmockIsMissing())
+        GTEST_SKIP() << "python3-dbusmock is not installed";
+    NotificationServerMock server("body actions", desktop->busAddress());
+    ASSERT_TRUE(server.isReady());
+    const QString home = desktop->home();
+    writeFile(home + "/config.json", R"({"detection": {"watchedApps": [
+        {"name": "Zoom", "bundlePrefix": "us.zoom.xos", "enabled": true, "autoRecord": true}],
+        "startDebounceSeconds": 1, "endGraceSeconds": 1}})");
+    // The tool's processing runs until the test has written the notes it would have written.
+    QProcess& app =
+        desktop->launch({"-setupCompletedVersion", "1"},
+                        {{"CORVANE_TEST_NOTIFICATIONS", "session"},
+                         {"FAKE_SCENARIO", R"({"process": {"hang": true}})"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/zoom-call.json"}});
+    const qint64 pid = app.processId();
+
+    QString id;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            id = onlyCall(home);
+            return !id.isEmpty() &&
+                   readFile(home + "/journal.jsonl").contains(("\"process\", \"" + id).toUtf8());
+        },
+        30'000))
+        << desktop->logLines().join('\n').toStdString() << readFile(home + "/journal.jsonl").toStdString();
+    const QString folder = home + "/calls/" + id;
+    QJsonObject meta = QJsonDocument::fromJson(readFile(folder + "/meta.json")).object();
+    meta["status"] = "done";
+    meta["title"] = "Budget review";
+    writeFile(folder + "/summary.md", "# Budget review\n\nWe keep the budget.\n");
+    writeFile(folder + "/meta.json.tmp", QJsonDocument(meta).toJson());
+    ASSERT_TRUE(QFile::rename(folder + "/meta.json.tmp", folder + "/meta.json") ||
+                (QFile::remove(folder + "/meta.json") &&
+                 QFile::rename(folder + "/meta.json.tmp", folder + "/meta.json")));
+
+    QList<std::pair<uint, QVariantList>> ready;
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !(ready = notified(server, "Call Notes Ready")).isEmpty(); }, 30'000))
+        << desktop->logLines().join('\n').toStdString();
+    const auto& [serverID, notify] = ready.first();
+    EXPECT_TRUE(notify.value(4).toString().startsWith("Budget review"))
+        << notify.value(4).toString().toStdString();
+    EXPECT_EQ(notify.value(5).toStringList(),
+              (QStringList{"default", "", "corvane.copy.summary", "Copy Summary"}));
+
+    // The toast: one element named by its title and message.
+    QJsonObject toast;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !(toast = window(*desktop, pid, "Call Notes Ready")).isEmpty(); }, 15'000));
+    QStringList elements;
+    collect(toast, elements);
+    EXPECT_FALSE(elements.filter(" Call Notes Ready, Budget review").isEmpty())
+        << elements.join('\n').toStdString();
+
+    // Copy Summary acts only when the server sends it.
+    server.otherInvokes(serverID, "corvane.copy.summary");
+    server.serverInvokes(serverID, "corvane.copy.summary");
+    ASSERT_TRUE(desktop->waitForLog("qa mode: copied the summary to a private pasteboard"));
+    EXPECT_EQ(desktop->logLines().filter("qa mode: copied the summary to a private pasteboard").size(), 1)
+        << "the foreign signal copied nothing";
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,7 @@ TEST(NoticesEndToEnd, TheSessionServerGetsThePromptWithItsActionsAndOnlyItsOwnSi
 
     // Another process on the bus cannot answer for the server. The server's click that follows
     // reaches the application after it, so once the Calls window opens the foreign signal is handled.
+    ASSERT_FALSE(desktop->waitForWindow(pid, "Calls", 0)) << "no Calls window before the click";
     server.otherInvokes(id, "corvane.not.now");
     server.serverInvokes(id, "default");
     EXPECT_TRUE(desktop->waitForWindow(pid, "Calls"));
@@ -209,4 +211,45 @@ TEST(NoticesEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAndAToast)
     ASSERT_TRUE(desktop->waitForLog("qa mode: copied the summary to a private pasteboard"));
     EXPECT_EQ(desktop->logLines().filter("qa mode: copied the summary to a private pasteboard").size(), 1)
         << "the foreign signal copied nothing";
+}
+
+// A real notification server: dunst on the private desktop shows the prompt, and its click opens
+// the Calls window.
+TEST(NoticesEndToEnd, DunstShowsThePromptAndItsClickReachesTheApplication) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/dunst")).isExecutable())
+        GTEST_SKIP() << "dunst is not installed";
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    QProcess dunst;
+    dunst.setProcessEnvironment(desktop->environment());
+    dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    dunst.start("/usr/bin/dunst", {"-config", CORVANE_FIXTURES_DIR "/app/dunstrc"});
+    ASSERT_TRUE(dunst.waitForStarted());
+    const auto dunstctl = [&](const QStringList& arguments) {
+        QProcess control;
+        control.setProcessEnvironment(desktop->environment());
+        control.start("/usr/bin/dunstctl", arguments);
+        control.waitForFinished(10'000);
+        return QString::fromUtf8(control.readAllStandardOutput()).trimmed();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return dunstctl({"is-paused"}) == "false"; }, 15'000));
+
+    writeConfig(desktop->home());
+    QProcess& app =
+        desktop->launch({"-setupCompletedVersion", "1", "-shortcut", "off"},
+                        {{"CORVANE_TEST_NOTIFICATIONS", "session"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/long-zoom-call.json"}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return dunstctl({"count", "displayed"}).toInt() >= 1;
+        },
+        30'000))
+        << desktop->logLines().join('\n').toStdString();
+    ASSERT_FALSE(desktop->waitForWindow(app.processId(), "Calls", 0)) << "no Calls window before the click";
+    dunstctl({"action", "0"});
+    EXPECT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
+    dunst.terminate();
+    dunst.waitForFinished(5000);
 }

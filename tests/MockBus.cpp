@@ -21,7 +21,8 @@ bool dbusmockIsMissing() {
 MockBus::MockBus(const QString& existingAddress) : address_(existingAddress) {
     if (!address_.isEmpty())
         return;
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    bus_.start("dbus-daemon", {"--config-file=" CORVANE_FIXTURES_DIR "/dbus/mock-session.conf", "--nofork",
+                               "--print-address=1"});
     if (!bus_.waitForStarted() || !processEventsUntil([&] { return bus_.canReadLine(); }, 20'000))
         return;
     address_ = QString::fromLatin1(bus_.readLine()).trimmed();

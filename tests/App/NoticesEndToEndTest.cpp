@@ -19,10 +19,13 @@ using namespace corvane::test;
 namespace {
 const QString promptTitle = QStringLiteral("Call detected in Zoom");
 
-void writeConfig(const QString& home) {
-    writeFile(home + "/config.json", R"({"detection": {"watchedApps": [
-        {"name": "Zoom", "bundlePrefix": "us.zoom.xos", "enabled": true, "autoRecord": false}],
-        "startDebounceSeconds": 1, "endGraceSeconds": 1}})");
+// Zoom watched; asked about (a prompt) unless autoRecord.
+void writeConfig(const QString& home, bool autoRecord = false) {
+    writeFile(home + "/config.json", QString(R"({"detection": {"watchedApps": [
+        {"name": "Zoom", "bundlePrefix": "us.zoom.xos", "enabled": true, "autoRecord": %1}],
+        "startDebounceSeconds": 1, "endGraceSeconds": 1}})")
+                                         .arg(autoRecord ? "true" : "false")
+                                         .toUtf8());
 }
 
 // Every element under the node as "role name", depth first.
@@ -92,14 +95,26 @@ TEST(NoticesEndToEnd, ACallPromptIsACardWhoseButtonsDecide) {
     EXPECT_TRUE(processEventsUntil([&] { return window(*desktop, pid, promptTitle).isEmpty(); }, 10'000));
 }
 
-TEST(NoticesEndToEnd, TheSessionServerGetsThePromptWithItsActionsAndOnlyItsOwnSignalsDecide) {
-    QString whyNot;
-    auto desktop = AppSession::start({}, &whyNot);
-    ASSERT_TRUE(desktop) << whyNot.toStdString();
-    if (dbusmockIsMissing())
-        GTEST_SKIP() << "python3-dbusmock is not installed";
-    NotificationServerMock server("body actions", desktop->busAddress());
-    ASSERT_TRUE(server.isReady());
+namespace {
+// A private desktop with python3-dbusmock's notification server on its session bus.
+class NoticesServerEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        QString whyNot;
+        desktop = AppSession::start({}, &whyNot);
+        ASSERT_TRUE(desktop) << whyNot.toStdString();
+        if (dbusmockIsMissing())
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        notifications = std::make_unique<NotificationServerMock>("body actions", desktop->busAddress());
+        ASSERT_TRUE(notifications->isReady());
+    }
+    std::unique_ptr<AppSession> desktop;
+    std::unique_ptr<NotificationServerMock> notifications;
+};
+} // namespace
+
+TEST_F(NoticesServerEndToEnd, ThePromptGoesWithItsActionsAndOnlyTheServersOwnSignalsDecide) {
+    const NotificationServerMock& server = *notifications;
     writeConfig(desktop->home());
     // Without a shortcut the prompt is mirrored as a desktop notification.
     QProcess& app =
@@ -147,18 +162,10 @@ QString onlyCall(const QString& home) {
 }
 } // namespace
 
-TEST(NoticesEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAndAToast) {
-    QString whyNot;
-    auto desktop = AppSession::start({}, &whyNot);
-    ASSERT_TRUE(desktop) << whyNot.toStdString();
-    if (dbusmockIsMissing())
-        GTEST_SKIP() << "python3-dbusmock is not installed";
-    NotificationServerMock server("body actions", desktop->busAddress());
-    ASSERT_TRUE(server.isReady());
+TEST_F(NoticesServerEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAndAToast) {
+    const NotificationServerMock& server = *notifications;
     const QString home = desktop->home();
-    writeFile(home + "/config.json", R"({"detection": {"watchedApps": [
-        {"name": "Zoom", "bundlePrefix": "us.zoom.xos", "enabled": true, "autoRecord": true}],
-        "startDebounceSeconds": 1, "endGraceSeconds": 1}})");
+    writeConfig(home, true);
     // The tool's processing runs until the test has written the notes it would have written.
     QProcess& app =
         desktop->launch({"-setupCompletedVersion", "1"},

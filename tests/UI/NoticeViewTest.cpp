@@ -306,7 +306,8 @@ TEST(NoticeView, AToastIsOneElementWithItsCountdownAndActions) {
     NoticeView* view = cards.view();
     EXPECT_EQ(view->accessibleName(), "Call Notes Ready, Budget");
     EXPECT_EQ(view->accessibleDescription(), "Closes in 8 seconds");
-    EXPECT_EQ(Design::accessibleActionNames(view), (QStringList{"Press", "Open", "Dismiss"}));
+    EXPECT_EQ(Design::accessibleActionNames(view),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Open", "Dismiss"}));
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
     ASSERT_TRUE(element);
     EXPECT_EQ(element->role(), QAccessible::Button);
@@ -436,6 +437,14 @@ TEST(NoticeView, Pictures) {
             picture("toast", cards.slot());
             cards.controller.dismiss(cards.slot());
             cards.clock.advance(0.5);
+            // A status toast with its close button shown, as CORVANE_TEST_HIGHLIGHT_BUTTONS=1 shows it.
+            cards.host.options.highlightsButtons = true;
+            cards.controller.enqueue(toast(Notice::Kind::status, "Recording Stopped",
+                                           "No audio for 15 minutes. Notes are being written.", 8));
+            picture("toast-status", cards.slot());
+            cards.controller.dismiss(cards.slot());
+            cards.clock.advance(0.5);
+            cards.host.options.highlightsButtons = false;
             Notice failure =
                 toast(Notice::Kind::failure, "Import Failed",
                       QString("The file could not be read because its header is damaged. ").repeated(3), 0);

@@ -12,6 +12,7 @@
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/NoticePanelController.h"
@@ -24,11 +25,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -126,6 +129,54 @@ protected:
             box->toggle();
     }
 };
+// The toast's and compact card's close button: the xmark, drawn as much as it is revealed (it
+// fades with hover rather than leaving the layout), over the symbol style's hover circle.
+class CloseButton : public ShapeAwareButton {
+public:
+    CloseButton(TextScale scale, QWidget* parent)
+        : ShapeAwareButton(ShapeAwareButton::Variant::symbol, QString(), parent), scale_(scale) {
+        setReveal(0);
+    }
+    double reveal() const { return reveal_; }
+    void setReveal(double reveal) {
+        reveal_ = std::clamp(reveal, 0.0, 1.0);
+        redraw();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange)
+            redraw();
+        ShapeAwareButton::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        // The hover circle only once the button shows.
+        if (reveal_ > 0)
+            ShapeAwareButton::paintEvent(event);
+    }
+
+private:
+    void redraw() {
+        // The button paints its icon in 0.6 of its face; the glyph keeps its role's size inside.
+        const double face = 28 * scale_.factor() * 0.6;
+        const double glyph = SymbolRole::close.pointSize(scale_);
+        QColor ink = Symbol::color(Symbol::Tone::secondary, palette(), palette().color(QPalette::WindowText));
+        ink.setAlphaF(ink.alphaF() * reveal_);
+        const double ratio = devicePixelRatioF();
+        QPixmap picture(QSize(int(std::ceil(face * ratio)), int(std::ceil(face * ratio))));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        Design::paintSymbol(painter, QRectF((face - glyph) / 2, (face - glyph) / 2, glyph, glyph),
+                            QStringLiteral("xmark"), ink);
+        painter.end();
+        setIcon(QIcon(picture));
+        update();
+    }
+
+    TextScale scale_;
+    double reveal_ = 0;
+};
 } // namespace
 
 NoticeView::NoticeView(NoticeSlot& slot, NoticePanelController& controller, Options options, QWidget* parent)
@@ -177,7 +228,6 @@ void NoticeView::rebuild() {
     symbol_ = nullptr;
     countdown_ = nullptr;
     close_ = nullptr;
-    closeOpacity_ = nullptr;
     closeFade_ = nullptr;
     always_ = nullptr;
     primary_ = nullptr;
@@ -263,7 +313,7 @@ QWidget* NoticeView::fullForm() {
         QList<Design::AccessibleAction> actions;
         if (!notice.actionLabel.isEmpty()) {
             const auto open = [this] { controller_.open(slot_); };
-            actions << Design::AccessibleAction{QStringLiteral("Press"), open}
+            actions << Design::AccessibleAction{QAccessibleActionInterface::pressAction(), open}
                     << Design::AccessibleAction{L10n::text(notice.actionLabel), open};
         }
         actions << Design::AccessibleAction{L10n::text("Dismiss"), [this] { controller_.dismiss(slot_); }};
@@ -343,25 +393,13 @@ QWidget* NoticeView::textBlock(QWidget* parent) {
 }
 
 StyledButton* NoticeView::closeButton(QWidget* parent) {
-    auto* button = new ShapeAwareButton(ShapeAwareButton::Variant::symbol, QString(), parent);
-    auto* glyph = new SymbolImage(Symbol{QStringLiteral("xmark"), SymbolRole::close, Symbol::Tone::secondary},
-                                  SymbolRole::close, TextWeight::regular, button);
-    auto* centre = new QHBoxLayout(button);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(glyph, 0, Qt::AlignCenter);
+    auto* button = new CloseButton(options_.scale, parent);
     Design::setAccessible(button, QAccessible::NoRole, L10n::text("Dismiss"));
     button->setToolTip(L10n::text("Dismiss"));
     connect(button, &QAbstractButton::clicked, this, [this] { controller_.dismiss(slot_); });
-    closeOpacity_ = new QGraphicsOpacityEffect(button);
-    closeOpacity_->setOpacity(0);
-    button->setGraphicsEffect(closeOpacity_);
     closeFade_ = new QVariantAnimation(button);
-    const Motion hover = Motion::hover;
-    closeFade_->setDuration(hover.milliseconds());
-    closeFade_->setEasingCurve(hover.toEasing());
-    QGraphicsOpacityEffect* effect = closeOpacity_;
-    connect(closeFade_, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+    connect(closeFade_, &QVariantAnimation::valueChanged, button,
+            [button](const QVariant& value) { button->setReveal(value.toDouble()); });
     close_ = button;
     return button;
 }
@@ -420,16 +458,20 @@ void NoticeView::refreshClose() {
         options_.highlightsButtons || hovering_ || slot_->isKey() || (primary_ && primary_->hasFocus());
     const bool changed = reveals != revealsClose_;
     revealsClose_ = reveals;
-    if (!closeOpacity_)
+    auto* button = static_cast<CloseButton*>(close_);
+    if (!button)
         return;
     const double target = reveals ? 1 : 0;
-    if (!changed || !isVisible() || reducesMotion()) {
-        closeFade_->stop();
-        closeOpacity_->setOpacity(target);
+    closeFade_->stop();
+    // The hover motion, or the reduced fade under reduced motion.
+    const std::optional<Motion> fade = Motion::policy(Motion::hover, reducesMotion());
+    if (!changed || !isVisible() || !fade) {
+        button->setReveal(target);
         return;
     }
-    closeFade_->stop();
-    closeFade_->setStartValue(closeOpacity_->opacity());
+    closeFade_->setDuration(fade->milliseconds());
+    closeFade_->setEasingCurve(fade->toEasing());
+    closeFade_->setStartValue(button->reveal());
     closeFade_->setEndValue(target);
     closeFade_->start();
 }

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QCheckBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QVariantAnimation;
 
@@ -84,7 +83,6 @@ private:
     QWidget* symbol_ = nullptr;    // the leading symbol that bounces
     QWidget* countdown_ = nullptr; // the element that speaks "Closes in"
     StyledButton* close_ = nullptr;
-    QGraphicsOpacityEffect* closeOpacity_ = nullptr;
     QVariantAnimation* closeFade_ = nullptr;
     QCheckBox* always_ = nullptr;
     QWidget* primary_ = nullptr;

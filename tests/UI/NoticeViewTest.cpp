@@ -57,11 +57,13 @@ struct ViewHost : NoticePanelHost {
         return nextID++;
     }
     std::map<int, NoticeView*> raw;
+    std::map<int, QRectF> collapsedTo; // the frame a panel shrinks to
     QSizeF contentSize(int panel) const override { return raw.at(panel)->sizeHint(); }
     void move(int, QPointF, bool) override {}
     QRectF collapse(int panel, std::function<QRectF(QSizeF)> placing) override {
         if (panels.count(panel))
-            return panels.at(panel)->resize(WindowMotion::promptCollapse, 16, std::move(placing));
+            return collapsedTo[panel] =
+                       panels.at(panel)->resize(WindowMotion::promptCollapse, 16, std::move(placing));
         return placing(raw.at(panel)->sizeHint());
     }
     void enter(int panel) override {
@@ -401,14 +403,16 @@ TEST(NoticeView, Pictures) {
                 FloatingPanel& panel = *cards.host.panels.at(*slot->panel());
                 NoticeView* view = cards.host.raw.at(*slot->panel());
                 clock.advance(2);
-                // A new form fades in on Qt's timers.
+                // A new form fades in, and a collapsing window shrinks, on Qt's timers.
                 test::processEventsUntil(
                     [&] {
                         for (auto* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                             if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(child->graphicsEffect());
                                 fade && fade->opacity() < 1)
                                 return false;
-                        return true;
+                        const auto target = cards.host.collapsedTo.find(*slot->panel());
+                        return target == cards.host.collapsedTo.end() ||
+                               panel.contentFrame() == target->second;
                     },
                     3000);
                 QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
@@ -420,11 +424,11 @@ TEST(NoticeView, Pictures) {
             cards.controller.enqueue(cards.prompt("Slack"));
             cards.clock.advance(0.15 + 4);
             picture("prompt", cards.slot());
-            cards.controller.dismiss(cards.slot());
-            cards.clock.advance(0.5);
-            Notice compact = cards.prompt("Slack");
-            compact.startsCompact = true;
-            cards.controller.enqueue(compact);
+            // The time-out swaps the card for the compact one in the same panel.
+            cards.slot()->setKey(false);
+            cards.slot()->setAssistiveFocused(false);
+            cards.clock.advance(27);
+            ASSERT_TRUE(cards.controller.resident());
             picture("compact", cards.controller.resident());
             cards.controller.dismiss(cards.controller.resident());
             cards.clock.advance(0.5);

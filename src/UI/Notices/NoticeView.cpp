@@ -17,6 +17,7 @@
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/NoticePanelController.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -223,8 +225,7 @@ bool NoticeView::reducesMotion() const {
 void NoticeView::rebuild() {
     if (!slot_)
         return;
-    const bool swapping = body_ != nullptr;
-    delete body_;
+    QWidget* previous = std::exchange(body_, nullptr);
     symbol_ = nullptr;
     countdown_ = nullptr;
     close_ = nullptr;
@@ -244,9 +245,25 @@ void NoticeView::rebuild() {
     refreshCountdown();
     refreshDrain();
     resize(sizeHint());
-    if (swapping && isVisible())
-        playTransition(body_, panelContent(WindowMotion::promptCollapse, reducesMotion()).insertion,
-                       body_->pos());
+    if (!previous)
+        return;
+    // The swap: the old form fades out where it stood while the new one fades in.
+    layout()->removeWidget(previous);
+    previous->removeEventFilter(this);
+    // The new form at its place before the transition pins it there.
+    layout()->activate();
+    const TransitionPair swap = panelContent(WindowMotion::promptCollapse, reducesMotion());
+    QAbstractAnimation* out = nullptr;
+    if (isVisible()) {
+        previous->setEnabled(false);
+        previous->setAttribute(Qt::WA_TransparentForMouseEvents);
+        out = playTransition(previous, swap.removal, previous->pos());
+        playTransition(body_, swap.insertion, body_->pos());
+    }
+    if (out)
+        connect(out, &QAbstractAnimation::finished, previous, &QObject::deleteLater);
+    else
+        delete previous;
 }
 
 QWidget* NoticeView::fullForm() {

@@ -432,30 +432,27 @@ TEST(NoticeView, Pictures) {
             picture("compact", cards.controller.resident());
             cards.controller.dismiss(cards.controller.resident());
             cards.clock.advance(0.5);
-            cards.controller.enqueue(gate({}));
-            picture("gate", cards.slot());
-            cards.controller.dismiss(cards.slot());
-            cards.clock.advance(0.5);
-            cards.controller.enqueue(toast(Notice::Kind::success, "Call Notes Ready",
-                                           "Budget review\u00A0\u00B7 3 action items\u00A0\u00B7 45 min", 8));
-            picture("toast", cards.slot());
-            cards.controller.dismiss(cards.slot());
-            cards.clock.advance(0.5);
+            // Each card in turn, dismissed before the next.
+            const auto shown = [&](const QString& name, Notice notice) {
+                cards.controller.enqueue(std::move(notice));
+                picture(name, cards.slot());
+                cards.controller.dismiss(cards.slot());
+                cards.clock.advance(0.5);
+            };
+            shown("gate", gate({}));
+            shown("toast", toast(Notice::Kind::success, "Call Notes Ready",
+                                 "Budget review\u00A0\u00B7 3 action items\u00A0\u00B7 45 min", 8));
             // A status toast with its close button shown, as CORVANE_TEST_HIGHLIGHT_BUTTONS=1 shows it.
             cards.host.options.highlightsButtons = true;
-            cards.controller.enqueue(toast(Notice::Kind::status, "Recording Stopped",
-                                           "No audio for 15 minutes. Notes are being written.", 8));
-            picture("toast-status", cards.slot());
-            cards.controller.dismiss(cards.slot());
-            cards.clock.advance(0.5);
+            shown("toast-status", toast(Notice::Kind::status, "Recording Stopped",
+                                        "No audio for 15 minutes. Notes are being written.", 8));
             cards.host.options.highlightsButtons = false;
             Notice failure =
                 toast(Notice::Kind::failure, "Import Failed",
                       QString("The file could not be read because its header is damaged. ").repeated(3), 0);
             failure.actionLabel = "Open";
             failure.action = [] {};
-            cards.controller.enqueue(failure);
-            picture("toast-failure", cards.slot());
+            shown("toast-failure", failure);
         }
     }
     QApplication::setPalette(QPalette());

@@ -218,6 +218,21 @@ TEST_F(NoticesServerEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAn
     ASSERT_TRUE(desktop->waitForLog("qa mode: copied the summary to a private pasteboard"));
     EXPECT_EQ(desktop->logLines().filter("qa mode: copied the summary to a private pasteboard").size(), 1)
         << "the foreign signal copied nothing";
+
+    // The toast's own action, as a screen reader runs it: the card leaves and the call opens.
+    const QString element = elements.filter(" Call Notes Ready, Budget review").value(0);
+    const qsizetype nameAt = element.indexOf(" Call Notes Ready, ");
+    ASSERT_FALSE(desktop->waitForWindow(pid, "Calls", 0)) << "no Calls window before the press";
+    QProcess act;
+    act.setProcessEnvironment(desktop->environment());
+    act.start("/usr/bin/python3",
+              {CORVANE_TESTS_DIR "/e2e/atspi_act.py", QString::number(pid), "Call Notes Ready",
+               element.left(nameAt), element.mid(nameAt + 1), "press"});
+    ASSERT_TRUE(act.waitForFinished(20'000));
+    EXPECT_EQ(act.exitCode(), 0);
+    EXPECT_TRUE(desktop->waitForWindow(pid, "Calls"));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return window(*desktop, pid, "Call Notes Ready").isEmpty(); }, 10'000));
 }
 
 // A real notification server: dunst on the private desktop shows the prompt, and its click opens

@@ -52,7 +52,8 @@ public:
     MenuBarPanel* panel() const { return panel_; }
 
     // The panel in a floating panel that never takes the keyboard and is not dragged, at the
-    // floating panels' place, for the QA harness; a preview already shown is replaced.
+    // floating panels' place, for the QA harness; a preview already shown is replaced. Logs
+    // "menu-bar panel at x=… y=… W×H fullyVisible=…".
     FloatingPanel* showPreview();
     FloatingPanel* preview() const { return preview_; }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/Simulated/SimulatedScreenReaderStatus.h"
 #include "Store/CallStore.h"
+#include "Support/SetupService.h"
 #include "UI/ViewModels/CallDetailController.h"
 #include "UI/ViewModels/DetailPlayback.h"
 
@@ -97,20 +98,22 @@ protected:
     // A call folder: meta.json with the status (and extra members), and the named files.
     void writeDetailCall(const QString& id, const QString& status, const QString& extra = {},
                          const char* transcript = nullptr, const char* summary = nullptr,
-                         bool audio = false) {
+                         bool withAudio = false) {
         QString more = extra;
-        if (audio)
+        if (withAudio)
             more += R"(,"audioFile":"audio.wav")";
-        writeCall(id, status, "2026-03-14T09:00:00Z", {}, more);
+        writeCall(id, status, "2026-03-14T09:00:00Z", "Budget review", more);
         const QString folder = home() + "/calls/" + id;
-        if (transcript)
+        if (transcript) {
             ASSERT_TRUE(writeFile(folder + "/transcript.json", transcript));
+        }
         if (summary) {
             ASSERT_TRUE(writeFile(folder + "/summary.json", summary));
             ASSERT_TRUE(writeFile(folder + "/summary.md", "# Budget review\n\nWe went over the budget.\n"));
         }
-        if (audio)
+        if (withAudio) {
             ASSERT_TRUE(writeFile(folder + "/audio.wav", "RIFF"));
+        }
     }
     // Starts the model once, then opens a detail of the call on the tab.
     void open(const QString& id, DetailTab tab = DetailTab::summary) {

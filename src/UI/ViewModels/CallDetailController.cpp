@@ -630,13 +630,10 @@ CallDetailActions CallDetailController::detailActions() {
             self->player_->setChannel(channel);
     };
     actions.showActionItems = guarded(&CallDetailController::showActionItems);
-    actions.findInTranscript = [self] {
-        if (self && self->host_.requestFind)
-            self->host_.requestFind();
-    };
-    actions.findMatch = [self](CallDetailActions::FindDirection) {
+    actions.findInTranscript = guarded(&CallDetailController::findInTranscript);
+    actions.findMatch = [self](CallDetailActions::FindDirection direction) {
         if (self)
-            emit self->findRequested();
+            emit self->findMatchRequested(direction);
     };
     actions.playPause = guarded(&CallDetailController::playPause);
     actions.skipBack = [self] {
@@ -701,6 +698,14 @@ void CallDetailController::copyChecklist() {
 }
 
 void CallDetailController::markAll(bool done) {
+    setItemsDone(std::nullopt, done);
+}
+
+void CallDetailController::setItemDone(const QString& key, bool done) {
+    setItemsDone(key, done);
+}
+
+void CallDetailController::setItemsDone(const std::optional<QString>& only, bool done) {
     const std::optional<CallRecord> now = current();
     if (!now)
         return;
@@ -708,8 +713,14 @@ void CallDetailController::markAll(bool done) {
     if (now->summary)
         for (const CallSummary::ActionItem& item : now->summary->actionItems)
             keys << item.id();
+    const QSet<QString> valid(keys.begin(), keys.end());
+    if (only) {
+        if (!valid.contains(*only))
+            return;
+        keys = {*only};
+    }
     ActionState next = actions_;
-    next.set(keys, done, QSet<QString>(keys.begin(), keys.end()), host_.clock->now());
+    next.set(keys, done, valid, host_.clock->now());
     // Only a saved state shows; the store's error says why otherwise.
     if (!host_.model->store().saveActions(next, id_))
         return;
@@ -769,6 +780,15 @@ void CallDetailController::showActionItems() {
     emit actionItemsRequestedChanged();
 }
 
+void CallDetailController::findInTranscript() {
+    if (host_.requestFind) {
+        host_.requestFind();
+        return;
+    }
+    chooseTab(DetailTab::transcript);
+    emit findRequested();
+}
+
 void CallDetailController::drive(const TranscriptDrill& drill) {
     if (!current())
         return;
@@ -805,6 +825,49 @@ CallDetailController::RecordingContent CallDetailController::recordingContent() 
 CallDetailController::LiveSpacings CallDetailController::liveSpacings(TextScale scale) {
     const double f = scale.factor();
     return {16 * f, 8 * f, 12 * f};
+}
+
+std::optional<PillRow::Kind> CallDetailController::pillRowKind() const {
+    const auto& row = host_.model->pillRow();
+    return row ? std::optional(row->kind) : std::nullopt;
+}
+
+std::optional<QString> CallDetailController::inputDevice() const {
+    const auto& recording = host_.model->recording();
+    return recording ? recording->inputDevice : std::nullopt;
+}
+
+std::optional<LiveStage> CallDetailController::processingStage() const {
+    const auto& stages = host_.model->processingStages();
+    const auto found = stages.constFind(id_);
+    return found == stages.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+QString CallDetailController::ownerName() const {
+    return host_.model->readingConfig().ownerName;
+}
+
+bool CallDetailController::textEntryHasFocus() const {
+    return host_.model->textEntryHasFocus();
+}
+
+void CallDetailController::stopRecording() {
+    if (current())
+        host_.model->stopRecording(QStringLiteral("stop"));
+}
+
+void CallDetailController::copyRecordingNotice() {
+    if (current())
+        host_.model->copyRecordingNotice();
+}
+
+void CallDetailController::showShortcuts() {
+    if (host_.showShortcuts)
+        host_.showShortcuts();
+}
+
+void CallDetailController::noticeCopied() {
+    notify("Copied");
 }
 
 // --- narration and the life of the detail

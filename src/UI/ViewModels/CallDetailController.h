@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppModel/PillRow.h"
+#include "Pipeline/LiveStage.h"
 #include "Store/ActionState.h"
 #include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
@@ -196,6 +198,8 @@ public:
     static QString transcriptText(const CallTranscript& transcript);
     void copyChecklist();
     void markAll(bool done);
+    // One item of the checklist, saved first like markAll.
+    void setItemDone(const QString& key, bool done);
     void revealInFileManager();
     void processAgain();
     bool canMoveToTrash() const;
@@ -205,11 +209,25 @@ public:
     void skip(double seconds);
     void playFromSelection();
     void showActionItems();
+    // The transcript tab with its find bar open.
+    void findInTranscript();
     void drive(const TranscriptDrill& drill);
 
     // --- the live column ---
     RecordingContent recordingContent() const;
     static LiveSpacings liveSpacings(TextScale scale);
+
+    AppModel& model() const { return *host_.model; }
+    std::optional<PillRow::Kind> pillRowKind() const;
+    std::optional<QString> inputDevice() const;
+    std::optional<LiveStage> processingStage() const;
+    QString ownerName() const;
+    bool textEntryHasFocus() const;
+    void stopRecording();
+    void copyRecordingNotice();
+    void showShortcuts();
+    // The transcript copied its selection.
+    void noticeCopied();
 
     // The player's position reached the detail: speaker narration.
     void noteSpeaker(double seconds);
@@ -222,7 +240,9 @@ signals:
     // Anything but the position.
     void changed();
     void positionChanged(double seconds);
+    // Open the transcript's find bar; move to the next or previous match.
     void findRequested();
+    void findMatchRequested(corvane::CallDetailActions::FindDirection direction);
     void actionItemsRequestedChanged();
     void playSelectionRequested();
     // The menus' state changed.
@@ -235,6 +255,8 @@ private:
     void copy(const QString& text, const char* message);
     void notify(const char* message);
     void skipSummaries();
+    // Every item (none given) or one; adopted only once saved.
+    void setItemsDone(const std::optional<QString>& only, bool done);
     // The store's current record of the id; none once it left the list.
     std::optional<CallRecord> current() const;
     QString summaryBackend() const;

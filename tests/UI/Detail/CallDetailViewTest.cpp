@@ -191,3 +191,29 @@ TEST_F(CallDetailViewTest, ARecordingShowsTheRecordingColumnWithoutThePicker) {
 }
 
 } // namespace
+
+TEST_F(CallDetailViewTest, ALiveRecordingShowsItsClockMetersAndStop) {
+    startValidated(false);
+    model->startRecording(std::nullopt, "Zoom", "the menu");
+    waitForLiveRecording();
+    const QString id = *model->recording()->callID;
+    DetailFrame& f = show(id);
+    EXPECT_EQ(f.detail->controller().recordingContent(), CallDetailController::RecordingContent::live);
+    const QStringList shown = names();
+    for (const char* name : {"Recording Zoom", "Stop", "Copy Notice for the Thread",
+                             "Notes will be written when the call ends."})
+        EXPECT_TRUE(shown.contains(name)) << name << "\n" << frame->describe().toStdString();
+    EXPECT_FALSE(shown.contains("View")) << "no picker while recording";
+    EXPECT_FALSE(shown.contains("Recorded by another copy of Corvane"));
+    snapshot("recording-live");
+
+    QAbstractButton* stop = nullptr;
+    for (auto* button : f.findChildren<QAbstractButton*>())
+        if (button->text() == "Stop")
+            stop = button;
+    ASSERT_TRUE(stop);
+    stop->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !model->recording(); })) << "the recording stops";
+    waitForSavedOrIdle();
+    drain();
+}

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -216,4 +217,30 @@ TEST_F(CallDetailViewTest, ALiveRecordingShowsItsClockMetersAndStop) {
     EXPECT_TRUE(processEventsUntil([&] { return !model->recording(); })) << "the recording stops";
     waitForSavedOrIdle();
     drain();
+}
+
+TEST_F(CallDetailViewTest, ARecordingByAnotherCopyShowsItsClockAndNoStop) {
+    // Another live process holds the recording's lock, as a second copy of the application would.
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    QProcess whoami;
+    whoami.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"whoami-lock", QString::number(other.processId())});
+    ASSERT_TRUE(whoami.waitForFinished(10'000));
+    const QByteArray lock = whoami.readAllStandardOutput().trimmed();
+    ASSERT_FALSE(lock.isEmpty());
+    writeDetailCall("elsewhere", "recording");
+    ASSERT_TRUE(writeFile(home() + "/calls/elsewhere/.recording.lock", lock));
+    DetailFrame& f = show("elsewhere");
+    EXPECT_EQ(f.detail->controller().recordingContent(),
+              CallDetailController::RecordingContent::observedByAnotherCopy);
+    const QStringList shown = names();
+    EXPECT_TRUE(shown.contains("Recording Slack"));
+    EXPECT_TRUE(shown.contains("Recorded by another copy of Corvane"));
+    EXPECT_FALSE(shown.contains("Stop"));
+    EXPECT_FALSE(shown.contains("Copy Notice for the Thread"));
+    EXPECT_TRUE(f.findChild<QWidget*>("live-clock"));
+    snapshot("recording-elsewhere");
+    other.kill();
+    other.waitForFinished();
 }

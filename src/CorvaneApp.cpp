@@ -59,6 +59,7 @@
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/AudioPlayerPlayback.h"
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/CallsWindowNotifications.h"
@@ -640,6 +641,10 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
     host.setup = &SetupService::shared();
     host.announcer = announcer_.get();
     host.screenReader = screenReader_.get();
+    host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
+        return std::make_unique<AudioPlayerPlayback>(*playback_, model_->preferences(),
+                                                     TimerScheduler::main());
+    };
     QPointer<CallsWindowController> window(&calls);
     QPointer<CallsWindow> view(&content);
     host.writeTab = [window](DetailTab tab) {

@@ -4,9 +4,11 @@
 // harness that builds a detail controller over a real application model.
 #include "ViewModels/CallsHomeHarness.h"
 
+#include "Platform/Simulated/SimAudioEngine.h"
 #include "Platform/Simulated/SimulatedScreenReaderStatus.h"
 #include "Store/CallStore.h"
 #include "Support/SetupService.h"
+#include "UI/ViewModels/AudioPlayerPlayback.h"
 #include "UI/ViewModels/CallDetailController.h"
 #include "UI/ViewModels/DetailPlayback.h"
 
@@ -129,7 +131,9 @@ protected:
         host.clock = &clock;
         host.announcer = &surfaces;
         host.screenReader = &screenReader;
-        host.makePlayer = [this] {
+        host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
+            if (engine)
+                return std::make_unique<AudioPlayerPlayback>(*engine, preferences, clock);
             auto made = std::make_unique<SteppedPlayback>();
             made->opens = audioOpens;
             player = made.get();
@@ -150,6 +154,8 @@ protected:
     std::unique_ptr<SetupService> setup;
     std::unique_ptr<CallDetailController> detail;
     SteppedPlayback* player = nullptr;
+    // Set: the detail plays through the real player on this engine.
+    std::unique_ptr<SimAudioEngine> engine;
     bool audioOpens = true;
     QList<DetailTab> writtenTabs;
     int trashes = 0;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -47,11 +48,11 @@ bool write(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// One second of a 440 Hz tone, 16-bit mono at 16 kHz.
+// Thirty seconds of a 440 Hz tone, 16-bit mono at 16 kHz: long enough to be seen playing.
 QByteArray toneWave() {
     constexpr int rate = 16000;
     QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
+    for (int i = 0; i < 30 * rate; ++i) {
         const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
         samples.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
     }
@@ -108,7 +109,7 @@ TEST(CallDetailEndToEnd, ALinkOpensADoneCallWhosePlayButtonPlaysAndACallWithoutN
     {
         std::map<QString, QString> extra = sound;
         extra["CORVANE_TEST_URL"] = "corvane://call/2026-03-14-done";
-        QProcess& app = desktop->launch({}, extra);
+        QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, extra);
         ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
         ASSERT_TRUE(waitForName(*desktop, app.processId(), "Play"))
             << shownNames(*desktop, app.processId()).join(" | ").toStdString();
@@ -117,14 +118,18 @@ TEST(CallDetailEndToEnd, ALinkOpensADoneCallWhosePlayButtonPlaysAndACallWithoutN
             EXPECT_TRUE(shown.contains(name)) << name;
         ASSERT_TRUE(desktop->press(app.processId(), "Play"));
         EXPECT_TRUE(waitForName(*desktop, app.processId(), "Pause"))
-            << shownNames(*desktop, app.processId()).join(" | ").toStdString();
+            << shownNames(*desktop, app.processId()).join(" | ").toStdString() << "\n"
+            << desktop->logLines().join("\n").toStdString() << "\n"
+            << QJsonDocument(desktop->windows(app.processId(), 40))
+                   .toJson(QJsonDocument::Compact)
+                   .toStdString();
         app.terminate();
         app.waitForFinished(10'000);
     }
     {
         std::map<QString, QString> extra = sound;
         extra["CORVANE_TEST_URL"] = "corvane://call/2026-03-13-bare";
-        QProcess& app = desktop->launch({}, extra);
+        QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, extra);
         ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
         EXPECT_TRUE(waitForName(*desktop, app.processId(), "Summaries are off in Settings."))
             << shownNames(*desktop, app.processId()).join(" | ").toStdString();

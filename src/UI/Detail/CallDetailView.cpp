@@ -195,6 +195,8 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
 }
 
 CallDetailView::~CallDetailView() {
+    // Nothing the closing controller says reaches a view that is going.
+    controller_->disconnect(this);
     controller_->close();
     if (services_.targets)
         services_.targets->publishDetail(std::nullopt);
@@ -225,7 +227,7 @@ void CallDetailView::buildPanes() {
     auto* follow = new ShapeAwareButton(ShapeAwareButton::Variant::plain, L10n::text("Follow Playback"),
                                         transcriptPane_);
     Design::setTextRole(follow, TextRole::footnote);
-    Design::setAccessible(follow, QAccessible::Button, follow->text());
+    follow->setAccessibleName(follow->text());
     connect(follow, &QAbstractButton::clicked, this, [this] { controller_->setFollowing(true); });
     followCapsule_ = follow;
     provenance_ = label({}, TextRole::footnote, transcriptPane_);
@@ -240,7 +242,7 @@ void CallDetailView::buildPanes() {
 QSlider* CallDetailView::makeScrubber(QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QStringLiteral("scrubber"));
-    Design::setAccessible(slider, QAccessible::Slider, L10n::text("Playback position"));
+    slider->setAccessibleName(L10n::text("Playback position"));
     connect(slider, &QSlider::sliderMoved, this, [this](int value) {
         if (DetailPlayback* player = controller_->player())
             player->seek(value / sliderSteps, false);
@@ -279,7 +281,7 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
         segment->setText(L10n::text(rawValue(tab)));
         segment->setCheckable(true);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        Design::setAccessible(segment, QAccessible::PageTab, segment->text());
+        segment->setAccessibleName(segment->text());
         tabs_->addButton(segment, int(tab));
         segments->addWidget(segment);
     }
@@ -308,7 +310,7 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
     menuButton_->setIcon(symbolIcon(QStringLiteral("ellipsis"), menuButton_));
     menuButton_->setToolTip(L10n::text("Call actions"));
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    Design::setAccessible(menuButton_, QAccessible::ButtonMenu, L10n::text("Call actions"));
+    menuButton_->setAccessibleName(L10n::text("Call actions"));
     menu_ = new QMenu(menuButton_);
     CallDetailController& c = *controller_;
     copySummary_ = menu_->addAction(L10n::text("Copy Summary"), &c, &CallDetailController::copySummary);
@@ -474,7 +476,7 @@ QWidget* CallDetailView::makeActionItems(QWidget* parent) {
         auto* box = new QCheckBox(text, section);
         Design::setTextRole(box, TextRole::readingBody);
         box->setChecked(controller_->actions().isDone(item.id()));
-        Design::setAccessible(box, QAccessible::CheckBox, text);
+        box->setAccessibleName(text);
         const QString key = item.id();
         connect(box, &QCheckBox::toggled, this, [this, key](bool done) {
             // Deferred: saving rebuilds the pane that holds the box.
@@ -652,13 +654,13 @@ QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent c
         }
         auto* stop = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, L10n::text("Stop"), column);
         stop->setIcon(symbolIcon(QStringLiteral("stop.fill"), stop));
-        Design::setAccessible(stop, QAccessible::Button, L10n::text("Stop"));
+        stop->setAccessibleName(L10n::text("Stop"));
         connect(stop, &QAbstractButton::clicked, this, [this] { controller_->stopRecording(); });
         layout->addWidget(stop, 0, Qt::AlignHCenter);
         auto* notice = new ShapeAwareButton(ShapeAwareButton::Variant::link,
                                             L10n::text("Copy Notice for the Thread"), column);
         Design::setTextRole(notice, TextRole::meta);
-        Design::setAccessible(notice, QAccessible::Button, notice->text());
+        notice->setAccessibleName(notice->text());
         connect(notice, &QAbstractButton::clicked, this, [this] { controller_->copyRecordingNotice(); });
         layout->addWidget(notice, 0, Qt::AlignHCenter);
     } else if (content == Content::observedByAnotherCopy) {
@@ -686,13 +688,13 @@ void CallDetailView::refreshToolbar() {
     const QString playTitle = L10n::text(playing ? "Pause" : "Play");
     play_->setIcon(symbolIcon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), play_));
     play_->setToolTip(playTitle);
-    Design::setAccessible(play_, QAccessible::Button, playTitle);
+    play_->setAccessibleName(playTitle);
     for (QSlider* slider : {scrubber_, accessoryScrubber_})
         slider->setRange(0, int(std::lround(plan.rangeEnd * sliderSteps)));
 }
 
 void CallDetailView::refreshMenu() {
-    if (!menu_)
+    if (!toolbarControls_)
         return;
     const CallDetailState state = controller_->detailState();
     const bool listed = controller_->isListed();
@@ -707,21 +709,20 @@ void CallDetailView::refreshMenu() {
 
 void CallDetailView::refreshPosition(double seconds) {
     const CallDetailController& c = *controller_;
-    for (QSlider* slider : {scrubber_, accessoryScrubber_}) {
+    for (QSlider* slider : {toolbarControls_ ? scrubber_ : nullptr, accessoryScrubber_}) {
         if (!slider)
             continue;
         if (!slider->isSliderDown()) {
             const QSignalBlocker blocker(slider);
             slider->setValue(int(std::lround(seconds * sliderSteps)));
         }
-        Design::setAccessible(slider, QAccessible::Slider, L10n::text("Playback position"),
-                              c.positionValue(seconds));
+        slider->setAccessibleDescription(c.positionValue(seconds));
     }
-    if (clock_) {
+    if (toolbarControls_) {
         const QString text = c.clockText(seconds);
         clock_->setText(text);
-        Design::setAccessible(clock_, QAccessible::Button,
-                              L10n::text(c.showRemaining() ? "Remaining time" : "Elapsed time"), text);
+        clock_->setAccessibleName(L10n::text(c.showRemaining() ? "Remaining time" : "Elapsed time"));
+        clock_->setAccessibleDescription(text);
     }
     if (transcriptView_ && c.transcriptShowing() && !refreshing_)
         refreshTranscriptPane();

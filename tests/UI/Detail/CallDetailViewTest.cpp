@@ -7,6 +7,7 @@
 #include "UI/Detail/CallDetailView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -243,4 +244,23 @@ TEST_F(CallDetailViewTest, ARecordingByAnotherCopyShowsItsClockAndNoStop) {
     snapshot("recording-elsewhere");
     other.kill();
     other.waitForFinished();
+}
+
+TEST_F(CallDetailViewTest, PlayTurnsIntoPauseThroughTheRealPlayer) {
+    engine = std::make_unique<SimAudioEngine>();
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    engine->addFile(home() + "/calls/c/audio.wav", 20);
+    show("c");
+    ASSERT_TRUE(names().contains("Play")) << frame->describe().toStdString();
+    // As a screen reader presses it: its first action.
+    QAccessibleInterface* play = QAccessible::queryAccessibleInterface(named<QToolButton>("play"));
+    ASSERT_TRUE(play && play->actionInterface());
+    const QStringList actions = play->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    play->actionInterface()->doAction(actions.first());
+    ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); })) << actions.join(",").toStdString();
+    EXPECT_TRUE(names().contains("Pause"));
+    EXPECT_FALSE(names().contains("Play"));
+    named<QToolButton>("play")->click();
+    EXPECT_TRUE(names().contains("Play"));
 }

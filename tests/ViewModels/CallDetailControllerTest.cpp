@@ -44,8 +44,8 @@ protected:
         ExternalOpener::setBackend(nullptr);
         Pasteboard::setGeneralBoard(nullptr);
     }
-    void doneCall(const QString& id = "c", bool audio = true) {
-        writeDetailCall(id, "done", {}, twoTurns, summaryWithItems, audio);
+    void doneCall(const QString& id = "c", bool withAudio = true) {
+        writeDetailCall(id, "done", {}, twoTurns, summaryWithItems, withAudio);
     }
 
     SimDesktopOpener opener;
@@ -129,10 +129,10 @@ TEST_F(CallDetailControllerTest, AnArrivingSummaryFadesThePendingMessageOutInTwo
 }
 
 TEST_F(CallDetailControllerTest, ProvenanceNamesThePlaceAndAModelThatIsNotAnAddress) {
-    const auto transcript = [](std::optional<QString> backend, std::optional<QString> model) {
+    const auto transcript = [](std::optional<QString> backend, std::optional<QString> name) {
         CallTranscript t;
         t.backend = std::move(backend);
-        t.model = std::move(model);
+        t.model = std::move(name);
         return std::optional(t);
     };
     EXPECT_EQ(CallDetailController::provenance(transcript("local", "ggml-large-v3-turbo-q5_0.bin"), true),
@@ -250,8 +250,9 @@ TEST_F(CallDetailControllerTest, PendingPicksTheFirstStateThatApplies) {
         for (const auto& button : pending->buttons)
             titles << button.title;
         EXPECT_EQ(titles, c.buttons);
-        if (c.buttons.size() == 2 && c.buttons[1] == "Process Again")
+        if (c.buttons.size() == 2 && c.buttons[1] == "Process Again") {
             EXPECT_TRUE(pending->buttons[1].enabled);
+        }
         if (c.id == "quietAudio") {
             EXPECT_TRUE(pending->buttons[0].prominent);
             EXPECT_TRUE(pending->buttons[1].destructive);
@@ -555,10 +556,8 @@ TEST_F(CallDetailControllerTest, TheLiveColumnIsChosenByActivity) {
     writeDetailCall("stale", "recording");
     open("stale");
     EXPECT_NE(detail->recordingContent(), CallDetailController::RecordingContent::live);
-    EXPECT_EQ(CallDetailController::liveSpacings(TextScale::largest),
-              (CallDetailController::LiveSpacings{32, 16, 24}));
-    EXPECT_EQ(CallDetailController::liveSpacings(TextScale::standard),
-              (CallDetailController::LiveSpacings{16, 8, 12}));
+    EXPECT_EQ(CallDetailController::liveSpacings(2), (CallDetailController::LiveSpacings{32, 16, 24}));
+    EXPECT_EQ(CallDetailController::liveSpacings(1), (CallDetailController::LiveSpacings{16, 8, 12}));
 }
 
 } // namespace

@@ -576,7 +576,7 @@ void CallDetailView::refreshRecordingColumn() {
 QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent content, QWidget* parent) {
     using Content = CallDetailController::RecordingContent;
     const CallDetailController& c = *controller_;
-    const auto spacings = CallDetailController::liveSpacings(Design::scale(this));
+    const auto spacings = CallDetailController::liveSpacings(Design::scale(this).factor());
     const QString source = c.record().meta.source.name;
     auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("live-column"));

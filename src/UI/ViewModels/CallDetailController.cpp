@@ -822,9 +822,8 @@ CallDetailController::RecordingContent CallDetailController::recordingContent() 
     return RecordingContent::stateBlock;
 }
 
-CallDetailController::LiveSpacings CallDetailController::liveSpacings(TextScale scale) {
-    const double f = scale.factor();
-    return {16 * f, 8 * f, 12 * f};
+CallDetailController::LiveSpacings CallDetailController::liveSpacings(double factor) {
+    return {16 * factor, 8 * factor, 12 * factor};
 }
 
 std::optional<PillRow::Kind> CallDetailController::pillRowKind() const {

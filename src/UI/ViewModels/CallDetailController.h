@@ -14,7 +14,6 @@
 #include "Support/ModelDownloadProgress.h"
 #include "Support/PrerequisiteCheck.h"
 #include "Support/TranscriptDrill.h"
-#include "UI/Design/TextScale.h"
 #include "UI/ViewModels/CallDetailActions.h"
 #include "UI/ViewModels/TransientNoticeController.h"
 
@@ -215,7 +214,8 @@ public:
 
     // --- the live column ---
     RecordingContent recordingContent() const;
-    static LiveSpacings liveSpacings(TextScale scale);
+    // factor: the text scale's (1, 1.25, 1.5, 2).
+    static LiveSpacings liveSpacings(double factor);
 
     AppModel& model() const { return *host_.model; }
     std::optional<PillRow::Kind> pillRowKind() const;

@@ -561,3 +561,40 @@ TEST_F(CallDetailControllerTest, TheLiveColumnIsChosenByActivity) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CallDetailControllerTest,
+       ASearchHitInTheTranscriptAloneIsFoundThereAndShowActionsGoesBackToTheSummary) {
+    doneCall("c");
+    open("c", DetailTab::transcript);
+    EXPECT_EQ(detail->findQuery(), "");
+    detail->setSearchMatch(CallSearchMatch{QString("…the budget…"), "budget", true});
+    EXPECT_EQ(detail->findQuery(), "budget");
+    detail->setSearchMatch(CallSearchMatch{QString("…the budget…"), "budget", false});
+    EXPECT_EQ(detail->findQuery(), "") << "a hit in the notes too stays on the summary's side";
+
+    ASSERT_TRUE(detail->transcriptShowing());
+    detail->detailActions().showActionItems();
+    EXPECT_EQ(detail->tab(), DetailTab::summary);
+    EXPECT_EQ(writtenTabs.last(), DetailTab::summary);
+    EXPECT_TRUE(detail->actionItemsRequested());
+}
+
+TEST_F(CallDetailControllerTest, ACallBeingProcessedShowsItsStepsAndCannotBeProcessedAgain) {
+    writeDetailCall("c", "recorded", {}, nullptr, nullptr, true);
+    open("c");
+    ASSERT_TRUE(detail->canProcessAgain());
+    detail->processAgain();
+    ASSERT_TRUE(model->locallyQueued().contains("c"));
+    EXPECT_TRUE(detail->activity().is<CallActivity::Processing>());
+    EXPECT_FALSE(detail->canProcessAgain());
+    EXPECT_FALSE(detail->detailState().canProcessAgain);
+    ASSERT_TRUE(detail->pending());
+    EXPECT_EQ(detail->pending()->kind, CallDetailController::Pending::Kind::processing);
+    detail->chooseTab(DetailTab::transcript);
+    EXPECT_EQ(detail->pending()->kind, CallDetailController::Pending::Kind::processing)
+        << "wherever the pending message would be";
+}
+
+} // namespace

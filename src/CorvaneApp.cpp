@@ -674,6 +674,7 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
     services.toolbar = content.toolbar();
     services.targets = targets_.get();
     services.notifications = callsNotifications_.get();
+    services.tips = tips_.get();
     auto* detail = new CallDetailView(std::move(controller), services);
     CallDetailController* shown = &detail->controller();
     connect(&calls, &CallsWindowController::tabChanged, detail, [shown, window] {

@@ -9,6 +9,7 @@
 #include "Support/SystemSettings.h"
 #include "Support/TimerScheduler.h"
 #include "Support/Timestamps.h"
+#include "Support/Tip.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/EmptyState.h"
@@ -23,12 +24,14 @@
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
+#include "UI/Design/TipView.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptTextView.h"
 #include "UI/ViewModels/CallsWindowNotifications.h"
 #include "UI/ViewModels/DetailPlayback.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/HealthLineModel.h"
+#include "UI/ViewModels/TipController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,6 +227,15 @@ void CallDetailView::buildPanes() {
     transcriptLayout_ = new QVBoxLayout(transcriptPane_);
     transcriptLayout_->setContentsMargins(0, 0, 0, 0);
     transcriptLayout_->setSpacing(0);
+    if (services_.tips) {
+        // "Click any line to hear it.", once.
+        tip_ = std::make_unique<TranscriptClickTip>(services_.tips);
+        auto* controller = new TipController(*tip_, transcriptPane_);
+        auto* card = new TipView(*controller, TipView::Form::inlineCard, transcriptPane_);
+        auto* row = inReadingColumn(card, 96, transcriptPane_);
+        row->setContentsMargins(0, 12, 0, 0);
+        transcriptLayout_->addWidget(row);
+    }
     auto* follow = new ShapeAwareButton(ShapeAwareButton::Variant::plain, L10n::text("Follow Playback"),
                                         transcriptPane_);
     Design::setTextRole(follow, TextRole::footnote);
@@ -526,10 +538,11 @@ void CallDetailView::refreshTranscriptPane() {
     if (!transcriptView_) {
         transcriptView_ = new TranscriptTextView(inputs, transcriptPane_);
         transcriptView_->setObjectName(QStringLiteral("transcript"));
-        transcriptLayout_->insertWidget(0, transcriptView_, 1);
-        // The stretch that held the place goes.
-        if (QLayoutItem* spacer = transcriptLayout_->itemAt(1); spacer && spacer->spacerItem())
-            delete transcriptLayout_->takeAt(1);
+        // Under the tip, in place of the stretch that held the place.
+        const int at = tip_ ? 1 : 0;
+        transcriptLayout_->insertWidget(at, transcriptView_, 1);
+        if (QLayoutItem* spacer = transcriptLayout_->itemAt(at + 1); spacer && spacer->spacerItem())
+            delete transcriptLayout_->takeAt(at + 1);
     } else {
         transcriptView_->update(inputs);
     }

@@ -23,6 +23,8 @@ namespace corvane {
 class AppPreferences;
 class CallsWindowNotifications;
 class FocusedCommandTargets;
+class Tip;
+class TipStore;
 class TranscriptTextView;
 
 // The Calls window's detail for one call: the live recording column while it records, else the
@@ -40,6 +42,7 @@ public:
         QToolBar* toolbar = nullptr; // the window's; null: no toolbar controls
         FocusedCommandTargets* targets = nullptr;
         CallsWindowNotifications* notifications = nullptr;
+        TipStore* tips = nullptr; // null: no tip over the transcript
     };
 
     CallDetailView(std::unique_ptr<CallDetailController> controller, Services services,
@@ -84,6 +87,7 @@ private:
 
     std::unique_ptr<CallDetailController> controller_;
     Services services_;
+    std::unique_ptr<Tip> tip_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QStackedLayout* modes_ = nullptr;

@@ -3,6 +3,7 @@
 #include "CallDetailFixtures.h"
 #include "ViewTestSupport.h"
 
+#include "Support/TipStore.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/CallDetailView.h"
 
@@ -25,7 +26,8 @@ namespace {
 // The window's toolbar above the detail, as the Calls window puts them.
 class DetailFrame : public QWidget {
 public:
-    DetailFrame(std::unique_ptr<CallDetailController> controller, ManualClock& clock, QSize size) {
+    DetailFrame(std::unique_ptr<CallDetailController> controller, ManualClock& clock, QSize size,
+                TipStore* tips = nullptr) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         toolbar = new QToolBar(this);
@@ -34,6 +36,7 @@ public:
         services.clock = &clock;
         services.timers = &clock;
         services.toolbar = toolbar;
+        services.tips = tips;
         detail = new CallDetailView(std::move(controller), services, this);
         layout->addWidget(detail, 1);
         resize(size);
@@ -55,10 +58,11 @@ protected:
         Design::overrideFontRatio(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
-    DetailFrame& show(const QString& id, DetailTab tab = DetailTab::summary, QSize size = {960, 640}) {
+    DetailFrame& show(const QString& id, DetailTab tab = DetailTab::summary, QSize size = {960, 640},
+                      TipStore* tips = nullptr) {
         frame.reset();
         open(id, tab);
-        frame = std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, size);
+        frame = std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, size, tips);
         ViewHarness<DetailFrame>::settle();
         return frame->view();
     }
@@ -78,7 +82,8 @@ protected:
 
 TEST_F(CallDetailViewTest, ADoneCallShowsItsSummaryOrTranscriptWithThePlaybackControls) {
     writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
-    DetailFrame& f = show("c");
+    TipStore tips(home() + "/tips");
+    DetailFrame& f = show("c", DetailTab::summary, {960, 640}, &tips);
     const QStringList shown = names();
     for (const char* name : {"View", "Summary", "Transcript", "Play", "Playback position", "Elapsed time",
                              "Call actions", "Budget review", "Action Items"})
@@ -108,6 +113,7 @@ TEST_F(CallDetailViewTest, ADoneCallShowsItsSummaryOrTranscriptWithThePlaybackCo
     const QLabel* provenance = named<QLabel>("provenance");
     ASSERT_TRUE(provenance);
     EXPECT_TRUE(provenance->text().startsWith("Transcribed on this computer with Whisper ggml-large"));
+    EXPECT_TRUE(names().contains("Click any line to hear it.")) << frame->describe().toStdString();
     snapshot("done-transcript");
 
     setAppearance(Appearance::dark);

@@ -776,6 +776,11 @@ void CallDetailView::exportSummary() {
 
 // --- input
 
+bool CallDetailView::event(QEvent* event) {
+    rescale_.event(event);
+    return QWidget::event(event);
+}
+
 void CallDetailView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     controller_->setMeasuredWidth(width());

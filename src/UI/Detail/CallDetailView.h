@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Design/RescaledRebuild.h"
 #include "UI/ViewModels/CallDetailController.h"
 
 #include <QPointer>
@@ -63,6 +64,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct SummaryKey;
@@ -124,6 +126,11 @@ private:
     QAction* processAgain_ = nullptr;
     QAction* trash_ = nullptr;
     bool refreshing_ = false;
+    // The panes are built for one text scale; a new one builds them again.
+    RescaledRebuild rescale_{this, [this] {
+                                 rescale_.built();
+                                 refresh();
+                             }};
 };
 
 } // namespace corvane

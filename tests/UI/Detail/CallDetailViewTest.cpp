@@ -5,6 +5,7 @@
 
 #include "Support/TipStore.h"
 #include "UI/Design/DesignFont.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/CallDetailView.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,7 @@ namespace {
 class DetailFrame : public QWidget {
 public:
     DetailFrame(std::unique_ptr<CallDetailController> controller, ManualClock& clock, QSize size,
-                TipStore* tips = nullptr) {
+                const AppPreferences& preferences, TipStore* tips = nullptr) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         toolbar = new QToolBar(this);
@@ -39,6 +40,7 @@ public:
         services.tips = tips;
         detail = new CallDetailView(std::move(controller), services, this);
         layout->addWidget(detail, 1);
+        textScaleRoot(this, preferences);
         resize(size);
     }
     QToolBar* toolbar;
@@ -62,7 +64,7 @@ protected:
                       TipStore* tips = nullptr) {
         frame.reset();
         open(id, tab);
-        frame = std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, size, tips);
+        frame = std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, size, preferences, tips);
         ViewHarness<DetailFrame>::settle();
         return frame->view();
     }
@@ -180,7 +182,7 @@ TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) 
     snapshot("narrow");
 
     frame.reset();
-    setTextScale(1.5);
+    preferences.setTextScale(1.5);
     show("c", DetailTab::summary, {960, 640});
     snapshot("large-text");
 }

@@ -19,7 +19,7 @@ namespace corvane::test {
 // Plays nothing: time moves when the test says so.
 class SteppedPlayback final : public DetailPlayback {
 public:
-    bool hasFile() const override { return url.has_value() && opens; }
+    bool hasFile() const override { return source.has_value() && opens; }
     bool isPlaying() const override { return playing; }
     double duration() const override { return hasFile() ? length : 0; }
     double seconds() const override { return at; }
@@ -28,11 +28,11 @@ public:
     void setRate(float r) override { speed = r; }
     PlaybackChannel channel() const override { return side; }
     void setChannel(PlaybackChannel c) override { side = c; }
-    void load(const std::optional<QUrl>& u) override {
-        if (u == url)
+    void load(const std::optional<CallAudioSource>& s) override {
+        if (s == source)
             return;
-        url = u;
-        if (url && !opens)
+        source = s;
+        if (source && !opens)
             failure = QStringLiteral("The audio file could not be opened.");
         emit changed();
     }
@@ -70,7 +70,7 @@ public:
         emit positionChanged(at);
     }
 
-    std::optional<QUrl> url;
+    std::optional<CallAudioSource> source;
     bool opens = true;
     bool playing = false;
     double length = 20;

@@ -24,7 +24,7 @@ public:
     void setRate(float rate) override { player_.setRate(rate); }
     PlaybackChannel channel() const override { return player_.channel(); }
     void setChannel(PlaybackChannel channel) override { player_.setChannel(channel); }
-    void load(const std::optional<QUrl>& url) override { player_.load(url); }
+    void load(const std::optional<CallAudioSource>& source) override { player_.load(source); }
     void togglePlayback() override { player_.togglePlayback(); }
     void pause() override { player_.pause(); }
     void stop() override { player_.stop(); }

@@ -134,7 +134,7 @@ void CallDetailController::loadContent() {
                   : CallSummaryExport::make(record_, CorvanePaths::home() + QStringLiteral("/calls/") +
                                                          record_.folderName + QStringLiteral("/summary.md"));
     if (player_)
-        player_->load(store.audioURL(record_));
+        player_->load(store.audioSource(record_));
 }
 
 void CallDetailController::refreshRecord() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Store/CallAudioSource.h"
 #include "UI/ViewModels/CallDetailActions.h"
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -29,7 +29,7 @@ public:
     virtual void setChannel(PlaybackChannel channel) = 0;
 
     // Loading the open file again does nothing; none unloads.
-    virtual void load(const std::optional<QUrl>& url) = 0;
+    virtual void load(const std::optional<CallAudioSource>& source) = 0;
     // Nothing without a file; pauses a playing player, else plays.
     virtual void togglePlayback() = 0;
     virtual void pause() = 0;

@@ -57,6 +57,8 @@ namespace corvane {
 namespace {
 
 constexpr double assumedWidth = 800;
+// Which detail's actions the menu holds now.
+const char* const publisherProperty = "corvane.detailPublisher";
 constexpr int accessoryHeight = 32;
 // The slider counts tenths of a second.
 constexpr double sliderSteps = 10;
@@ -201,8 +203,11 @@ CallDetailView::~CallDetailView() {
     // Nothing the closing controller says reaches a view that is going.
     controller_->disconnect(this);
     controller_->close();
-    if (services_.targets)
+    // The next call's detail may have published already: only this detail's record goes.
+    if (services_.targets && services_.targets->property(publisherProperty).value<QObject*>() == this) {
+        services_.targets->setProperty(publisherProperty, QVariant());
         services_.targets->publishDetail(std::nullopt);
+    }
     delete toolbarAction_;
     delete toolbarControls_;
 }
@@ -749,6 +754,7 @@ void CallDetailView::publishActions() {
         if (self)
             self->exportSummary();
     };
+    services_.targets->setProperty(publisherProperty, QVariant::fromValue<QObject*>(this));
     services_.targets->publishDetail(std::move(actions));
 }
 

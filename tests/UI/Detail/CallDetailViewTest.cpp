@@ -7,6 +7,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -271,4 +272,26 @@ TEST_F(CallDetailViewTest, PlayTurnsIntoPauseThroughTheRealPlayer) {
     EXPECT_FALSE(names().contains("Play"));
     named<QToolButton>("play")->click();
     EXPECT_TRUE(names().contains("Play"));
+}
+
+TEST_F(CallDetailViewTest, TheMenuKeepsTheNewDetailsActionsWhenTheOldDetailGoesLater) {
+    writeDetailCall("a", "done", {}, twoTurns, summaryWithItems, true);
+    writeDetailCall("b", "done");
+    FocusedCommandTargets targets;
+    targets.setCallsWindowFocused(true);
+    CallDetailView::Services services;
+    services.clock = &clock;
+    services.timers = &clock;
+    services.targets = &targets;
+    open("a");
+    auto first = std::make_unique<CallDetailView>(std::move(detail), services);
+    ASSERT_TRUE(targets.detail());
+    EXPECT_TRUE(targets.detail()->state.hasSummary);
+    open("b");
+    auto second = std::make_unique<CallDetailView>(std::move(detail), services);
+    first.reset();
+    ASSERT_TRUE(targets.detail()) << "the old detail went after the new one published";
+    EXPECT_FALSE(targets.detail()->state.hasSummary);
+    second.reset();
+    EXPECT_FALSE(targets.detail());
 }

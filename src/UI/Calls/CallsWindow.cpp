@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -193,6 +194,11 @@ QWidget* CallsWindow::makeDetail() {
     column->setObjectName(QStringLiteral("calls-detail"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new QToolBar(column);
+    toolbar_->setObjectName(QStringLiteral("calls-toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    layout->addWidget(toolbar_);
     detailStack_ = new QStackedWidget(column);
 
     // Until the call detail takes this place.

@@ -13,6 +13,7 @@ class QMessageBox;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QToolBar;
 
 namespace corvane {
 
@@ -43,6 +44,8 @@ public:
     // The area the call detail fills; until it does, a placeholder names the selected call.
     void setDetailView(QWidget* detail);
 
+    // The detail's controls go here while a call shows.
+    QToolBar* toolbar() const { return toolbar_; }
     QListView* listView() const { return list_; }
     QLineEdit* searchField() const { return search_; }
     QWidget* sidebar() const { return sidebar_; }
@@ -80,6 +83,7 @@ private:
     QWidget* emptyPage_ = nullptr;
     EmptyState* empty_ = nullptr;
     QStackedWidget* detailStack_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
     QWidget* detailPlaceholder_ = nullptr;
     QLabel* detailPlaceholderText_ = nullptr;
     QPointer<QWidget> detailView_;

@@ -7,7 +7,9 @@
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DetailWidthReader.h"
 #include "UI/Design/EmptyState.h"
+#include "UI/Design/FailureBlock.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
@@ -29,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -203,18 +206,18 @@ QWidget* CallsWindow::makeDetail() {
     placeholderLayout->addWidget(detailPlaceholderText_);
     detailStack_->addWidget(detailPlaceholder_);
 
-    auto* failure = new QWidget(detailStack_);
+    // The refused import: its failure block in the reading column, scrolling when it is long.
+    auto* failure = new QScrollArea(detailStack_);
     failure->setObjectName(QStringLiteral("import-failure"));
-    auto* failureLayout = new QVBoxLayout(failure);
-    failureLayout->setContentsMargins(40, 32, 40, 32);
-    failureText_ = label({}, TextRole::readingBody, failure);
-    failureText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* again = new QPushButton(L10n::text("Import Audio…"), failure);
-    Design::setAccessible(again, QAccessible::Button, again->text());
-    connect(again, &QPushButton::clicked, this, &CallsWindow::openImporter);
-    failureLayout->addWidget(failureText_);
-    failureLayout->addWidget(again, 0, Qt::AlignLeft);
-    failureLayout->addStretch();
+    failure->setWidgetResizable(true);
+    failure->setFrameShape(QFrame::NoFrame);
+    failurePage_ = new QWidget(failure);
+    auto* failureLayout = new QVBoxLayout(failurePage_);
+    failureLayout->setContentsMargins(0, 32, 0, 0);
+    failure->setWidget(failurePage_);
+    new DetailWidthReader(failure, [this](double width) {
+        ReadingColumn::publish(failurePage_, ReadingColumn{width, Design::scale(failurePage_)});
+    });
     detailStack_->addWidget(failure);
 
     selectACall_ =
@@ -264,13 +267,30 @@ void CallsWindow::showDetail() {
         break;
     }
     case Detail::importFailure:
-        failureText_->setText(controller_.importFailure().value_or(QString()));
+        showImportFailure();
         detailStack_->setCurrentIndex(1);
         break;
     case Detail::selectACall:
         detailStack_->setCurrentWidget(selectACall_);
         break;
     }
+}
+
+void CallsWindow::showImportFailure() {
+    const std::optional<Failure> failure = controller_.importFailureBlock();
+    if (!failure)
+        return;
+    if (failureBlock_) {
+        failureBlock_->model().setFailure(*failure);
+        return;
+    }
+    failureBlock_ = new FailureBlock(*failure, std::nullopt, nullptr, [this](const Failure::Action& action) {
+        if (action.kind == Failure::Action::Kind::importAudio)
+            openImporter();
+    });
+    auto* layout = static_cast<QVBoxLayout*>(failurePage_->layout());
+    layout->addWidget(inReadingColumn(failureBlock_, 40, failurePage_));
+    layout->addStretch();
 }
 
 void CallsWindow::showSelection() {

@@ -113,6 +113,19 @@ std::optional<QString> CallsWindowController::importFailure() const {
     return model_.importFailure();
 }
 
+std::optional<Failure> CallsWindowController::importFailureBlock() const {
+    const std::optional<QString> text = model_.importFailure();
+    if (!text)
+        return std::nullopt;
+    const std::optional<Failure>& refused = model_.processing().importFailure();
+    if (refused && refused->explanation == *text)
+        return refused;
+    // Only the text is known: the refused import's block, with that text.
+    Failure failure = Failure::unreadableImport();
+    failure.explanation = *text;
+    return failure;
+}
+
 DetailTab CallsWindowController::rememberedTab() const {
     const std::optional<QVariant> stored = preferences_.value(tabKey);
     if (stored && stored->typeId() == QMetaType::QString)

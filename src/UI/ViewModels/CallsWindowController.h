@@ -4,6 +4,7 @@
 #include "Store/CallRecord.h"
 #include "Store/SearchScope.h"
 #include "Support/DetailTab.h"
+#include "Support/Failure.h"
 #include "UI/ViewModels/CallWindowActions.h"
 #include "UI/ViewModels/TransientNoticeController.h"
 
@@ -61,6 +62,8 @@ public:
     void select(const std::optional<QString>& id);
     Detail detail() const;
     std::optional<QString> importFailure() const;
+    // What the import failure page shows: the refused import's failure, with its "Import Audio…".
+    std::optional<Failure> importFailureBlock() const;
     // The search's override while a query matches the selected call, else the remembered tab.
     DetailTab tab() const;
     DetailTab rememberedTab() const;

@@ -1,5 +1,7 @@
 #include "UI/ViewModels/CallsWindowController.h"
 
+#include "UI/ViewModels/CallsWindowNotifications.h"
+
 #include "AppModel.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/UndoStack.h"
@@ -76,6 +78,14 @@ void CallsWindowController::searchCalls(std::optional<SearchScope> scope, std::o
     if (query)
         setQuery(*query);
     emit searchPresented();
+}
+
+void CallsWindowController::listen(CallsWindowNotifications& notifications) {
+    // The posted search fills the field and opens it; unlike the menu's, it leaves the find bar.
+    connect(&notifications, &CallsWindowNotifications::searchCalls, this, [this](const QString& query) {
+        setQuery(query);
+        emit searchPresented();
+    });
 }
 
 // MARK: selection and detail

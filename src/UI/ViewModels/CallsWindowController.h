@@ -22,6 +22,7 @@ namespace corvane {
 class AppModel;
 class AppPreferences;
 class CallStore;
+class CallsWindowNotifications;
 class Timer;
 class TimerScheduler;
 class UndoStack;
@@ -53,6 +54,8 @@ public:
     // The main menu's "Find": closes the detail's find bar, takes the scope and the query when
     // given, and presents the search field.
     void searchCalls(std::optional<SearchScope> scope, std::optional<QString> query = std::nullopt);
+    // Follows the posted search of the in-process notifications.
+    void listen(CallsWindowNotifications& notifications);
 
     // --- the selection and the detail ---
     std::optional<QString> selectedCallID() const;

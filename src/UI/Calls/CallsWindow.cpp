@@ -127,7 +127,7 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     search_ = new QLineEdit(sidebar_);
     search_->setPlaceholderText(L10n::text("Search"));
     search_->setClearButtonEnabled(true);
-    Design::setAccessible(search_, QAccessible::EditableText, L10n::text("Search"));
+    Design::setAccessible(search_, QAccessible::NoRole, L10n::text("Search"));
     Design::setTextRole(search_, TextRole::body);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this,
@@ -157,7 +157,8 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     sidebarStack_ = new QStackedWidget(sidebar_);
     list_ = new QListView(sidebarStack_);
     list_->setObjectName(QStringLiteral("calls-list"));
-    Design::setAccessible(list_, QAccessible::List, L10n::text("Calls"));
+    // Qt's own list interface, which reads the rows; a role of ours would hide them.
+    Design::setAccessible(list_, QAccessible::NoRole, L10n::text("Calls"));
     list_->setModel(&model_);
     delegate_ = new CallRowDelegate(list_);
     list_->setItemDelegate(delegate_);

@@ -159,15 +159,7 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     list_->setObjectName(QStringLiteral("calls-list"));
     // Qt's own list interface, which reads the rows; a role of ours would hide them.
     Design::setAccessible(list_, QAccessible::NoRole, L10n::text("Calls"));
-    list_->setModel(&model_);
-    delegate_ = new CallRowDelegate(list_);
-    list_->setItemDelegate(delegate_);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setDragEnabled(true);
-    list_->setDragDropMode(QAbstractItemView::DragOnly);
-    list_->setFrameShape(QFrame::NoFrame);
+    delegate_ = setUpList(list_, model_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -190,6 +182,19 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     sidebarStack_->addWidget(emptyPage_);
     layout->addWidget(sidebarStack_, 1);
     return sidebar_;
+}
+
+CallRowDelegate* CallsWindow::setUpList(QListView* list, CallsListModel& model) {
+    list->setModel(&model);
+    auto* delegate = new CallRowDelegate(list);
+    list->setItemDelegate(delegate);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setDragEnabled(true);
+    list->setDragDropMode(QAbstractItemView::DragOnly);
+    list->setFrameShape(QFrame::NoFrame);
+    return delegate;
 }
 
 QWidget* CallsWindow::makeDetail() {

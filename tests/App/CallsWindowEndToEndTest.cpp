@@ -19,21 +19,6 @@ using namespace corvane::test;
 
 namespace {
 
-void collect(const QJsonObject& node, const QString& role, QStringList& names) {
-    if (node.value("role").toString() == role && node.value("showing").toBool())
-        names << node.value("name").toString();
-    for (const auto& child : node.value("children").toArray())
-        collect(child.toObject(), role, names);
-}
-
-bool runOn(const AppSession& desktop, const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(desktop.environment());
-    process.start(program, arguments);
-    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 // The centre of the element on the screen, "x y".
 std::optional<QStringList> where(const AppSession& desktop, qint64 pid, const QString& role,
                                  const QString& name) {
@@ -51,31 +36,28 @@ std::optional<QStringList> where(const AppSession& desktop, qint64 pid, const QS
 
 bool click(const AppSession& desktop, qint64 pid, const QString& role, const QString& name, int button = 1) {
     const auto xy = where(desktop, pid, role, name);
-    return xy && runOn(desktop, "xdotool",
-                       {"mousemove", "--sync", (*xy)[0], (*xy)[1], "click", QString::number(button)});
+    return xy && desktop.runOnDesktop("xdotool", {"mousemove", "--sync", (*xy)[0], (*xy)[1], "click",
+                                                  QString::number(button)});
+}
+
+// The showing elements of the role in the Calls window, by name.
+QStringList inCallsWindow(const AppSession& desktop, qint64 pid, const QString& role) {
+    QStringList names;
+    for (const auto& window : desktop.windows(pid, 20))
+        if (window.toObject().value("name").toString() == "Calls")
+            names += namesWithRole(window.toObject(), role, true);
+    return names;
 }
 
 // The calls the window's list shows, by their titles (a row is named "title, time · source …").
 QStringList listedTitles(const AppSession& desktop, qint64 pid) {
-    QStringList items;
-    for (const auto& window : desktop.windows(pid, 20))
-        if (window.toObject().value("name").toString() == "Calls")
-            collect(window.toObject(), "list item", items);
-    QStringList titles;
     // Day headers are named by their label alone, or with the count of matches while searching.
     static const QRegularExpression header(QStringLiteral("^[^,]*(, \\d+ matching calls?)?$"));
-    for (const QString& item : items)
+    QStringList titles;
+    for (const QString& item : inCallsWindow(desktop, pid, "list item"))
         if (!header.match(item).hasMatch())
             titles << item.section(", ", 0, 0);
     return titles;
-}
-
-QStringList labels(const AppSession& desktop, qint64 pid) {
-    QStringList names;
-    for (const auto& window : desktop.windows(pid, 20))
-        if (window.toObject().value("name").toString() == "Calls")
-            collect(window.toObject(), "label", names);
-    return names;
 }
 
 void writeCall(const QString& home, const QString& id, const QString& startedAt, const QString& title) {
@@ -106,32 +88,28 @@ TEST(CallsWindowEndToEnd, ListsSearchesAndTrashesWithUndo) {
     const QStringList all{"Standup with the platform team", "Hiring plan", "Budget review"};
     ASSERT_TRUE(processEventsUntil([&] { return listedTitles(*desktop, pid) == all; }, 15'000))
         << desktop->logLines().join('\n').toStdString();
-    EXPECT_TRUE(labels(*desktop, pid).contains("Select a call"))
-        << labels(*desktop, pid).join(" | ").toStdString();
+    EXPECT_TRUE(inCallsWindow(*desktop, pid, "label").contains("Select a call"))
+        << inCallsWindow(*desktop, pid, "label").join(" | ").toStdString();
 
     // Typing into the search field narrows the list; clearing it brings every call back.
     ASSERT_TRUE(click(*desktop, pid, "text", "Search"));
-    ASSERT_TRUE(runOn(*desktop, "xdotool", {"type", "--delay", "20", "hiring"}));
+    ASSERT_TRUE(desktop->runOnDesktop("xdotool", {"type", "--delay", "20", "hiring"}));
     EXPECT_TRUE(
         processEventsUntil([&] { return listedTitles(*desktop, pid) == QStringList{"Hiring plan"}; }, 15'000))
         << listedTitles(*desktop, pid).join(" | ").toStdString();
-    ASSERT_TRUE(runOn(*desktop, "xdotool", {"key", "Escape"}));
+    ASSERT_TRUE(desktop->runOnDesktop("xdotool", {"key", "Escape"}));
     ASSERT_TRUE(processEventsUntil([&] { return listedTitles(*desktop, pid) == all; }, 15'000))
         << listedTitles(*desktop, pid).join(" | ").toStdString();
 
     // The row's menu: its last item is "Move to Trash".
     const QString folder = home + "/calls/2026-03-13-hiring";
     QString row;
-    for (const auto& window : desktop->windows(pid, 20)) {
-        QStringList items;
-        collect(window.toObject(), "list item", items);
-        for (const QString& item : items)
-            if (item.startsWith("Hiring plan, "))
-                row = item;
-    }
+    for (const QString& item : inCallsWindow(*desktop, pid, "list item"))
+        if (item.startsWith("Hiring plan, "))
+            row = item;
     ASSERT_FALSE(row.isEmpty());
     ASSERT_TRUE(click(*desktop, pid, "list item", row, 3));
-    ASSERT_TRUE(runOn(*desktop, "xdotool", {"sleep", "0.3", "key", "Up", "key", "Return"}));
+    ASSERT_TRUE(desktop->runOnDesktop("xdotool", {"sleep", "0.3", "key", "Up", "key", "Return"}));
     const QString trashed = data + "/Trash/files/2026-03-13-hiring";
     ASSERT_TRUE(
         processEventsUntil([&] { return !QFileInfo::exists(folder) && QFileInfo::exists(trashed); }, 15'000))

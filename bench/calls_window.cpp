@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
     // Baseline: every row measured and painted once into an image, by a delegate with no heights yet.
     CallsListModel rows(store, clock, clock, context);
     rows.show(records, {}, {});
-    QListView host;
-    host.resize(sidebarWidth, sidebarHeight);
-    QImage image(sidebarWidth, 200, QImage::Format_ARGB32_Premultiplied);
+    // At the width the list gives its rows (the sidebar less its scroll bar).
+    Sidebar shown(rows);
+    QListView& host = shown.view;
+    const int rowWidth = host.viewport()->width();
+    QImage image(rowWidth, 200, QImage::Format_ARGB32_Premultiplied);
     const double layOutEveryRow = best([&] {
         CallRowDelegate fresh;
         return milliseconds([&] {
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
                 option.initFrom(host.viewport());
                 option.widget = &host;
                 option.font = host.font();
-                option.rect = QRect(0, 0, sidebarWidth, 200);
+                option.rect = QRect(0, 0, rowWidth, 200);
                 const QModelIndex index = rows.index(row);
                 option.rect.setHeight(fresh.sizeHint(option, index).height());
                 painter.fillRect(option.rect, option.palette.base());
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
             }
         });
     });
-    std::printf("%-44s %9.2f ms   (%d rows)\n", "baseline: lay out every row once", layOutEveryRow,
-                rows.rowCount());
+    std::printf("%-44s %9.2f ms   (%d rows, %d px wide)\n", "baseline: lay out every row once",
+                layOutEveryRow, rows.rowCount(), rowWidth);
 
     // (a) The list model built over the calls and the list shown to its first paint.
     const double firstPaint = best([&] {
@@ -170,8 +172,10 @@ int main(int argc, char** argv) {
     bar->setValue(0);
     sidebar.paint();
     int repainted = 0;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++repainted; });
+    const auto counting = QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++repainted; });
     clock.advance(1.0);
+    QObject::disconnect(counting);
+    const bool onlyLiveRows = repainted == model.liveRowCount();
     std::printf("%-44s %9d rows   (%d live)\n", "a second of live clocks changes", repainted,
                 model.liveRowCount());
     std::printf("\n");
@@ -214,7 +218,7 @@ int main(int argc, char** argv) {
     line("(c) list updates while typing, six keys", listing, matching, "matching passes", "<= 0.5");
 
     const bool met = firstPaint <= 0.25 * layOutEveryRow && scrolling <= 1.5 * layOutEveryRow &&
-                     listing <= 0.5 * matching && repainted == model.liveRowCount();
+                     listing <= 0.5 * matching && onlyLiveRows;
     std::printf("\n%s\n", met ? "targets met" : "targets NOT met");
     return met ? 0 : 2;
 }

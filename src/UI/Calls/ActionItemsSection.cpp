@@ -7,6 +7,7 @@
 #include "UI/Design/HeadingLabel.h"
 #include "UI/ViewModels/ActionItemsController.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -56,11 +58,18 @@ private:
     bool struck_ = false;
 };
 
-// A checkbox that remembers the modifiers of the click or key that toggled it.
+// A row's checkbox: it remembers the modifiers of the click or key that toggled it, and offers
+// "Copy as Checklist" to assistive technologies beside its toggle.
 class RowCheckBox : public QCheckBox {
 public:
-    using QCheckBox::QCheckBox;
-    Qt::KeyboardModifiers modifiers() const { return modifiers_; }
+    RowCheckBox(std::function<void()> copyAsChecklist, QWidget* parent)
+        : QCheckBox(parent), copyAsChecklist_(std::move(copyAsChecklist)) {}
+    // Taken once: a later toggle by an assistive technology carries no modifier.
+    Qt::KeyboardModifiers takeModifiers() { return std::exchange(modifiers_, Qt::NoModifier); }
+    void copyAsChecklist() const {
+        if (copyAsChecklist_)
+            copyAsChecklist_();
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -73,8 +82,45 @@ protected:
     }
 
 private:
+    std::function<void()> copyAsChecklist_;
     Qt::KeyboardModifiers modifiers_;
 };
+
+class RowAccessible : public QAccessibleWidget {
+public:
+    explicit RowAccessible(RowCheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = box()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {toggleAction(), copyName()}; }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction())
+            box()->click();
+        else if (name == copyName())
+            box()->copyAsChecklist();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    RowCheckBox* box() const { return static_cast<RowCheckBox*>(widget()); }
+    static QString copyName() { return L10n::text("Copy as Checklist"); }
+};
+
+QAccessibleInterface* rowFactory(const QString&, QObject* object) {
+    auto* box = dynamic_cast<RowCheckBox*>(object);
+    return box ? new RowAccessible(box) : nullptr;
+}
+
+void installRowFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(rowFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 QLabel* heading(const QString& title, TextRole role, QWidget* parent) {
     auto* label = new HeadingLabel(parent);
@@ -90,6 +136,7 @@ QLabel* heading(const QString& title, TextRole role, QWidget* parent) {
 
 ActionItemsSection::ActionItemsSection(ActionItemsController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
+    installRowFactory();
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
@@ -192,7 +239,7 @@ void ActionItemsSection::rebuild() {
         auto* rowLine = new QHBoxLayout(row);
         rowLine->setContentsMargins(0, 0, 0, 0);
         rowLine->setSpacing(boxGap);
-        auto* box = new RowCheckBox(row);
+        auto* box = new RowCheckBox([this, index] { controller_.copyChecklist(index); }, row);
         box->setProperty("boxWidth", boxWidth + boxGap);
         Design::scaledControls(box, ControlSize::regular);
         Design::setAccessible(box, QAccessible::NoRole, ActionItemsController::accessibleName(item));
@@ -226,7 +273,7 @@ void ActionItemsSection::rebuild() {
         lines->addWidget(row);
 
         connect(box, &QCheckBox::clicked, this, [this, box, index](bool checked) {
-            const bool all = box->modifiers() & Qt::ControlModifier;
+            const bool all = box->takeModifiers() & Qt::ControlModifier;
             controller_.setDone(index, checked, all);
             // A refused save leaves the stored value; the box shows that, not the click.
             syncTicks();

@@ -4,11 +4,14 @@
 #include "UI/Calls/ActionItemsSection.h"
 #include "ViewTestSupport.h"
 
+#include "Support/ExternalOpener.h"
 #include "Support/ManualClock.h"
+#include "Support/Pasteboard.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/ViewModels/ActionItemsController.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
@@ -142,6 +145,26 @@ TEST_F(ActionItemsSectionTest, ATickStrikesAtOnceAndCtrlClickTicksEverything) {
     view->snapshot("action-items-all-done");
     setAppearance(Appearance::dark);
     view->snapshot("action-items-all-done-dark");
+}
+
+TEST_F(ActionItemsSectionTest, ARowOffersCopyAsChecklistBesideItsToggle) {
+    open();
+    click(section().checkboxOf(0), Qt::ControlModifier);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(section().checkboxOf(1));
+    ASSERT_TRUE(row && row->actionInterface());
+    EXPECT_EQ(row->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(row->state().checked);
+    EXPECT_EQ(row->text(QAccessible::Name), "Book the interview room, Me");
+    EXPECT_EQ(row->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::toggleAction(), "Copy as Checklist"}));
+    row->actionInterface()->doAction("Copy as Checklist");
+    const auto board =
+        ExternalOpener::qaModeIsActive() ? &Pasteboard::privateBoard() : &Pasteboard::generalBoard();
+    EXPECT_EQ(board->text(), "- [x] Me: Book the interview room");
+    // A toggle from an assistive technology is a plain one, whatever the last click held.
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(checklist->isDone(1));
+    EXPECT_TRUE(checklist->isDone(0));
 }
 
 TEST_F(ActionItemsSectionTest, ARefusedSaveUnticksTheBoxAgain) {

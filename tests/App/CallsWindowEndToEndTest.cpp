@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -108,8 +107,18 @@ TEST(CallsWindowEndToEnd, ListsSearchesAndTrashesWithUndo) {
         if (item.startsWith("Hiring plan, "))
             row = item;
     ASSERT_FALSE(row.isEmpty());
+    // The row menu is open once the application maps one more window (the popup has no AT-SPI window).
+    const auto mapped = [&] {
+        QProcess search;
+        search.setProcessEnvironment(desktop->environment());
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+        search.waitForFinished(10'000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+    };
+    const int before = mapped();
     ASSERT_TRUE(click(*desktop, pid, "list item", row, 3));
-    ASSERT_TRUE(desktop->runOnDesktop("xdotool", {"sleep", "0.3", "key", "Up", "key", "Return"}));
+    ASSERT_TRUE(processEventsUntil([&] { return mapped() > before; }, 10'000)) << before;
+    ASSERT_TRUE(desktop->runOnDesktop("xdotool", {"key", "Up", "key", "Return"}));
     const QString trashed = data + "/Trash/files/2026-03-13-hiring";
     ASSERT_TRUE(
         processEventsUntil([&] { return !QFileInfo::exists(folder) && QFileInfo::exists(trashed); }, 15'000))

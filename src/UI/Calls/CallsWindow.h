@@ -22,6 +22,7 @@ class CallRowDelegate;
 class CallsListModel;
 class CallsWindowController;
 class EmptyState;
+class FailureBlock;
 class TransientNoticeController;
 class TransientNoticeHost;
 struct TransientNoticeMessage;
@@ -51,6 +52,11 @@ public:
     QWidget* sidebar() const { return sidebar_; }
     TransientNoticeController& notices() const { return *notices_; }
     QMessageBox* alert() const { return alert_; }
+    // The import failure page's block, while it shows one.
+    FailureBlock* importFailureBlock() const { return failureBlock_; }
+
+    // The sidebar's list over the model, drawn by a row delegate (the bench builds one the same way).
+    static CallRowDelegate* setUpList(QListView* list, CallsListModel& model);
 
     // The importer, the shortcuts and the row menu (also reached from the main menu).
     void openImporter();
@@ -65,6 +71,7 @@ private:
     QWidget* makeDetail();
     void showEmptyState();
     void showDetail();
+    void showImportFailure();
     void showSelection();
     void showAlert();
     void publishActions();
@@ -87,7 +94,8 @@ private:
     QWidget* detailPlaceholder_ = nullptr;
     QLabel* detailPlaceholderText_ = nullptr;
     QPointer<QWidget> detailView_;
-    QLabel* failureText_ = nullptr;
+    QWidget* failurePage_ = nullptr;
+    FailureBlock* failureBlock_ = nullptr;
     QWidget* selectACall_ = nullptr;
     std::unique_ptr<TransientNoticeController> notices_;
     TransientNoticeHost* noticeHost_ = nullptr;

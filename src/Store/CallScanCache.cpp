@@ -155,8 +155,8 @@ QList<CallRecord> CallScanCache::scan() {
         if (auto record = decode(name, stamps, files)) {
             lastScanChanged_ = true;
             const Date sortKey = Timestamps::date(record->meta.startedAt).value_or(Date::min());
-            entries_.insert(name,
-                            Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
+            entries_.emplace(name,
+                             Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
         } else {
             others.insert(name, folderStamp);
         }

@@ -29,10 +29,12 @@ std::optional<QByteArray> readAndClose(int fd) {
         // The size is a hint: a file that grows meanwhile is read on to its end.
         qsizetype filled = 0;
         bytes.resize(std::max<qsizetype>(qsizetype(info.st_size), 0) + 1);
+        const bool regular = S_ISREG(info.st_mode);
         while (true) {
             if (filled == bytes.size())
                 bytes.resize(bytes.size() * 2);
-            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            const qsizetype asked = bytes.size() - filled;
+            const ssize_t got = ::read(fd, bytes.data() + filled, size_t(asked));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
@@ -40,6 +42,9 @@ std::optional<QByteArray> readAndClose(int fd) {
                 break;
             }
             filled += got;
+            // A regular file gives less than asked only at its end: no read just to hear so.
+            if (regular && got < asked)
+                break;
         }
         bytes.truncate(filled);
     }

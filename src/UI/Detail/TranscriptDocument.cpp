@@ -92,6 +92,7 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
     const int anchor = textCursor().anchor(), position = textCursor().position();
     const int scrolled = verticalScrollBar()->value();
     layout.fill(*document(), palette());
+    shapedTurns_.clear(); // the blocks are new
     // Filling moves the edit's own cursor to the end; put it (and the view) back.
     QTextCursor cursor(document());
     if (keepPlace) {
@@ -312,12 +313,29 @@ void TranscriptDocument::updatePlayhead(double seconds, bool follow) {
     if (!step)
         return;
     if (step->moved) {
+        keepShaped(step->turn);
         // Only the two turns' lines and bars; the gutter above them is painted with them.
         viewport()->update(playheadRect(step->previous));
         viewport()->update(playheadRect(step->turn));
     }
     if (step->scroll)
         followTurn(step->turn, step->animated);
+}
+
+void TranscriptDocument::keepShaped(int turn) {
+    // Each turn change repaints the turn left and the turn reached, which then becomes the one
+    // left: their lines keep their shaped glyphs instead of being shaped at every paint.
+    const auto& ranges = controller_.ranges();
+    QList<int> keep;
+    for (int t : {turn - 1, turn, turn + 1})
+        if (t >= 0 && t < ranges.size())
+            keep.append(t);
+    for (int t : std::as_const(shapedTurns_))
+        if (!keep.contains(t) && t < ranges.size())
+            document()->findBlock(ranges[t].position).layout()->setCacheEnabled(false);
+    for (int t : keep)
+        document()->findBlock(ranges[t].position).layout()->setCacheEnabled(true);
+    shapedTurns_ = keep;
 }
 
 void TranscriptDocument::followTurn(int turn, bool animated) {

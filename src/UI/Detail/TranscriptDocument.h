@@ -103,6 +103,7 @@ private:
     void rebuildText(bool keepPlace);
     void refreshSelections();
     void followTurn(int turn, bool animated);
+    void keepShaped(int turn);
     void pressed(QMouseEvent* event);
     QRectF blockRect(int turn) const; // document coordinates
 
@@ -116,6 +117,8 @@ private:
     QList<QTextCursor> matches_;
     int currentMatch_ = -1;
     std::optional<QColor> paintedTint_;
+    // The turns whose lines keep their shaped glyphs between paints.
+    QList<int> shapedTurns_;
 };
 
 } // namespace corvane

@@ -17,6 +17,8 @@ class AppWindows;
 class ShellWindow;
 class AudioSystem;
 class AutostartEntry;
+class CallsWindowNotifications;
+class DisplayList;
 class DesktopClipboard;
 class DisplayOptionsSource;
 class DisplaySettings;
@@ -28,6 +30,8 @@ class LoginItem;
 class MainMenuCommands;
 class MotionPolicy;
 class QALaunchHooks;
+class QAModeWindows;
+class QASurfaces;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
 class ScreenReaderStatus;
@@ -81,6 +85,8 @@ public:
     // Launch at login and software updates, for the settings window.
     LoginItem* loginItem() const { return loginItem_.get(); }
     Updater* updater() const { return updater_.get(); }
+    // The Calls window's in-process notices, for the window, its detail, the menu and the harness.
+    CallsWindowNotifications& callsWindowNotifications() const { return *callsNotices_; }
 
 private:
     // Early in the launch, before any view that shows a tip exists.
@@ -104,6 +110,10 @@ private:
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, the model download,
     // reopening, the menu, quitting).
     void runLaunchHooks();
+    // QA mode's display, placing and focus sentinel, and the owner tracking.
+    void startQAMode();
+    // The launch hooks' window trace line over the Calls window.
+    QString windowTrace() const;
     QString readmePath() const;
     bool startScript();
 
@@ -136,6 +146,10 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    std::unique_ptr<QASurfaces> surfaces_;
+    std::unique_ptr<DisplayList> displays_;
+    std::unique_ptr<QAModeWindows> qaWindows_;
+    std::unique_ptr<CallsWindowNotifications> callsNotices_;
     std::unique_ptr<TipStore> tips_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;

@@ -171,6 +171,8 @@ public:
     int leaving() const { return leaving_; }
     Date leavingSince() const { return leavingSince_; }
     LeadingImage leadingImage(Notice::Kind kind, const std::optional<DetectedApp>& app) const;
+    // Whether the panel is on screen now (false once it is gone).
+    bool panelIsVisible(int panel) const { return services_.host->isVisible(panel); }
 
 signals:
     void leavingChanged();

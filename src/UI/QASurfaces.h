@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class AppModel;
+class NoticePanelController;
+class Timer;
+class TimerScheduler;
+class ToastPanelController;
+struct DetectedApp;
+
+// The pieces of the interface a test instance puts on screen by name (CORVANE_TEST_OPEN), each
+// with sample data and each through the operation of the view that owns it. Main thread only.
+class QASurfaces : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        AppModel* model = nullptr;               // required
+        NoticePanelController* notices = nullptr; // required
+        ToastPanelController* toasts = nullptr;   // required
+        TimerScheduler* timers = nullptr;         // required
+    };
+
+    explicit QASurfaces(Services services, QObject* parent = nullptr);
+    ~QASurfaces() override;
+
+    // One surface other than "calls"; unknown names are the launch hooks' to report.
+    void open(const QString& name, const std::optional<QString>& callID);
+
+    // The samples.
+    static DetectedApp faceTime();
+    static DetectedApp unresolvedApp();
+
+private:
+    void showPrompt(const DetectedApp& app, bool compact);
+    void showGate(bool settingsUnreadable);
+    void showManualGate();
+    void showNotesReadyToast(const std::optional<QString>& callID);
+    void showFailureToast();
+    void showLiveCallOnceItStarts();
+
+    Services services_;
+    std::unique_ptr<Timer> liveCallPoll_;
+};
+
+} // namespace corvane

@@ -34,11 +34,6 @@ QString options(const DisplayOptions& options) {
              flag(options.showsButtonShapes));
 }
 
-int usageError(const char* usage) {
-    QTextStream(stderr) << "usage: corvane-devtool " << usage << "\n";
-    return 64;
-}
-
 // The desktop's first answer, or what there is after a moment without a portal's answer.
 void awaitFirstReading(const DisplaySettings& desktop) {
     QDeadlineTimer limit(3000);

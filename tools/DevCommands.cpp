@@ -38,6 +38,11 @@ int usage() {
     return 64;
 }
 
+int usageError(const QString& usage) {
+    QTextStream(stderr) << "usage: corvane-devtool " << usage << "\n";
+    return 64;
+}
+
 int run(const QString& name, const QStringList& args) {
     auto it = commands().find(name);
     if (it == commands().end())

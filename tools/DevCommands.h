@@ -24,5 +24,7 @@ int run(const QString& name, const QStringList& args);
 // How long a command that shows something on screen keeps it: a number of seconds from 0 to a day.
 std::optional<double> showingSeconds(const QString& text);
 int usage();
+// Prints "usage: corvane-devtool <usage>" and gives the exit status for a wrong argument.
+int usageError(const QString& usage);
 
 } // namespace corvane::devtool

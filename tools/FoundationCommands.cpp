@@ -32,11 +32,6 @@ Registration pathsCommand("paths", "print the home and whether it is relocated",
     return 0;
 });
 
-int usageError(const char* usage) {
-    QTextStream(stderr) << "usage: corvane-devtool " << usage << "\n";
-    return 64;
-}
-
 std::optional<QByteArray> readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

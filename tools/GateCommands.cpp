@@ -12,10 +12,6 @@
 namespace corvane::devtool {
 
 namespace {
-int usageError(const char* usage) {
-    QTextStream(stderr) << "usage: corvane-devtool " << usage << "\n";
-    return 64;
-}
 
 std::optional<double> seconds(const QStringList& args, qsizetype index, double fallback) {
     if (args.size() <= index)

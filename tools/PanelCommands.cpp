@@ -24,12 +24,6 @@ void say(const QString& line) {
     out.flush();
 }
 
-int usageError() {
-    QTextStream(stderr)
-        << "usage: corvane-devtool panels [--seconds S] [--kind notice|compact-notice|pill|preview]\n";
-    return 64;
-}
-
 struct Shown {
     QString name;
     std::unique_ptr<FloatingPanel> panel;
@@ -71,18 +65,18 @@ Registration panelsCommand(
         QStringList kinds{"pill", "compact-notice", "notice"};
         for (int i = 0; i < args.size(); i += 2) {
             if (i + 1 >= args.size())
-                return usageError();
+                return usageError("panels [--seconds S] [--kind notice|compact-notice|pill|preview]");
             if (args[i] == "--seconds") {
                 const auto number = showingSeconds(args[i + 1]);
                 if (!number)
-                    return usageError();
+                    return usageError("panels [--seconds S] [--kind notice|compact-notice|pill|preview]");
                 seconds = *number;
             } else if (args[i] == "--kind") {
                 if (!QStringList{"notice", "compact-notice", "pill", "preview"}.contains(args[i + 1]))
-                    return usageError();
+                    return usageError("panels [--seconds S] [--kind notice|compact-notice|pill|preview]");
                 kinds = {args[i + 1]};
             } else {
-                return usageError();
+                return usageError("panels [--seconds S] [--kind notice|compact-notice|pill|preview]");
             }
         }
         AppPreferences preferences(PreferenceStore::memory());

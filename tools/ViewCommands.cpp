@@ -13,12 +13,7 @@
 
 namespace corvane::devtool {
 
-namespace {
-int usageError() {
-    QTextStream(stderr) << "usage: corvane-devtool views [--seconds S] [--png DIR]\n";
-    return 64;
-}
-} // namespace
+namespace {} // namespace
 
 Registration viewsCommand(
     "views", "[--seconds S] [--png DIR]  the shared views in their fixture states, in one window",
@@ -27,16 +22,16 @@ Registration viewsCommand(
         QString folder;
         for (int i = 0; i < args.size(); i += 2) {
             if (i + 1 >= args.size())
-                return usageError();
+                return usageError("views [--seconds S] [--png DIR]");
             if (args[i] == "--seconds") {
                 const auto number = showingSeconds(args[i + 1]);
                 if (!number)
-                    return usageError();
+                    return usageError("views [--seconds S] [--png DIR]");
                 seconds = *number;
             } else if (args[i] == "--png") {
                 folder = args[i + 1];
             } else {
-                return usageError();
+                return usageError("views [--seconds S] [--png DIR]");
             }
         }
         AppPreferences preferences(PreferenceStore::memory());

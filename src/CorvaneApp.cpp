@@ -50,8 +50,8 @@
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
-#include "UI/QASurfaces.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/QASurfaces.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/SetupWindow.h"
@@ -571,9 +571,10 @@ void CorvaneApp::runLaunchHooks() {
             panel.has_value(),
             [notices, held](bool takeNotes) {
                 if (held)
-                    notices->answer(held, takeNotes ? PromptDecision::record(false) : PromptDecision::decline());
+                    notices->answer(held,
+                                    takeNotes ? PromptDecision::record(false) : PromptDecision::decline());
             },
-            [notices, panel] { return panel && notices->panelIsVisible(*panel); }};
+            [notices, panel] { return panel && notices->panelIsOnScreen(*panel); }};
     };
     QAModeWindows* qa = qaWindows_.get();
     target.activationDrill = [qa] { qa->didBecomeActive(); };

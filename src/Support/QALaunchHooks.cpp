@@ -58,17 +58,25 @@ void QALaunchHooks::at(double seconds, std::function<void()> action) {
 }
 
 const QStringList& QALaunchHooks::surfaceNames() {
-    static const QStringList names{
-        QStringLiteral("calls"),          QStringLiteral("setup"),
-        QStringLiteral("settings"),       QStringLiteral("prompt-setup"),
-        QStringLiteral("prompt-settings"), QStringLiteral("prompt-setup-manual"),
-        QStringLiteral("panel"),          QStringLiteral("live-call"),
-        QStringLiteral("copied"),         QStringLiteral("search"),
-        QStringLiteral("notice-undo"),    QStringLiteral("shortcuts"),
-        QStringLiteral("find"),           QStringLiteral("import-failure"),
-        QStringLiteral("prompt"),         QStringLiteral("prompt-fallback"),
-        QStringLiteral("prompt-compact"), QStringLiteral("toast"),
-        QStringLiteral("toast-failure")};
+    static const QStringList names{QStringLiteral("calls"),
+                                   QStringLiteral("setup"),
+                                   QStringLiteral("settings"),
+                                   QStringLiteral("prompt-setup"),
+                                   QStringLiteral("prompt-settings"),
+                                   QStringLiteral("prompt-setup-manual"),
+                                   QStringLiteral("panel"),
+                                   QStringLiteral("live-call"),
+                                   QStringLiteral("copied"),
+                                   QStringLiteral("search"),
+                                   QStringLiteral("notice-undo"),
+                                   QStringLiteral("shortcuts"),
+                                   QStringLiteral("find"),
+                                   QStringLiteral("import-failure"),
+                                   QStringLiteral("prompt"),
+                                   QStringLiteral("prompt-fallback"),
+                                   QStringLiteral("prompt-compact"),
+                                   QStringLiteral("toast"),
+                                   QStringLiteral("toast-failure")};
     return names;
 }
 
@@ -220,7 +228,8 @@ void QALaunchHooks::openSurfaces(const QString& raw, const std::optional<QString
               tab.value_or(QStringLiteral("none")));
     const QStringList names = listOf(raw);
     for (qsizetype i = 0; i < names.size(); ++i)
-        at(defaultDelaySeconds + double(i), [this, name = names[i], callID, tab] { open(name, callID, tab); });
+        at(defaultDelaySeconds + double(i),
+           [this, name = names[i], callID, tab] { open(name, callID, tab); });
 }
 
 void QALaunchHooks::open(const QString& name, const std::optional<QString>& callID,
@@ -326,21 +335,25 @@ void QALaunchHooks::answerWithNotNow() {
     prompt->answer(false);
     Log::info(QStringLiteral("qa hooks: answered the prompt with Not Now in process"));
     prompt->answer(false);
-    Log::info(QStringLiteral("qa hooks: answered the same prompt again while it leaves, which must decide nothing"));
+    Log::info(QStringLiteral(
+        "qa hooks: answered the same prompt again while it leaves, which must decide nothing"));
     const auto onScreen = prompt->isOnScreen;
     at(0.1, [onScreen] {
         if (onScreen())
-            Log::info(QStringLiteral("qa hooks: 100 ms after Not Now the notice is still on screen, leaving"));
+            Log::info(
+                QStringLiteral("qa hooks: 100 ms after Not Now the notice is still on screen, leaving"));
         else
-            Log::error(QStringLiteral("qa hooks: 100 ms after Not Now the notice is already gone, so the exit was a "
-                                      "hard cut"));
+            Log::error(
+                QStringLiteral("qa hooks: 100 ms after Not Now the notice is already gone, so the exit was a "
+                               "hard cut"));
     });
     at(1, [onScreen] {
         if (!onScreen())
             Log::info(QStringLiteral("qa hooks: 1000 ms after Not Now the notice is gone"));
         else
-            Log::error(QStringLiteral("qa hooks: 1000 ms after Not Now the notice is still on screen after the exit "
-                                      "deadline"));
+            Log::error(
+                QStringLiteral("qa hooks: 1000 ms after Not Now the notice is still on screen after the exit "
+                               "deadline"));
     });
 }
 

@@ -94,7 +94,8 @@ public:
 
 private:
     void at(double seconds, std::function<void()> action);
-    void openSurfaces(const QString& raw, const std::optional<QString>& callID, const std::optional<QString>& tab);
+    void openSurfaces(const QString& raw, const std::optional<QString>& callID,
+                      const std::optional<QString>& tab);
     void open(const QString& name, const std::optional<QString>& callID, const std::optional<QString>& tab);
     void openCalls(const std::optional<QString>& callID, const std::optional<QString>& tab);
     void replayViewSequence(const std::optional<QString>& text, double after);

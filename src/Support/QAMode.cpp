@@ -82,9 +82,10 @@ QString announcement(bool testVariables, const QString& defaultHome, const std::
     const QString reason = testVariables ? QStringLiteral("CORVANE_TEST_ variables are set")
                                          : QStringLiteral("CORVANE_HOME points away from ") + defaultHome;
     return QStringLiteral("qa mode: ") + reason +
-           QStringLiteral(", so this instance never activates, never takes the keyboard, never opens another "
-                          "app, registers no global shortcut, stays out of the Dock, writes no preference, and "
-                          "keeps every window and panel on ") +
+           QStringLiteral(
+               ", so this instance never activates, never takes the keyboard, never opens another "
+               "app, registers no global shortcut, stays out of the Dock, writes no preference, and "
+               "keeps every window and panel on ") +
            display.value_or(QStringLiteral("the only display"));
 }
 

@@ -64,8 +64,8 @@ void QASurfaces::open(const QString& name, const std::optional<QString>& callID)
         model.request(WindowRequest::PreviewCopiedNotice{});
     else if (name == QLatin1String("search")) {
         const QString query = qEnvironmentVariable("CORVANE_TEST_QUERY");
-        model.request(WindowRequest::SearchCalls{std::nullopt,
-                                                 query.isEmpty() ? std::nullopt : std::optional(query)});
+        model.request(
+            WindowRequest::SearchCalls{std::nullopt, query.isEmpty() ? std::nullopt : std::optional(query)});
     } else if (name == QLatin1String("notice-undo"))
         model.request(WindowRequest::PreviewUndoNotice{});
     else if (name == QLatin1String("shortcuts"))
@@ -93,10 +93,10 @@ void QASurfaces::showPrompt(const DetectedApp& sample, bool compact) {
     if (const QString name = qEnvironmentVariable("CORVANE_TEST_APP_NAME"); !name.isEmpty())
         app.name = name;
     // Nothing is recorded because of a QA prompt.
-    services_.model->presentPrompt(app, timeout.value_or(defaultPromptTimeout), compact,
-                                   [](PromptDecision decision) {
-                                       Log::info(QStringLiteral("qa prompt resolved: ") + decision.describe());
-                                   });
+    services_.model->presentPrompt(
+        app, timeout.value_or(defaultPromptTimeout), compact, [](PromptDecision decision) {
+            Log::info(QStringLiteral("qa prompt resolved: ") + decision.describe());
+        });
 }
 
 void QASurfaces::showGate(bool settingsUnreadable) {
@@ -124,9 +124,9 @@ void QASurfaces::showManualGate() {
 }
 
 void QASurfaces::showNotesReadyToast(const std::optional<QString>& callID) {
-    const NoticeEvent event = callID ? CallStore::notesReadyEventOnDisk(*callID)
-                                     : NoticeEvent::notesReady(QStringLiteral("Revisão do Deploy do Checkout Novo"), 3,
-                                                               720.0);
+    const NoticeEvent event =
+        callID ? CallStore::notesReadyEventOnDisk(*callID)
+               : NoticeEvent::notesReady(QStringLiteral("Revisão do Deploy do Checkout Novo"), 3, 720.0);
     QPointer<AppModel> model(services_.model);
     services_.toasts->show(L10n::text(event.titleKey()), event.body(), ToastPanel::Kind::success,
                            NoticeAction{L10n::text("Open"), [model, callID] {
@@ -141,7 +141,8 @@ void QASurfaces::showFailureToast() {
     std::optional<NoticeAction> action;
     if (failure.primary) {
         const QString title = failure.primary->title();
-        action = NoticeAction{title, [title] { Log::info(QStringLiteral("qa failure toast action: ") + title); }};
+        action =
+            NoticeAction{title, [title] { Log::info(QStringLiteral("qa failure toast action: ") + title); }};
     }
     services_.toasts->show(L10n::text("Call Notes Failed"), failure.title, ToastPanel::Kind::failure,
                            std::move(action));

@@ -22,7 +22,7 @@ class QASurfaces : public QObject {
 
 public:
     struct Services {
-        AppModel* model = nullptr;               // required
+        AppModel* model = nullptr;                // required
         NoticePanelController* notices = nullptr; // required
         ToastPanelController* toasts = nullptr;   // required
         TimerScheduler* timers = nullptr;         // required

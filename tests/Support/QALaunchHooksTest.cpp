@@ -126,11 +126,17 @@ struct SurfaceHarness {
         t.openSurface = [this](const QString& name, const std::optional<QString>& call) {
             done.push_back(name + " " + call.value_or("-"));
         };
-        t.showCall = [this](const std::optional<QString>& call) { done.push_back("showCall " + call.value_or("-")); };
+        t.showCall = [this](const std::optional<QString>& call) {
+            done.push_back("showCall " + call.value_or("-"));
+        };
         t.openCallsWindow = [this] { done.push_back("openCalls"); };
         t.showTab = [this](DetailTab tab) { done.push_back("tab " + rawValue(tab)); };
-        t.postDrill = [this](const TranscriptDrill& drill) { done.push_back("drill " + drill.description()); };
-        t.postViewStep = [this](QALaunchHooks::ViewStep step) { done.push_back(QString("step %1").arg(int(step))); };
+        t.postDrill = [this](const TranscriptDrill& drill) {
+            done.push_back("drill " + drill.description());
+        };
+        t.postViewStep = [this](QALaunchHooks::ViewStep step) {
+            done.push_back(QString("step %1").arg(int(step)));
+        };
         t.searchCalls = [this](const QString& query) { done.push_back("search " + query); };
         t.reloadCalls = [this] { done.push_back("reload"); };
         hooks = std::make_unique<QALaunchHooks>(std::move(t), clock);
@@ -150,9 +156,19 @@ TEST(QALaunchHooks, DelaysThatAreNoFiniteNumberNeverFireAndOutOfRangeOnesWait) {
         const char* value;
         std::optional<double> firesAfter; // none: never
     } cases[] = {
-        {"2", 2},         {"0", 0},          {"-3", 0},        {"-inf", 0},      {"0x10", 16},
-        {"1e9", 1e9},   {"nan", std::nullopt}, {"inf", std::nullopt}, {"+INF", std::nullopt},
-        {" 2", std::nullopt}, {"2 ", std::nullopt}, {"", std::nullopt}, {"2s", std::nullopt},
+        {"2", 2},
+        {"0", 0},
+        {"-3", 0},
+        {"-inf", 0},
+        {"0x10", 16},
+        {"1e9", 1e9},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"+INF", std::nullopt},
+        {" 2", std::nullopt},
+        {"2 ", std::nullopt},
+        {"", std::nullopt},
+        {"2s", std::nullopt},
     };
     for (const auto& c : cases) {
         ManualClock clock;
@@ -196,8 +212,9 @@ TEST(QALaunchHooks, OpensEachSurfaceASecondApartAndReportsUnknownNames) {
     EXPECT_EQ(h.until(1.49, now), std::vector<QString>{});
     EXPECT_EQ(h.until(1.5, now), std::vector<QString>{"showCall c1"}) << "no tab: the call and nothing more";
     EXPECT_EQ(h.until(3.5, now), (std::vector<QString>{"showCall c1", "setup c1"}));
-    EXPECT_EQ(test::appLogLines(), (QStringList{"INFO qa hooks: open=calls, ,setup,Calls\t,toast call=c1 tab=none",
-                                                "ERROR qa hooks: unknown surface "}));
+    EXPECT_EQ(test::appLogLines(),
+              (QStringList{"INFO qa hooks: open=calls, ,setup,Calls\t,toast call=c1 tab=none",
+                           "ERROR qa hooks: unknown surface "}));
     h.until(10, now);
     EXPECT_EQ(h.done, (std::vector<QString>{"showCall c1", "setup c1", "toast c1"}));
     EXPECT_EQ(test::appLogLines().last(), "ERROR qa hooks: unknown surface Calls");
@@ -227,18 +244,23 @@ TEST(QALaunchHooks, TheCallsSurfaceShowsTheTabThenDrillsThenStepsThroughTheViews
     h.until(10, now);
     EXPECT_EQ(h.done.size(), 5u);
     EXPECT_EQ(test::appLogLines().mid(1),
-              (QStringList{"INFO qa hooks: driving the transcript seek=12.5 play=false hover=-1 stopsFollowing=false",
-                           "INFO qa hooks: view step summary", "ERROR qa hooks: unknown view step ",
-                           "INFO qa hooks: view step transcript", "ERROR qa hooks: unknown view step Summary"}));
+              (QStringList{
+                  "INFO qa hooks: driving the transcript seek=12.5 play=false hover=-1 stopsFollowing=false",
+                  "INFO qa hooks: view step summary", "ERROR qa hooks: unknown view step ",
+                  "INFO qa hooks: view step transcript", "ERROR qa hooks: unknown view step Summary"}));
 
     SurfaceHarness other;
-    other.run({{"CORVANE_TEST_OPEN", "calls"}, {"CORVANE_TEST_TAB", ""}, {"CORVANE_TEST_PLAYING", "0"},
+    other.run({{"CORVANE_TEST_OPEN", "calls"},
+               {"CORVANE_TEST_TAB", ""},
+               {"CORVANE_TEST_PLAYING", "0"},
                {"CORVANE_TEST_FOLLOWING", "1"}});
     other.clock.advance(10);
-    EXPECT_EQ(other.done, (std::vector<QString>{"showCall -", "tab Summary"})) << "an empty drill posts nothing";
+    EXPECT_EQ(other.done, (std::vector<QString>{"showCall -", "tab Summary"}))
+        << "an empty drill posts nothing";
 
     SurfaceHarness untabbed;
-    untabbed.run({{"CORVANE_TEST_OPEN", "calls"}, {"CORVANE_TEST_PLAYHEAD", "3"},
+    untabbed.run({{"CORVANE_TEST_OPEN", "calls"},
+                  {"CORVANE_TEST_PLAYHEAD", "3"},
                   {"CORVANE_TEST_VIEW_SEQUENCE", "summary"}});
     untabbed.clock.advance(10);
     EXPECT_EQ(untabbed.done, std::vector<QString>{"showCall -"}) << "no tab: no drill, no sequence";
@@ -254,11 +276,13 @@ TEST(QALaunchHooks, TheCallsSurfaceWithASearchSearchesThenShowsTheCallAndIgnores
            {"CORVANE_TEST_PLAYING", "1"}});
     EXPECT_EQ(h.done, std::vector<QString>{"reload"}) << "the summary is withheld at once";
     h.clock.advance(10);
-    EXPECT_EQ(h.done, (std::vector<QString>{"reload", "openCalls", "search deploy", "showCall c1", "reload"}));
-    EXPECT_EQ(test::appLogLines(),
-              (QStringList{"INFO qa hooks: withholding the summary of c1 for 5.0 s so its arrival can be seen",
-                           "INFO qa hooks: open=calls call=c1 tab=transcript",
-                           "INFO qa hooks: searching for deploy", "INFO qa hooks: releasing the summary of c1"}));
+    EXPECT_EQ(h.done,
+              (std::vector<QString>{"reload", "openCalls", "search deploy", "showCall c1", "reload"}));
+    EXPECT_EQ(
+        test::appLogLines(),
+        (QStringList{"INFO qa hooks: withholding the summary of c1 for 5.0 s so its arrival can be seen",
+                     "INFO qa hooks: open=calls call=c1 tab=transcript",
+                     "INFO qa hooks: searching for deploy", "INFO qa hooks: releasing the summary of c1"}));
 }
 
 TEST(QALaunchHooks, DrillsComeFromTheEnvironment) {
@@ -267,9 +291,12 @@ TEST(QALaunchHooks, DrillsComeFromTheEnvironment) {
         QString description; // empty: the empty drill
     } cases[] = {
         {{}, {}},
-        {{{"CORVANE_TEST_PLAYING", "0"}, {"CORVANE_TEST_FOLLOWING", "1"}, {"CORVANE_TEST_HOVER_TURN", "1.5"}}, {}},
+        {{{"CORVANE_TEST_PLAYING", "0"}, {"CORVANE_TEST_FOLLOWING", "1"}, {"CORVANE_TEST_HOVER_TURN", "1.5"}},
+         {}},
         {{{"CORVANE_TEST_PLAYHEAD", "12.5"}}, "seek=12.5 play=false hover=none stopsFollowing=false"},
-        {{{"CORVANE_TEST_PLAYHEAD", "60"}, {"CORVANE_TEST_PLAYING", "1"}, {"CORVANE_TEST_HOVER_TURN", "+3"},
+        {{{"CORVANE_TEST_PLAYHEAD", "60"},
+          {"CORVANE_TEST_PLAYING", "1"},
+          {"CORVANE_TEST_HOVER_TURN", "+3"},
           {"CORVANE_TEST_FOLLOWING", "0"}},
          "seek=60.0 play=true hover=3 stopsFollowing=true"},
         {{{"CORVANE_TEST_PLAYHEAD", " 4"}, {"CORVANE_TEST_HOVER_TURN", "-2"}},
@@ -308,17 +335,19 @@ TEST(QALaunchHooks, AnswersTheShowingPromptAndChecksItLeavesWithItsExit) {
                                         {"CORVANE_TEST_NOT_NOW_AFTER", "2"},
                                         {"CORVANE_TEST_ACTIVATE_AFTER", "5"}}));
     clock.advance(1);
-    EXPECT_EQ(test::appLogLines(), QStringList{"ERROR qa hooks: no prompt was showing to answer with Take Notes"});
+    EXPECT_EQ(test::appLogLines(),
+              QStringList{"ERROR qa hooks: no prompt was showing to answer with Take Notes"});
     showing = true;
     clock.advance(1.1);
     EXPECT_EQ(decisions, std::vector<QString>{"decline"}) << "answered twice, decided once";
     onScreen = false;
     clock.advance(1);
     EXPECT_EQ(test::appLogLines().mid(1),
-              (QStringList{"INFO qa hooks: answered the prompt with Not Now in process",
-                           "INFO qa hooks: answered the same prompt again while it leaves, which must decide nothing",
-                           "INFO qa hooks: 100 ms after Not Now the notice is still on screen, leaving",
-                           "INFO qa hooks: 1000 ms after Not Now the notice is gone"}));
+              (QStringList{
+                  "INFO qa hooks: answered the prompt with Not Now in process",
+                  "INFO qa hooks: answered the same prompt again while it leaves, which must decide nothing",
+                  "INFO qa hooks: 100 ms after Not Now the notice is still on screen, leaving",
+                  "INFO qa hooks: 1000 ms after Not Now the notice is gone"}));
     clock.advance(3);
     EXPECT_EQ(test::appLogLines().last(),
               "INFO qa hooks: posting didBecomeActiveNotification in process to exercise the focus sentinel");
@@ -336,8 +365,10 @@ TEST(QALaunchHooks, ANotNowWhoseNoticeVanishesOrStaysIsAnError) {
         hooks.runIfRequested(environmentOf({{"CORVANE_TEST_NOT_NOW_AFTER", "0"}}));
         clock.advance(2);
     }
-    EXPECT_EQ(test::countLines("100 ms after Not Now the notice is already gone, so the exit was a hard cut"), 1);
-    EXPECT_EQ(test::countLines("1000 ms after Not Now the notice is still on screen after the exit deadline"), 1);
+    EXPECT_EQ(test::countLines("100 ms after Not Now the notice is already gone, so the exit was a hard cut"),
+              1);
+    EXPECT_EQ(test::countLines("1000 ms after Not Now the notice is still on screen after the exit deadline"),
+              1);
     EXPECT_EQ(test::countLines("ERROR qa hooks: 1000 ms after Not Now the notice is gone"), 0);
 }
 
@@ -353,10 +384,11 @@ TEST(QALaunchHooks, TheWindowTraceLogsOnlyChanges) {
     state.replace("visible=false", "visible=true");
     clock.advance(1);
     EXPECT_EQ(test::appLogLines(),
-              (QStringList{"INFO qa window trace: appActive=false appHidden=false visible=false onActiveSpace=false "
-                           "miniaturized=false occluded=true",
-                           "INFO qa window trace: appActive=false appHidden=false visible=true onActiveSpace=false "
-                           "miniaturized=false occluded=true"}));
+              (QStringList{
+                  "INFO qa window trace: appActive=false appHidden=false visible=false onActiveSpace=false "
+                  "miniaturized=false occluded=true",
+                  "INFO qa window trace: appActive=false appHidden=false visible=true onActiveSpace=false "
+                  "miniaturized=false occluded=true"}));
     QALaunchHooks::Target none;
     QALaunchHooks off(std::move(none), clock);
     off.runIfRequested(environmentOf({{"CORVANE_TEST_WINDOW_TRACE", "true"}}));

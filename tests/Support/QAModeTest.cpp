@@ -13,10 +13,17 @@ TEST(QAMode, ReadsTheWindowSizeStrictly) {
         const char* text;
         std::optional<QSizeF> size;
     } cases[] = {
-        {"1280x800", QSizeF(1280, 800)},  {"1280xx800", QSizeF(1280, 800)}, {"x1280x800x", QSizeF(1280, 800)},
-        {"1280.5x8e2", QSizeF(1280.5, 800)}, {"1280X800", std::nullopt},     {"1280x800x600", std::nullopt},
-        {" 1280x800", std::nullopt},       {"1280 x 800", std::nullopt},     {"1280", std::nullopt},
-        {"", std::nullopt},                {"widexhigh", std::nullopt},
+        {"1280x800", QSizeF(1280, 800)},
+        {"1280xx800", QSizeF(1280, 800)},
+        {"x1280x800x", QSizeF(1280, 800)},
+        {"1280.5x8e2", QSizeF(1280.5, 800)},
+        {"1280X800", std::nullopt},
+        {"1280x800x600", std::nullopt},
+        {" 1280x800", std::nullopt},
+        {"1280 x 800", std::nullopt},
+        {"1280", std::nullopt},
+        {"", std::nullopt},
+        {"widexhigh", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QAMode::requestedSize(c.text), c.size) << c.text;
@@ -30,7 +37,8 @@ TEST(QAMode, ChoosesTheSmallestDisplayAwayFromThePointerUnlessOneIsNamed) {
     const std::vector three{builtIn, big, small};
     const std::vector same{big, Display{"Twin", {4072, 0, 2560, 1440}, {4072, 0, 2560, 1440}}};
 
-    EXPECT_EQ(QAMode::chooseScreen(two, QPoint(100, 100), {}), 1u) << "away from the pointer, whatever its size";
+    EXPECT_EQ(QAMode::chooseScreen(two, QPoint(100, 100), {}), 1u)
+        << "away from the pointer, whatever its size";
     EXPECT_EQ(QAMode::chooseScreen(two, QPoint(2000, 100), {}), 0u);
     EXPECT_EQ(QAMode::chooseScreen(three, QPoint(100, 100), {}), 2u) << "the smaller of the two";
     EXPECT_EQ(QAMode::chooseScreen(same, QPoint(100, 100), {}), 0u) << "equal areas: the first listed";
@@ -41,14 +49,16 @@ TEST(QAMode, ChoosesTheSmallestDisplayAwayFromThePointerUnlessOneIsNamed) {
     EXPECT_TRUE(test::appLogLines().isEmpty());
 
     EXPECT_EQ(QAMode::chooseScreen(three, QPoint(100, 100), "Projector"), 2u) << "no match: the default";
-    EXPECT_EQ(test::appLogLines(), QStringList{"ERROR qa mode: no display matches \"Projector\", choose from: "
-                                               "Built-in Retina Display, DELL U2720Q, Sidecar"});
+    EXPECT_EQ(test::appLogLines(),
+              QStringList{"ERROR qa mode: no display matches \"Projector\", choose from: "
+                          "Built-in Retina Display, DELL U2720Q, Sidecar"});
 }
 
 TEST(QAMode, AnnouncesWhyAndWhere) {
-    const QString refrains = ", so this instance never activates, never takes the keyboard, never opens another app, "
-                             "registers no global shortcut, stays out of the Dock, writes no preference, and keeps "
-                             "every window and panel on ";
+    const QString refrains =
+        ", so this instance never activates, never takes the keyboard, never opens another app, "
+        "registers no global shortcut, stays out of the Dock, writes no preference, and keeps "
+        "every window and panel on ";
     EXPECT_EQ(QAMode::announcement(true, "/home/ana/Corvane", QString("Sidecar")),
               "qa mode: CORVANE_TEST_ variables are set" + refrains + "Sidecar");
     EXPECT_EQ(QAMode::announcement(false, "/home/ana/Corvane", std::nullopt),

@@ -69,7 +69,8 @@ TEST(QAModeWindows, CentresEachWindowOnceOnTheQADisplayAndPutsItBackWhenItMoves)
     h.qa->place(&calls);
     h.qa->place(&untitled);
     settle();
-    EXPECT_EQ(calls.geometry(), QRect(1572, 50, 1280, 800)) << "the requested size, centred on the side display";
+    EXPECT_EQ(calls.geometry(), QRect(1572, 50, 1280, 800))
+        << "the requested size, centred on the side display";
     EXPECT_EQ(untitled.geometry(), QRect(2012, 300, 400, 300)) << "clamped to its own limits";
 
     h.qa->place(&calls); // shown again
@@ -77,13 +78,14 @@ TEST(QAModeWindows, CentresEachWindowOnceOnTheQADisplayAndPutsItBackWhenItMoves)
     settle();
     EXPECT_EQ(calls.geometry(), QRect(1572, 50, 1280, 800)) << "put back";
     settle();
-    EXPECT_EQ(test::appLogLines(), (QStringList{
-                                       "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
-                                       "INFO qa mode: placed a window on Side Display at (2012.0, 300.0, 400.0, 300.0)",
-                                       "INFO qa mode: Calls moved on its own to (10.0, 10.0, 1280.0, 800.0), putting "
-                                       "it back",
-                                       "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
-                                   }));
+    EXPECT_EQ(test::appLogLines(),
+              (QStringList{
+                  "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
+                  "INFO qa mode: placed a window on Side Display at (2012.0, 300.0, 400.0, 300.0)",
+                  "INFO qa mode: Calls moved on its own to (10.0, 10.0, 1280.0, 800.0), putting "
+                  "it back",
+                  "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
+              }));
 }
 
 TEST(QAModeWindows, KeepsItsOwnSizeClampedToTheDisplayAndForgetsWindowsThatAreGone) {
@@ -92,7 +94,8 @@ TEST(QAModeWindows, KeepsItsOwnSizeClampedToTheDisplayAndForgetsWindowsThatAreGo
     first->setTitle("Big");
     first->resize(3000, 500);
     h.qa->place(first.get());
-    EXPECT_EQ(first->geometry(), QRect(0, 254, 1512, 500)) << "no size asked for; the work area's width at most";
+    EXPECT_EQ(first->geometry(), QRect(0, 254, 1512, 500))
+        << "no size asked for; the work area's width at most";
     EXPECT_TRUE(h.qa->hasPlaced(first.get()));
     first.reset();
     auto second = std::make_unique<QWindow>();
@@ -137,15 +140,16 @@ TEST(QAModeWindows, TheSentinelLogsEveryActivationAndHandsTheFocusBackToTheOwner
     ASSERT_EQ(lines.size(), 7) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith("INFO qa mode: CORVANE_TEST_ variables are set, so this instance never"));
     EXPECT_TRUE(lines[0].endsWith("keeps every window and panel on Side Display"));
-    EXPECT_EQ(lines.mid(1), (QStringList{
-                                took + "true, key window: Calls, no mouse or key event, so nobody clicked it",
-                                "INFO qa mode: leaving the focus where it is, no other app has been seen in front",
-                                took + "true, key window: Calls, no mouse or key event, so nobody clicked it",
-                                "INFO qa mode: handed the focus back to Browser, which the system accepted",
-                                took + "false, key window: no key window, no mouse or key event, so nobody clicked it",
-                                "INFO qa mode: leaving the focus where it is, AppKit does not report it active, so "
-                                "this was the in-process drill",
-                            }));
+    EXPECT_EQ(lines.mid(1),
+              (QStringList{
+                  took + "true, key window: Calls, no mouse or key event, so nobody clicked it",
+                  "INFO qa mode: leaving the focus where it is, no other app has been seen in front",
+                  took + "true, key window: Calls, no mouse or key event, so nobody clicked it",
+                  "INFO qa mode: handed the focus back to Browser, which the system accepted",
+                  took + "false, key window: no key window, no mouse or key event, so nobody clicked it",
+                  "INFO qa mode: leaving the focus where it is, AppKit does not report it active, so "
+                  "this was the in-process drill",
+              }));
 }
 
 TEST(QAModeWindows, AClickOrKeyJustBeforeTheActivationIsTheOwnersDoing) {
@@ -155,8 +159,8 @@ TEST(QAModeWindows, AClickOrKeyJustBeforeTheActivationIsTheOwnersDoing) {
     h.qa->announce();
     h.active = true;
     QWindow window;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &press);
     h.clock.advance(0.5);
     h.qa->didBecomeActive();

@@ -71,7 +71,8 @@ void QAModeWindows::place(QWindow* window) {
     placed_.push_back({window, {}, false});
     // A new window at a gone window's address is a new window.
     connect(window, &QObject::destroyed, this, [this, window] {
-        std::erase_if(placed_, [window](const Placed& entry) { return !entry.window || entry.window == window; });
+        std::erase_if(placed_,
+                      [window](const Placed& entry) { return !entry.window || entry.window == window; });
     });
     center(window);
     const auto moved = [this, window] {
@@ -108,9 +109,10 @@ void QAModeWindows::center(QWindow* window) {
     double width = window->width();
     double height = window->height();
     if (requestedSize_) {
-        width = clamped(requestedSize_->width(), window->minimumWidth(), window->maximumWidth(), window->width());
-        height =
-            clamped(requestedSize_->height(), window->minimumHeight(), window->maximumHeight(), window->height());
+        width =
+            clamped(requestedSize_->width(), window->minimumWidth(), window->maximumWidth(), window->width());
+        height = clamped(requestedSize_->height(), window->minimumHeight(), window->maximumHeight(),
+                         window->height());
     }
     width = std::min(width, double(visible.width()));
     height = std::min(height, double(visible.height()));
@@ -135,14 +137,16 @@ void QAModeWindows::announce() {
         return;
     watching_ = true;
     if (applicationIsActive())
-        report(QStringLiteral("it was already active when it finished launching, so it was not launched with open -g"),
+        report(QStringLiteral(
+                   "it was already active when it finished launching, so it was not launched with open -g"),
                false);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         application->installEventFilter(this);
-        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                didBecomeActive();
-        });
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        didBecomeActive();
+                });
     }
 }
 
@@ -197,8 +201,9 @@ bool QAModeWindows::applicationIsActive() const {
 
 void QAModeWindows::report(const QString& how, bool causedByInput) {
     const auto key = services_.keyWindowTitle ? services_.keyWindowTitle() : std::nullopt;
-    const QString keyTitle =
-        !key ? QStringLiteral("no key window") : key->isEmpty() ? QStringLiteral("a window") : *key;
+    const QString keyTitle = !key             ? QStringLiteral("no key window")
+                             : key->isEmpty() ? QStringLiteral("a window")
+                                              : *key;
     Log::error(QStringLiteral("qa mode: this instance became active and took the focus, NSApp.isActive: ") +
                (applicationIsActive() ? QStringLiteral("true") : QStringLiteral("false")) +
                QStringLiteral(", key window: ") + keyTitle + QStringLiteral(", ") + how);

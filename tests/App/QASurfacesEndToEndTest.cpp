@@ -1,0 +1,207 @@
+// The QA harness's surfaces and hooks in the real corvane-app on a private desktop: the windows
+// and panels they open read over AT-SPI, and what they did read from app.log.
+#include "AppSession.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+void collectNames(const QJsonObject& node, QStringList& names) {
+    names << node.value("name").toString();
+    for (const auto& child : node.value("children").toArray())
+        collectNames(child.toObject(), names);
+}
+
+// Every accessible name the process shows, in all its windows.
+QStringList namesShown(const AppSession& desktop, qint64 pid) {
+    QStringList names;
+    for (const auto& window : desktop.windows(pid))
+        collectNames(window.toObject(), names);
+    return names;
+}
+
+int linesContaining(const AppSession& desktop, const QString& text) {
+    return int(desktop.logLines().filter(text).size());
+}
+
+QString logOf(const AppSession& desktop) {
+    return desktop.logLines().join('\n');
+}
+
+// The fixture call "first" ("Résumé review", with a summary and a transcript) in the home.
+void copyFixtureCall(const QString& home) {
+    const QString from = CORVANE_FIXTURES_DIR "/home-a/calls/first/";
+    QDir().mkpath(home + "/calls/first");
+    for (const char* name : {"meta.json", "summary.json", "transcript.json"})
+        writeFile(home + "/calls/first/" + name, readFile(from + QLatin1String(name)));
+}
+
+std::unique_ptr<AppSession> desktop() {
+    QString whyNot;
+    auto session = AppSession::start({}, &whyNot);
+    EXPECT_TRUE(session) << whyNot.toStdString();
+    return session;
+}
+
+const QString tookTheFocus = "this instance became active and took the focus";
+} // namespace
+
+TEST(QASurfacesEndToEnd, OpensTheThreeWindowsEachPlacedOnceOnTheQADisplay) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    QProcess& app =
+        session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "calls,setup,settings"}});
+    const qint64 pid = app.processId();
+    for (const QString& title :
+         {QString("Calls"), QString("Welcome to Corvane"), QString("Corvane Settings")})
+        ASSERT_TRUE(session->waitForWindow(pid, title)) << title.toStdString() << "\n"
+                                                        << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("qa mode: placed Corvane Settings on "));
+    EXPECT_EQ(linesContaining(*session, "INFO qa hooks: open=calls,setup,settings call=none tab=none"), 1);
+    for (const QString& title :
+         {QString("Calls"), QString("Welcome to Corvane"), QString("Corvane Settings")})
+        EXPECT_EQ(linesContaining(*session, "INFO qa mode: placed " + title + " on "), 1)
+            << title.toStdString() << "\n"
+            << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session,
+                              "INFO qa mode: CORVANE_TEST_ variables are set, so this instance never "
+                              "activates"),
+              1);
+    EXPECT_EQ(linesContaining(*session, tookTheFocus), 0) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, "moved on its own"), 0) << logOf(*session).toStdString();
+}
+
+TEST(QASurfacesEndToEnd, TheCallsSurfaceSelectsTheCallOnTheTranscriptTabAndDrillsIt) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    copyFixtureCall(session->home());
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "calls"},
+                                                                      {"CORVANE_TEST_CALL", "first"},
+                                                                      {"CORVANE_TEST_TAB", "transcript"},
+                                                                      {"CORVANE_TEST_PLAYHEAD", "4"},
+                                                                      {"CORVANE_TEST_FOLLOWING", "0"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(session->waitForWindow(pid, "Calls")) << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("qa hooks: driving the transcript seek=4.0 play=false hover=none "
+                                    "stopsFollowing=true"))
+        << logOf(*session).toStdString();
+    // The selected call's title heads the detail.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return namesShown(*session, pid).filter("Résumé review").size() >= 1; }, 10'000))
+        << namesShown(*session, pid).join(", ").toStdString();
+    EXPECT_EQ(linesContaining(*session, tookTheFocus), 0);
+}
+
+TEST(QASurfacesEndToEnd, TakeNotesAnswersTheQAPromptWhichOnlyLogsItsDecision) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    QProcess& app =
+        session->launch({"-setupCompletedVersion", "1"},
+                        {{"CORVANE_TEST_OPEN", "prompt"}, {"CORVANE_TEST_TAKE_NOTES_AFTER", "3"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(processEventsUntil([&] { return namesShown(*session, pid).contains("Take Notes"); }, 15'000))
+        << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("qa prompt resolved: record")) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, "INFO qa hooks: answering the prompt with Take Notes"), 1);
+    processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(linesContaining(*session, "qa prompt resolved: "), 1);
+    EXPECT_EQ(linesContaining(*session, "INFO qa prompt resolved: record"), 1);
+    EXPECT_TRUE(QDir(session->home() + "/calls").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing is recorded because of a QA prompt";
+    EXPECT_EQ(linesContaining(*session, tookTheFocus), 0);
+}
+
+TEST(QASurfacesEndToEnd, NotNowDecidesOnceAndThePromptLeavesWithItsExit) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"},
+                                    {{"CORVANE_TEST_OPEN", "prompt"}, {"CORVANE_TEST_NOT_NOW_AFTER", "3"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(processEventsUntil([&] { return namesShown(*session, pid).contains("Not Now"); }, 15'000))
+        << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("ms after Not Now the notice is gone")) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, "INFO qa prompt resolved: decline"), 1)
+        << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session,
+                              "INFO qa hooks: 100 ms after Not Now the notice is still on screen, leaving"),
+              1)
+        << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, "INFO qa hooks: 1000 ms after Not Now the notice is gone"), 1);
+    EXPECT_EQ(linesContaining(*session, "ERROR qa hooks"), 0);
+}
+
+TEST(QASurfacesEndToEnd, TheToastShowsTheNotesReadySample) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "toast"}});
+    const qint64 pid = app.processId();
+    QStringList names;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            names = namesShown(*session, pid);
+            return names.contains("Call Notes Ready");
+        },
+        15'000))
+        << names.join(", ").toStdString() << "\n"
+        << logOf(*session).toStdString();
+    EXPECT_FALSE(names.filter("Revisão do Deploy do Checkout Novo").isEmpty())
+        << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("Open")) << names.join(", ").toStdString();
+}
+
+TEST(QASurfacesEndToEnd, TheWindowTraceWithNoWindowLogsOneLine) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    const auto status =
+        session->run({"-setupCompletedVersion", "1"},
+                     {{"CORVANE_TEST_WINDOW_TRACE", "1"}, {"CORVANE_TEST_QUIT_AFTER", "2"}}, 15'000);
+    ASSERT_EQ(status, 0) << logOf(*session).toStdString();
+    const QStringList traces = session->logLines().filter("qa window trace: ");
+    EXPECT_EQ(traces, QStringList{"INFO qa window trace: appActive=false appHidden=false visible=false "
+                                  "onActiveSpace=false miniaturized=false occluded=true"});
+}
+
+TEST(QASurfacesEndToEnd, TheActivationDrillIsLoggedAndLeavesTheFocusAlone) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    const auto status =
+        session->run({"-setupCompletedVersion", "1"},
+                     {{"CORVANE_TEST_ACTIVATE_AFTER", "0.5"}, {"CORVANE_TEST_QUIT_AFTER", "2"}}, 15'000);
+    ASSERT_EQ(status, 0) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session,
+                              "INFO qa hooks: posting didBecomeActiveNotification in process to exercise "
+                              "the focus sentinel"),
+              1);
+    EXPECT_EQ(linesContaining(*session, "ERROR qa mode: " + tookTheFocus +
+                                            ", NSApp.isActive: false, key window: "
+                                            "no key window, no mouse or key event, so "
+                                            "nobody clicked it"),
+              1)
+        << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session,
+                              "INFO qa mode: leaving the focus where it is, AppKit does not report it "
+                              "active, so this was the in-process drill"),
+              1);
+    EXPECT_EQ(linesContaining(*session, tookTheFocus), 1);
+}
+
+TEST(QASurfacesEndToEnd, UnknownSurfacesAreErrorsAndShowNothing) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    const auto status =
+        session->run({"-setupCompletedVersion", "1"},
+                     {{"CORVANE_TEST_OPEN", "Calls, "}, {"CORVANE_TEST_QUIT_AFTER", "3"}}, 15'000);
+    ASSERT_EQ(status, 0) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, "ERROR qa hooks: unknown surface Calls"), 1);
+    EXPECT_EQ(session->logLines().filter(QRegularExpression("^ERROR qa hooks: unknown surface $")).size(), 1);
+    EXPECT_EQ(linesContaining(*session, "window opened"), 0);
+}

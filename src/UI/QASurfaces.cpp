@@ -13,11 +13,16 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvane {
 
 namespace {
 constexpr double defaultPromptTimeout = 60;
 constexpr double manualGateSeconds = 30;
+// About 24 days, the longest a timer waits.
+constexpr double longestPromptTimeout = 2'000'000;
 
 // The gate notice's own action: the window its fix names, or config.json.
 std::function<void()> openFix(AppModel* model, CaptureGateNotice::Fix fix) {
@@ -35,6 +40,16 @@ std::function<void()> openFix(AppModel* model, CaptureGateNotice::Fix fix) {
 QASurfaces::QASurfaces(Services services, QObject* parent) : QObject(parent), services_(services) {}
 
 QASurfaces::~QASurfaces() = default;
+
+double QASurfaces::promptTimeout(std::optional<double> override) {
+    // Not a number sizes no timer; endless or negative means the prompt stays; the rest is kept
+    // within what a timer can wait.
+    if (!override || std::isnan(*override))
+        return defaultPromptTimeout;
+    if (*override <= 0 || std::isinf(*override))
+        return 0;
+    return std::min(*override, longestPromptTimeout);
+}
 
 DetectedApp QASurfaces::faceTime() {
     return {QStringLiteral("FaceTime"), QStringLiteral("com.apple.FaceTime")};
@@ -88,15 +103,14 @@ void QASurfaces::open(const QString& name, const std::optional<QString>& callID)
 }
 
 void QASurfaces::showPrompt(const DetectedApp& sample, bool compact) {
-    const auto timeout = QAHooks::numberVariable("CORVANE_TEST_PROMPT_TIMEOUT");
+    const double timeout = promptTimeout(QAHooks::numberVariable("CORVANE_TEST_PROMPT_TIMEOUT"));
     DetectedApp app = sample;
     if (const QString name = qEnvironmentVariable("CORVANE_TEST_APP_NAME"); !name.isEmpty())
         app.name = name;
     // Nothing is recorded because of a QA prompt.
-    services_.model->presentPrompt(
-        app, timeout.value_or(defaultPromptTimeout), compact, [](PromptDecision decision) {
-            Log::info(QStringLiteral("qa prompt resolved: ") + decision.describe());
-        });
+    services_.model->presentPrompt(app, timeout, compact, [](PromptDecision decision) {
+        Log::info(QStringLiteral("qa prompt resolved: ") + decision.describe());
+    });
 }
 
 void QASurfaces::showGate(bool settingsUnreadable) {

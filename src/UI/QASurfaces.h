@@ -34,6 +34,10 @@ public:
     // One surface other than "calls"; unknown names are the launch hooks' to report.
     void open(const QString& name, const std::optional<QString>& callID);
 
+    // CORVANE_TEST_PROMPT_TIMEOUT's seconds, made safe for a timer: 60 when unset or not a number,
+    // 0 (the prompt stays) for endless or non-positive ones.
+    static double promptTimeout(std::optional<double> override);
+
     // The samples.
     static DetectedApp faceTime();
     static DetectedApp unresolvedApp();

@@ -1,0 +1,120 @@
+// The QA call prompts as the harness asks the model for them and the notice panel draws them.
+#include "App/AppModelHarness.h"
+#include "Design/DesignTestSupport.h"
+#include "Support/GateTestLog.h"
+
+#include "UI/Design/TextScaleRoot.h"
+#include "UI/Notices/NoticeView.h"
+#include "UI/QASurfaces.h"
+#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/ToastPanelController.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+#include <cmath>
+#include <map>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+struct ViewHost : NoticePanelHost {
+    AppPreferences preferences{PreferenceStore::memory()};
+    std::map<int, std::unique_ptr<NoticeView>> views;
+    int nextID = 1;
+    int build(NoticeSlot& slot, NoticePanelController& controller) override {
+        views[nextID] =
+            std::make_unique<NoticeView>(slot, controller, NoticeView::Options{TextScale::standard, false});
+        textScaleRoot(views[nextID].get(), preferences);
+        return nextID++;
+    }
+    QSizeF contentSize(int panel) const override { return views.at(panel)->sizeHint(); }
+    void move(int, QPointF, bool) override {}
+    QRectF collapse(int panel, std::function<QRectF(QSizeF)> placing) override {
+        return placing(views.at(panel)->sizeHint());
+    }
+    void enter(int) override {}
+    void leave(int, std::function<void()> done) override { done(); }
+    bool isVisible(int) const override { return true; }
+    void makeKey(int) override {}
+    bool reducesMotion() const override { return true; }
+};
+
+QStringList buttonNames(QWidget* view) {
+    QStringList names;
+    for (auto* button : view->findChildren<QAbstractButton*>())
+        names << button->accessibleName();
+    return names;
+}
+
+class QAPromptView : public AppModelHarness {
+protected:
+    ViewHost host;
+    FloatingPanels panels;
+    NoticePanelController notices{{&host, &clock, &clock, nullptr, &panels, [] { return true; }, {}}};
+    ToastPanelController toasts{notices, preferences};
+
+    std::unique_ptr<QASurfaces> harness() {
+        return std::make_unique<QASurfaces>(QASurfaces::Services{model.get(), &notices, &toasts, &clock});
+    }
+    // What the model asked the notice panel for, drawn.
+    NoticeView* draw(const PromptNotice& prompt) {
+        notices.enqueuePrompt(prompt);
+        return host.views.at(*notices.visibleNotices().last()->panel()).get();
+    }
+};
+} // namespace
+
+TEST_F(QAPromptView, ThePromptsNameTheirSampleAppsAndOnlyLogTheirDecision) {
+    startModel();
+    auto qa = harness();
+    qa->open("prompt", std::nullopt);
+    qa->open("prompt-compact", std::nullopt);
+    qputenv("CORVANE_TEST_APP_NAME", "Zoom Workplace with a very long application name indeed");
+    qa->open("prompt-fallback", std::nullopt);
+    qunsetenv("CORVANE_TEST_APP_NAME");
+    ASSERT_EQ(surfaces.prompts.size(), 3u);
+    EXPECT_EQ(surfaces.prompts[0].app, QASurfaces::faceTime());
+    EXPECT_EQ(surfaces.prompts[0].duration, 60);
+    EXPECT_FALSE(surfaces.prompts[0].compact);
+    EXPECT_EQ(surfaces.prompts[1].app, QASurfaces::unresolvedApp());
+    EXPECT_TRUE(surfaces.prompts[1].compact);
+    EXPECT_EQ(surfaces.prompts[2].app.name, "Zoom Workplace with a very long application name indeed");
+    EXPECT_EQ(surfaces.prompts[2].app.bundleID, "dev.tavlo.corvane.qa.unresolved") << "the sample's id stays";
+
+    NoticeView* full = draw(surfaces.prompts[0]);
+    EXPECT_EQ(buttonNames(full),
+              (QStringList{"Dismiss", "Always take notes on FaceTime calls", "Not Now", "Take Notes"}));
+    full->grab().save(galleryPath("qa-prompt-facetime"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(full, &enter);
+    clock.advance(1);
+
+    NoticeView* longName = draw(surfaces.prompts[2]);
+    EXPECT_TRUE(
+        buttonNames(longName).contains("Always take notes on Zoom Workplace with a very long application "
+                                       "name indeed calls"));
+    longName->grab().save(galleryPath("qa-prompt-long-name"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(longName, &escape);
+    clock.advance(1);
+
+    NoticeView* compact = draw(surfaces.prompts[1]);
+    EXPECT_EQ(buttonNames(compact), (QStringList{"Dismiss", "Take Notes"}));
+    compact->grab().save(galleryPath("qa-prompt-compact"));
+
+    EXPECT_EQ(countLines("qa prompt resolved: record"), 1);
+    EXPECT_EQ(countLines("qa prompt resolved: decline"), 1);
+    EXPECT_TRUE(model->recording() == std::nullopt) << "nothing is recorded because of a QA prompt";
+}
+
+TEST(QASurfaces, PromptTimeoutsAreSafeForATimer) {
+    EXPECT_EQ(QASurfaces::promptTimeout(std::nullopt), 60);
+    EXPECT_EQ(QASurfaces::promptTimeout(NAN), 60);
+    EXPECT_EQ(QASurfaces::promptTimeout(INFINITY), 0);
+    EXPECT_EQ(QASurfaces::promptTimeout(-5), 0);
+    EXPECT_EQ(QASurfaces::promptTimeout(12.5), 12.5);
+    EXPECT_EQ(QASurfaces::promptTimeout(1e300), 2'000'000);
+}

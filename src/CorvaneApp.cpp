@@ -721,6 +721,9 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
     auto* content = new CallsWindow(*parts->controller, *parts->list, model_->preferences(),
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
+    CallsWindowController* controller = parts->controller.get();
+    connect(callsNotices_.get(), &CallsWindowNotifications::searchCalls, controller,
+            [controller](const QString& query) { controller->searchCalls(std::nullopt, query); });
     model_->store().reload();
 }
 

@@ -205,3 +205,24 @@ TEST(QASurfacesEndToEnd, UnknownSurfacesAreErrorsAndShowNothing) {
     EXPECT_EQ(session->logLines().filter(QRegularExpression("^ERROR qa hooks: unknown surface $")).size(), 1);
     EXPECT_EQ(linesContaining(*session, "window opened"), 0);
 }
+
+TEST(QASurfacesEndToEnd, TheCallsSurfaceWithASearchPutsItInTheSearchField) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    copyFixtureCall(session->home());
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "calls"},
+                                                                      {"CORVANE_TEST_CALL", "first"},
+                                                                      {"CORVANE_TEST_SEARCH", "budget"},
+                                                                      {"CORVANE_TEST_TAB", "transcript"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(session->waitForLog("INFO qa hooks: searching for budget")) << logOf(*session).toStdString();
+    QStringList names;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            names = namesShown(*session, pid);
+            return names.filter("Résumé review").size() >= 1;
+        },
+        10'000))
+        << names.join(", ").toStdString();
+    EXPECT_EQ(linesContaining(*session, "driving the transcript"), 0) << "the search ignores the tab";
+}

@@ -1,4 +1,5 @@
 #include "Design/DesignTestSupport.h"
+#include "NoticeViewHost.h"
 
 #include "Support/AppPreferences.h"
 #include "Support/ManualClock.h"
@@ -20,32 +21,8 @@
 using namespace corvane;
 
 namespace {
-// Builds each slot's view as a plain widget, so the test can look at it.
-struct ViewHost : NoticePanelHost {
-    NoticeView::Options options{TextScale::standard, false};
-    AppPreferences preferences{PreferenceStore::memory()};
-    std::map<int, std::unique_ptr<NoticeView>> views;
-    int nextID = 1;
-    int build(NoticeSlot& slot, NoticePanelController& controller) override {
-        preferences.setTextScale(options.scale.factor());
-        views[nextID] = std::make_unique<NoticeView>(slot, controller, options);
-        textScaleRoot(views[nextID].get(), preferences);
-        return nextID++;
-    }
-    QSizeF contentSize(int panel) const override { return views.at(panel)->sizeHint(); }
-    void move(int, QPointF, bool) override {}
-    QRectF collapse(int panel, std::function<QRectF(QSizeF)> placing) override {
-        return placing(views.at(panel)->sizeHint());
-    }
-    void enter(int) override {}
-    void leave(int, std::function<void()> done) override { done(); }
-    bool isVisible(int) const override { return true; }
-    void makeKey(int) override {}
-    bool reducesMotion() const override { return true; }
-};
-
 struct Cards {
-    ViewHost host;
+    test::ViewHost host;
     ManualClock clock;
     FloatingPanels panels;
     NoticePanelController controller{{&host, &clock, &clock, nullptr, &panels, [] { return true; }, {}}};

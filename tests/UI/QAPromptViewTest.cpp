@@ -1,6 +1,7 @@
 // The QA call prompts as the harness asks the model for them and the notice panel draws them.
 #include "App/AppModelHarness.h"
 #include "Design/DesignTestSupport.h"
+#include "NoticeViewHost.h"
 #include "Support/GateTestLog.h"
 
 #include "UI/Design/TextScaleRoot.h"
@@ -20,28 +21,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-struct ViewHost : NoticePanelHost {
-    AppPreferences preferences{PreferenceStore::memory()};
-    std::map<int, std::unique_ptr<NoticeView>> views;
-    int nextID = 1;
-    int build(NoticeSlot& slot, NoticePanelController& controller) override {
-        views[nextID] =
-            std::make_unique<NoticeView>(slot, controller, NoticeView::Options{TextScale::standard, false});
-        textScaleRoot(views[nextID].get(), preferences);
-        return nextID++;
-    }
-    QSizeF contentSize(int panel) const override { return views.at(panel)->sizeHint(); }
-    void move(int, QPointF, bool) override {}
-    QRectF collapse(int panel, std::function<QRectF(QSizeF)> placing) override {
-        return placing(views.at(panel)->sizeHint());
-    }
-    void enter(int) override {}
-    void leave(int, std::function<void()> done) override { done(); }
-    bool isVisible(int) const override { return true; }
-    void makeKey(int) override {}
-    bool reducesMotion() const override { return true; }
-};
-
 QStringList buttonNames(QWidget* view) {
     QStringList names;
     for (auto* button : view->findChildren<QAbstractButton*>())

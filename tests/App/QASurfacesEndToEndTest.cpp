@@ -226,3 +226,28 @@ TEST(QASurfacesEndToEnd, TheCallsSurfaceWithASearchPutsItInTheSearchField) {
         << names.join(", ").toStdString();
     EXPECT_EQ(linesContaining(*session, "driving the transcript"), 0) << "the search ignores the tab";
 }
+
+TEST(QASurfacesEndToEnd, AWindowMovedByOthersIsPutBackOnce) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    QProcess& app =
+        session->launch({"-setupCompletedVersion", "1"},
+                        {{"CORVANE_TEST_OPEN", "calls"}, {"CORVANE_TEST_WINDOW_SIZE", "1000x640"}});
+    ASSERT_TRUE(session->waitForWindow(app.processId(), "Calls")) << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("qa mode: placed Calls on "));
+    QProcess move;
+    move.setProcessEnvironment(session->environment());
+    move.start("xdotool", {"search", "--name", "^Calls$", "windowmove", "--sync", "10", "20"});
+    ASSERT_TRUE(move.waitForFinished(10'000));
+    ASSERT_TRUE(session->waitForLog(
+        "qa mode: Calls moved on its own to (10.0, 20.0, 1000.0, 640.0), putting it back"))
+        << logOf(*session).toStdString();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return linesContaining(*session, "qa mode: placed Calls on ") == 2; }, 5'000))
+        << logOf(*session).toStdString();
+    const QStringList placed = session->logLines().filter("qa mode: placed Calls on ");
+    EXPECT_EQ(placed[0], placed[1]) << "back where it was placed";
+    EXPECT_TRUE(placed[0].endsWith(", 1000.0, 640.0)")) << placed[0].toStdString();
+    processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(linesContaining(*session, "moved on its own"), 1) << "its own move back is not a move";
+}

@@ -58,16 +58,22 @@ void settle() {
 
 TEST(QAModeWindows, CentresEachWindowOnceOnTheQADisplayAndPutsItBackWhenItMoves) {
     Harness h("1280x800");
+    // Frameless: the offscreen platform puts a frame around others, outside their geometry.
     QWindow calls;
+    calls.setFlags(Qt::FramelessWindowHint);
     calls.setTitle("Calls");
     calls.setMinimumSize(QSize(900, 600));
     calls.resize(700, 500);
     QWindow untitled;
+    untitled.setFlags(Qt::FramelessWindowHint);
     untitled.setMaximumSize(QSize(400, 300));
     untitled.resize(200, 100);
 
     h.qa->place(&calls);
+    untitled.show();
     h.qa->place(&untitled);
+    EXPECT_EQ(test::countLines("placed Calls"), 0) << "a window not shown yet is centred once it shows";
+    calls.show();
     settle();
     EXPECT_EQ(calls.geometry(), QRect(1572, 50, 1280, 800))
         << "the requested size, centred on the side display";
@@ -80,8 +86,8 @@ TEST(QAModeWindows, CentresEachWindowOnceOnTheQADisplayAndPutsItBackWhenItMoves)
     settle();
     EXPECT_EQ(test::appLogLines(),
               (QStringList{
-                  "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
                   "INFO qa mode: placed a window on Side Display at (2012.0, 300.0, 400.0, 300.0)",
+                  "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
                   "INFO qa mode: Calls moved on its own to (10.0, 10.0, 1280.0, 800.0), putting "
                   "it back",
                   "INFO qa mode: placed Calls on Side Display at (1572.0, 50.0, 1280.0, 800.0)",
@@ -91,15 +97,19 @@ TEST(QAModeWindows, CentresEachWindowOnceOnTheQADisplayAndPutsItBackWhenItMoves)
 TEST(QAModeWindows, KeepsItsOwnSizeClampedToTheDisplayAndForgetsWindowsThatAreGone) {
     Harness h("1280X800", "built");
     auto first = std::make_unique<QWindow>();
+    first->setFlags(Qt::FramelessWindowHint);
     first->setTitle("Big");
     first->resize(3000, 500);
+    first->show();
     h.qa->place(first.get());
     EXPECT_EQ(first->geometry(), QRect(0, 254, 1512, 500))
         << "no size asked for; the work area's width at most";
     EXPECT_TRUE(h.qa->hasPlaced(first.get()));
     first.reset();
     auto second = std::make_unique<QWindow>();
+    second->setFlags(Qt::FramelessWindowHint);
     second->resize(100, 100);
+    second->show();
     h.qa->place(second.get());
     EXPECT_TRUE(h.qa->hasPlaced(second.get())) << "a new window, wherever it lives, is placed";
     EXPECT_EQ(test::countLines("on Built-in Display at (706.0, 454.0, 100.0, 100.0)"), 1);

@@ -74,7 +74,20 @@ void QAModeWindows::place(QWindow* window) {
         std::erase_if(placed_,
                       [window](const Placed& entry) { return !entry.window || entry.window == window; });
     });
-    center(window);
+    // A window about to show takes its own frame as it maps; centre it once it is on screen.
+    if (window->isVisible()) {
+        center(window);
+    } else {
+        auto* once = new QObject(this);
+        connect(window, &QWindow::visibleChanged, once, [this, once, window](bool visible) {
+            if (!visible)
+                return;
+            delete once;
+            if (find(window))
+                center(window);
+        });
+        connect(window, &QObject::destroyed, once, [once] { delete once; });
+    }
     const auto moved = [this, window] {
         Placed* entry = find(window);
         if (!entry || placing_ || entry->checkQueued)

@@ -15,6 +15,7 @@ class ActivationPolicy;
 class AppModel;
 class AppWindows;
 class ShellWindow;
+class AudioEngine;
 class AudioSystem;
 class AutostartEntry;
 class CallsWindowNotifications;
@@ -87,6 +88,9 @@ public:
     Updater* updater() const { return updater_.get(); }
     // The Calls window's in-process notices, for the window, its detail, the menu and the harness.
     CallsWindowNotifications& callsWindowNotifications() const { return *callsNotices_; }
+    // Opens call audio and makes the outputs of the call details' players; one for the application,
+    // made with it, outliving every window.
+    AudioEngine& playbackEngine() const { return *playback_; }
 
 private:
     // Early in the launch, before any view that shows a tip exists.
@@ -124,6 +128,8 @@ private:
     // The model goes before the services and view models it was handed (the destructor says so).
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<AudioSystem> audio_;
+    // Declared before the windows, so it goes after the players in them.
+    std::unique_ptr<AudioEngine> playback_;
     std::unique_ptr<SleepMonitor> sleepMonitor_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;

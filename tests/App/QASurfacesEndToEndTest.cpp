@@ -251,3 +251,19 @@ TEST(QASurfacesEndToEnd, AWindowMovedByOthersIsPutBackOnce) {
     processEventsUntil([] { return false; }, 500);
     EXPECT_EQ(linesContaining(*session, "moved on its own"), 1) << "its own move back is not a move";
 }
+
+TEST(QASurfacesEndToEnd, TheLiveCallSurfaceShowsTheRecordingOnceItStarts) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    writeFile(session->home() + "/config.json", R"({"detection": {"watchedApps": []}})");
+    QProcess& app =
+        session->launch({"-setupCompletedVersion", "1"},
+                        {{"CORVANE_TEST_OPEN", "live-call"},
+                         {"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}});
+    ASSERT_TRUE(session->waitForLog("qa hooks: showing the live call ")) << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForWindow(app.processId(), "Calls")) << logOf(*session).toStdString();
+    processEventsUntil([] { return false; }, 1'000);
+    EXPECT_EQ(linesContaining(*session, "qa hooks: showing the live call "), 1)
+        << "the poll stops at the first";
+}

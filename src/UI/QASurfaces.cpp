@@ -71,9 +71,12 @@ void QASurfaces::open(const QString& name, const std::optional<QString>& callID)
         showGate(true);
     else if (name == QLatin1String("prompt-setup-manual"))
         showManualGate();
-    else if (name == QLatin1String("panel"))
-        Log::error(QStringLiteral("qa hooks: the menu bar panel preview is not available in this build"));
-    else if (name == QLatin1String("live-call"))
+    else if (name == QLatin1String("panel")) {
+        if (services_.showMenuBarPanelPreview)
+            services_.showMenuBarPanelPreview();
+        else
+            Log::error(QStringLiteral("qa hooks: the menu bar panel preview is not available in this build"));
+    } else if (name == QLatin1String("live-call"))
         showLiveCallOnceItStarts();
     else if (name == QLatin1String("copied"))
         model.request(WindowRequest::PreviewCopiedNotice{});

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
         NoticePanelController* notices = nullptr; // required
         ToastPanelController* toasts = nullptr;   // required
         TimerScheduler* timers = nullptr;         // required
+        // Shows the menu-bar panel in a floating preview; empty where this build has no panel.
+        std::function<void()> showMenuBarPanelPreview;
     };
 
     explicit QASurfaces(Services services, QObject* parent = nullptr);

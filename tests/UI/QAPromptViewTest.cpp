@@ -36,7 +36,7 @@ protected:
     ToastPanelController toasts{notices, preferences};
 
     std::unique_ptr<QASurfaces> harness() {
-        return std::make_unique<QASurfaces>(QASurfaces::Services{model.get(), &notices, &toasts, &clock});
+        return std::make_unique<QASurfaces>(QASurfaces::Services{model.get(), &notices, &toasts, &clock, {}});
     }
     // What the model asked the notice panel for, drawn.
     NoticeView* draw(const PromptNotice& prompt) {

@@ -97,3 +97,49 @@ TEST(QASurfaces, PromptTimeoutsAreSafeForATimer) {
     EXPECT_EQ(QASurfaces::promptTimeout(12.5), 12.5);
     EXPECT_EQ(QASurfaces::promptTimeout(1e300), 2'000'000);
 }
+
+TEST_F(QAPromptView, GateNoticesAndToastsCarryTheSamplesAndTheirOwnActions) {
+    startModel();
+    auto qa = harness();
+    const auto shown = [&] { return host.views.at(*notices.visibleNotices().last()->panel()).get(); };
+    const auto dismiss = [&](NoticeView* view) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &escape);
+        clock.advance(1);
+    };
+
+    qa->open("prompt-setup", std::nullopt);
+    NoticeView* gate = shown();
+    EXPECT_EQ(notices.visibleNotices().last()->notice().app, QASurfaces::faceTime());
+    EXPECT_EQ(notices.visibleNotices().last()->notice().title, "Call detected in FaceTime");
+    EXPECT_TRUE(buttonNames(gate).contains("Open Setup…")) << buttonNames(gate).join(", ").toStdString();
+    gate->grab().save(galleryPath("qa-prompt-setup"));
+    dismiss(gate);
+
+    qa->open("prompt-setup-manual", std::nullopt);
+    const Notice manual = notices.visibleNotices().last()->notice();
+    EXPECT_EQ(manual.kind, Notice::Kind::gate);
+    EXPECT_EQ(manual.app, std::nullopt);
+    EXPECT_EQ(manual.duration, 30);
+    EXPECT_FALSE(manual.actionLabel.isEmpty());
+    dismiss(shown());
+
+    qa->open("toast", std::nullopt);
+    NoticeView* toast = shown();
+    EXPECT_TRUE(toast->accessibleName().startsWith("Call Notes Ready, Revisão do Deploy do Checkout Novo"))
+        << toast->accessibleName().toStdString();
+    EXPECT_TRUE(buttonNames(toast).contains("Open"));
+    toast->grab().save(galleryPath("qa-toast"));
+    dismiss(toast);
+
+    qa->open("toast-failure", std::nullopt);
+    NoticeView* failure = shown();
+    EXPECT_TRUE(failure->accessibleName().startsWith("Call Notes Failed, "))
+        << failure->accessibleName().toStdString();
+    failure->grab().save(galleryPath("qa-toast-failure"));
+    const QStringList buttons = buttonNames(failure);
+    ASSERT_EQ(buttons.size(), 2) << buttons.join(", ").toStdString();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(failure, &enter);
+    EXPECT_EQ(countLines("qa failure toast action: " + buttons[1]), 1);
+}

@@ -117,6 +117,9 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
     surfaces_.reset();
+    // The panels' QA display reads QA mode's choice, which goes with this application.
+    if (qaWindows_)
+        FloatingPanels::setQAScreen({});
     script_.reset();
     updater_.reset();
     loginItem_.reset();

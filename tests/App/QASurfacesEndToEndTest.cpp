@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -266,4 +267,31 @@ TEST(QASurfacesEndToEnd, TheLiveCallSurfaceShowsTheRecordingOnceItStarts) {
     processEventsUntil([] { return false; }, 1'000);
     EXPECT_EQ(linesContaining(*session, "qa hooks: showing the live call "), 1)
         << "the poll stops at the first";
+}
+
+TEST(QASurfacesEndToEnd, QAModeIsOnForAnyTestVariableEvenEmptyElseForAMovedHome) {
+    for (const bool testVariable : {true, false}) {
+        QTemporaryDir home;
+        QProcess app;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : environment.keys())
+            if (name.startsWith("CORVANE_TEST_"))
+                environment.remove(name);
+        environment.insert("CORVANE_HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", home.path());
+        environment.insert("CORVANE_CLI", CORVANE_FIXTURES_DIR "/fake-corvane");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert(testVariable ? "CORVANE_TEST_X" : "corvane_test_x", "");
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(CORVANE_BIN_DIR "/corvane-app", {"-setupCompletedVersion", "1"});
+        ASSERT_TRUE(app.waitForStarted());
+        const auto log = [&] { return QString::fromUtf8(readFile(home.path() + "/logs/app.log")); };
+        const QString reason = testVariable ? "qa mode: CORVANE_TEST_ variables are set, so this instance"
+                                            : "qa mode: CORVANE_HOME points away from ";
+        EXPECT_TRUE(processEventsUntil([&] { return log().contains(reason); }, 15'000))
+            << log().toStdString();
+        app.terminate();
+        EXPECT_TRUE(app.waitForFinished(10'000));
+    }
 }

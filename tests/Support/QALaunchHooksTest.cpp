@@ -249,6 +249,16 @@ TEST(QALaunchHooks, TheCallsSurfaceShowsTheTabThenDrillsThenStepsThroughTheViews
                   "INFO qa hooks: view step summary", "ERROR qa hooks: unknown view step ",
                   "INFO qa hooks: view step transcript", "ERROR qa hooks: unknown view step Summary"}));
 
+    SurfaceHarness dropped;
+    dropped.run({{"CORVANE_TEST_OPEN", "calls"},
+                 {"CORVANE_TEST_TAB", "summary"},
+                 {"CORVANE_TEST_VIEW_SEQUENCE", "summary,,transcript"}});
+    double then = 0;
+    EXPECT_EQ(dropped.until(4.45, then).size(), 2u);
+    EXPECT_EQ(dropped.until(4.55, then).back(), "step 0") << "+3 s";
+    EXPECT_EQ(dropped.until(5.55, then).back(), "step 1") << "+4 s: the empty piece is dropped";
+    EXPECT_EQ(dropped.until(20, then).size(), 4u);
+
     SurfaceHarness other;
     other.run({{"CORVANE_TEST_OPEN", "calls"},
                {"CORVANE_TEST_TAB", ""},

@@ -164,6 +164,8 @@ void NoticeView::rebuild() {
         if (primary_) {
             primary_->setDefault(true);
             column->addLayout(buttons);
+        } else {
+            delete buttons; // a card without buttons keeps no empty row
         }
         if (isToast())
             Design::setAccessible(this, QAccessible::Notification,

@@ -79,6 +79,23 @@ TEST(QASurfacesEndToEnd, OpensTheThreeWindowsEachPlacedOnceOnTheQADisplay) {
               1);
     EXPECT_EQ(linesContaining(*session, tookTheFocus), 0) << logOf(*session).toStdString();
     EXPECT_EQ(linesContaining(*session, "moved on its own"), 0) << logOf(*session).toStdString();
+
+    // Where the X server has each window is where the log says it was placed.
+    for (const QString& title :
+         {QString("Calls"), QString("Welcome to Corvane"), QString("Corvane Settings")}) {
+        const QString line = session->logLines().filter("qa mode: placed " + title + " on ").value(0);
+        const auto frame = QRegularExpression(R"(\((\d+)\.0, (\d+)\.0, (\d+)\.0, (\d+)\.0\)$)").match(line);
+        ASSERT_TRUE(frame.hasMatch()) << line.toStdString();
+        QProcess geometry;
+        geometry.setProcessEnvironment(session->environment());
+        geometry.start("xdotool", {"search", "--name", "^" + title + "$", "getwindowgeometry", "--shell"});
+        ASSERT_TRUE(geometry.waitForFinished(10'000));
+        const QString shell = QString::fromUtf8(geometry.readAllStandardOutput());
+        for (const auto& [key, index] :
+             {std::pair{"X", 1}, std::pair{"Y", 2}, std::pair{"WIDTH", 3}, std::pair{"HEIGHT", 4}})
+            EXPECT_TRUE(shell.contains(QString("%1=%2\n").arg(key, frame.captured(index))))
+                << title.toStdString() << ": " << shell.toStdString() << " vs " << line.toStdString();
+    }
 }
 
 TEST(QASurfacesEndToEnd, TheCallsSurfaceSelectsTheCallOnTheTranscriptTabAndDrillsIt) {

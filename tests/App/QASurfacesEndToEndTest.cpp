@@ -312,3 +312,21 @@ TEST(QASurfacesEndToEnd, QAModeIsOnForAnyTestVariableEvenEmptyElseForAMovedHome)
         EXPECT_TRUE(app.waitForFinished(10'000));
     }
 }
+
+TEST(QASurfacesEndToEnd, TheToastOfACallReadsItsNotesFromItsFolder) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    copyFixtureCall(session->home());
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"},
+                                    {{"CORVANE_TEST_OPEN", "toast"}, {"CORVANE_TEST_CALL", "first"}});
+    QStringList names;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            names = namesShown(*session, app.processId());
+            return !names.filter("Résumé review").isEmpty();
+        },
+        15'000))
+        << names.join(", ").toStdString() << "\n"
+        << logOf(*session).toStdString();
+    EXPECT_TRUE(names.contains("Call Notes Ready")) << names.join(", ").toStdString();
+}

@@ -111,7 +111,7 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
     setOrganizationName(QStringLiteral("Tavlo"));
     setDesktopFileName(QStringLiteral("corvane"));
     setQuitOnLastWindowClosed(false);
-    callsNotices_ = std::make_unique<CallsWindowNotifications>();
+    callsNotifications_ = std::make_unique<CallsWindowNotifications>();
 }
 
 CorvaneApp::~CorvaneApp() {
@@ -596,7 +596,7 @@ void CorvaneApp::runLaunchHooks() {
     target.showCall = [model](const std::optional<QString>& callID) { model->showCall(callID); };
     target.openCallsWindow = [model] { model->open(AppWindow::calls); };
     target.showTab = [model](DetailTab tab) { model->request(WindowRequest::ShowTab{tab}); };
-    CallsWindowNotifications* posts = callsNotices_.get();
+    CallsWindowNotifications* posts = callsNotifications_.get();
     target.postDrill = [posts](const TranscriptDrill& drill) { posts->postTranscriptDrill(drill); };
     target.postViewStep = [posts](QALaunchHooks::ViewStep step) {
         switch (step) {
@@ -726,7 +726,7 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
     CallsWindowController* controller = parts->controller.get();
-    connect(callsNotices_.get(), &CallsWindowNotifications::searchCalls, controller,
+    connect(callsNotifications_.get(), &CallsWindowNotifications::searchCalls, controller,
             [controller](const QString& query) { controller->searchCalls(std::nullopt, query); });
     model_->store().reload();
 }

@@ -87,7 +87,7 @@ public:
     LoginItem* loginItem() const { return loginItem_.get(); }
     Updater* updater() const { return updater_.get(); }
     // The Calls window's in-process notices, for the window, its detail, the menu and the harness.
-    CallsWindowNotifications& callsWindowNotifications() const { return *callsNotices_; }
+    CallsWindowNotifications& callsNotifications() const { return *callsNotifications_; }
     // Opens call audio and makes the outputs of the call details' players; one for the application,
     // made with it, outliving every window.
     AudioEngine& playbackEngine() const { return *playback_; }
@@ -155,7 +155,7 @@ private:
     std::unique_ptr<QASurfaces> surfaces_;
     std::unique_ptr<DisplayList> displays_;
     std::unique_ptr<QAModeWindows> qaWindows_;
-    std::unique_ptr<CallsWindowNotifications> callsNotices_;
+    std::unique_ptr<CallsWindowNotifications> callsNotifications_;
     std::unique_ptr<TipStore> tips_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;

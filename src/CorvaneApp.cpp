@@ -49,9 +49,13 @@
 #include "UI/Calls/WindowUndoStack.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/MainMenuBar.h"
+#include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/Pill/FloatingPillHost.h"
+#include "UI/Pill/RecordingPillView.h"
 #include "UI/QASurfaces.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
@@ -66,6 +70,7 @@
 #include "UI/ViewModels/FloatingPanels.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/MenuBarPanelController.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/QAModeWindows.h"
 #include "UI/ViewModels/QtDisplayList.h"
@@ -126,6 +131,8 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    menuBarPanel_.reset();
+    panelController_.reset();
     menuBar_.reset();
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
@@ -140,6 +147,8 @@ CorvaneApp::~CorvaneApp() {
     notifier_.reset();
     notificationCenter_.reset();
     screenReader_.reset();
+    // The pill's card reads its controller to the end.
+    pillHost_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -209,8 +218,8 @@ std::optional<int> CorvaneApp::launch() {
     if (!QAMode::isActive())
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
-    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
     buildNotices();
+    buildPill();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -371,6 +380,29 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     QTimer::singleShot(0, controller, &SetupWindowController::shown);
 }
 
+void CorvaneApp::buildPill() {
+    // A pill is built only when the model shows one, so the model exists by then.
+    pillHost_ = std::make_unique<FloatingPillHost>([this](RecordingPillController& controller) -> QWidget* {
+        AppModel* model = model_.get();
+        RecordingPillView::Services services;
+        services.meters.monitor = model->levelMonitorHandle();
+        services.meters.preferences = &model->preferences();
+        services.health.openSetup = [model] { model->open(AppWindow::setup); };
+        services.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+        auto* view = new RecordingPillView(controller, std::move(services));
+        textScaleRoot(view, model->preferences());
+        return view;
+    });
+    RecordingPillController::Services pill;
+    pill.timers = &TimerScheduler::main();
+    pill.host = pillHost_.get();
+    NoticePanelController* notices = notices_.get();
+    pill.leavingNotices = [notices] {
+        return RecordingPillController::LeavingNotices{notices->leaving(), notices->leavingSince()};
+    };
+    pill_ = std::make_unique<RecordingPillController>(std::move(pill));
+}
+
 void CorvaneApp::buildNotices() {
     screenReader_ = ScreenReaderStatus::session();
     // A test instance keeps its notifications in the process unless asked for the session's server.
@@ -394,9 +426,11 @@ void CorvaneApp::buildNotices() {
     notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
                                                  AppPreferences::shared(), std::move(environment));
     noticeHost_ = std::make_unique<FloatingNoticeHost>(
-        [] {
+        [motion = motionPolicy_.get()] {
             const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
-            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons()};
+            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons(),
+                                       motion ? std::optional(motion->options().reducesMotion)
+                                              : std::nullopt};
         },
         motionPolicy_.get());
     NoticePanelController::Services notices;
@@ -492,16 +526,39 @@ void CorvaneApp::buildShell() {
             buildSetupWindow(window);
     });
 
+    // Built without a tray too: the QA harness previews it.
+    buildMenuBarPanel();
     if (!TrayIcon::isAvailable()) {
         Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));
         return;
     }
     TrayController::Host tray;
     static_cast<AppCommands&>(tray) = menu;
+    tray.panel = menuBarPanel_.get();
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
     tray_ = std::make_unique<TrayIcon>(*trayController_, menuBar_.get());
     windows_->registerOpeners(QStringLiteral("the menu bar item"));
+}
+
+void CorvaneApp::buildMenuBarPanel() {
+    AppModel* model = model_.get();
+    panelController_ = std::make_unique<MenuBarPanelController>(Clock::system(), TimerScheduler::main());
+    MenuBarPanelController::Actions extra;
+    extra.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    // The ordinary quit: the model stops a running recording first.
+    extra.quit = [] { QCoreApplication::quit(); };
+    panelController_->follow(*model, std::move(extra));
+    MenuBarPanelWindow::Services panel;
+    panel.controller = panelController_.get();
+    panel.preferences = &model->preferences();
+    panel.hero.meters.monitor = model->levelMonitorHandle();
+    panel.hero.meters.preferences = &model->preferences();
+    panel.hero.health.openSetup = [model] { model->open(AppWindow::setup); };
+    panel.hero.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    panel.trayGeometry = [this] { return tray_ ? tray_->geometry() : QRect(); };
+    panel.forcedHeight = QAHooks::forcedPanelHeight();
+    menuBarPanel_ = std::make_unique<MenuBarPanelWindow>(std::move(panel));
 }
 
 void CorvaneApp::registerLinks() {
@@ -589,6 +646,12 @@ void CorvaneApp::runLaunchHooks() {
     surfaces.notices = notices;
     surfaces.toasts = toasts_.get();
     surfaces.timers = &TimerScheduler::main();
+    surfaces.showMenuBarPanelPreview = [this] {
+        if (menuBarPanel_)
+            menuBarPanel_->showPreview();
+        else
+            Log::error(QStringLiteral("qa hooks: there is no menu bar panel to preview"));
+    };
     surfaces_ = std::make_unique<QASurfaces>(surfaces);
     target.openSurface = [this](const QString& name, const std::optional<QString>& callID) {
         surfaces_->open(name, callID);

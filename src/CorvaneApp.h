@@ -41,11 +41,14 @@ class ShellWindow;
 class NotificationCenter;
 class SystemNotifier;
 class FloatingNoticeHost;
+class FloatingPillHost;
 class NoticePanelController;
 class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class MenuBarPanelController;
+class MenuBarPanelWindow;
 class MenuBarPresentation;
 class TrayController;
 class TrayIcon;
@@ -81,6 +84,8 @@ public:
     RecordingPillController* pill() const { return pill_.get(); }
     // The tray item's state; null before the shell is built.
     MenuBarPresentation* menuBar() const { return menuBar_.get(); }
+    // The menu-bar panel: the tray's popup, and the QA harness's preview (showPreview()).
+    MenuBarPanelWindow* menuBarPanel() const { return menuBarPanel_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
     // Launch at login and software updates, for the settings window.
@@ -96,6 +101,8 @@ private:
     // Early in the launch, before any view that shows a tip exists.
     void configureTips();
     void buildNotices();
+    void buildPill();
+    void buildMenuBarPanel();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<FloatingPillHost> pillHost_;
     std::unique_ptr<ScreenReaderStatus> screenReader_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<SystemNotifier> notifier_;
@@ -148,6 +156,8 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
     std::unique_ptr<MenuBarPresentation> menuBar_;
+    std::unique_ptr<MenuBarPanelController> panelController_;
+    std::unique_ptr<MenuBarPanelWindow> menuBarPanel_;
     std::unique_ptr<TrayController> trayController_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;

@@ -2,9 +2,11 @@
 
 #include "UI/TestAppearance.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDir>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QPixmap>
 
@@ -38,6 +40,17 @@ QStringList accessibleNames(QWidget& root) {
             names << node.name;
     }
     return names;
+}
+
+QStringList shownTexts(QWidget& root) {
+    QStringList texts;
+    for (auto* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root) && !label->text().isEmpty())
+            texts << label->text();
+    for (auto* button : root.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&root) && !button->text().isEmpty())
+            texts << button->text();
+    return texts;
 }
 
 QString describeAccessibleTree(QWidget& root) {

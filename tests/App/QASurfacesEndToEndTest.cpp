@@ -171,9 +171,10 @@ TEST(QASurfacesEndToEnd, TheToastShowsTheNotesReadySample) {
         15'000))
         << names.join(", ").toStdString() << "\n"
         << logOf(*session).toStdString();
-    EXPECT_FALSE(names.filter("Revisão do Deploy do Checkout Novo").isEmpty())
-        << names.join(", ").toStdString();
-    EXPECT_TRUE(names.contains("Open")) << names.join(", ").toStdString();
+    // The toast is one element, its title and body, with "Open" among its actions.
+    const QRegularExpression toast(
+        "^Call Notes Ready, Revisão do Deploy do Checkout Novo\\W+3 action items\\W+12 min$");
+    EXPECT_EQ(names.filter(toast).size(), 1) << names.join(", ").toStdString();
 }
 
 TEST(QASurfacesEndToEnd, TheWindowTraceWithNoWindowLogsOneLine) {
@@ -329,4 +330,22 @@ TEST(QASurfacesEndToEnd, TheToastOfACallReadsItsNotesFromItsFolder) {
         << names.join(", ").toStdString() << "\n"
         << logOf(*session).toStdString();
     EXPECT_TRUE(names.contains("Call Notes Ready")) << names.join(", ").toStdString();
+}
+
+TEST(QASurfacesEndToEnd, ThePanelSurfaceShowsTheMenuBarPanelInAFloatingPreview) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    copyFixtureCall(session->home());
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "panel"}});
+    ASSERT_TRUE(session->waitForLog("menu-bar panel at ")) << logOf(*session).toStdString();
+    QStringList names;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            names = namesShown(*session, app.processId());
+            return !names.filter("Résumé review").isEmpty();
+        },
+        10'000))
+        << names.join(", ").toStdString();
+    EXPECT_EQ(linesContaining(*session, "ERROR qa hooks"), 0) << logOf(*session).toStdString();
+    EXPECT_EQ(linesContaining(*session, tookTheFocus), 0);
 }

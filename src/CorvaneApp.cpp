@@ -51,6 +51,7 @@
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/Detail/CallDetailView.h"
 #include "UI/MainMenuBar.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Notices/FloatingNoticeHost.h"
@@ -64,6 +65,7 @@
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/AudioPlayerPlayback.h"
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/CallsWindowNotifications.h"
@@ -780,6 +782,8 @@ public:
     WindowUndoStack undo;
     std::unique_ptr<CallsListModel> list;
     std::unique_ptr<CallsWindowController> controller;
+    // The call the detail shows; a new selection gets a new detail.
+    std::optional<QString> detailID;
 };
 } // namespace
 
@@ -788,10 +792,72 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
     auto* content = new CallsWindow(*parts->controller, *parts->list, model_->preferences(),
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
-    CallsWindowController* controller = parts->controller.get();
-    connect(callsNotifications_.get(), &CallsWindowNotifications::searchCalls, controller,
-            [controller](const QString& query) { controller->searchCalls(std::nullopt, query); });
+    CallsWindowController* calls = parts->controller.get();
+    calls->listen(*callsNotifications_);
+    const auto showDetail = [this, parts, content, calls] {
+        const std::optional<QString> id =
+            calls->detail() == CallsWindowController::Detail::call ? calls->selectedCallID() : std::nullopt;
+        if (id == parts->detailID)
+            return;
+        parts->detailID = id;
+        content->setDetailView(id ? makeCallDetail(*id, *content, *calls) : nullptr);
+    };
+    connect(calls, &CallsWindowController::selectionChanged, content, showDetail);
+    connect(calls, &CallsWindowController::detailChanged, content, showDetail);
+    showDetail();
     model_->store().reload();
+}
+
+QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, CallsWindowController& calls) {
+    CallDetailController::Host host;
+    host.model = model_.get();
+    host.setup = &SetupService::shared();
+    host.announcer = announcer_.get();
+    host.screenReader = screenReader_.get();
+    host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
+        return std::make_unique<AudioPlayerPlayback>(*playback_, model_->preferences(),
+                                                     TimerScheduler::main());
+    };
+    QPointer<CallsWindowController> window(&calls);
+    QPointer<CallsWindow> view(&content);
+    host.writeTab = [window](DetailTab tab) {
+        if (window)
+            window->setTab(tab);
+    };
+    host.moveToTrash = [window, id] {
+        if (window)
+            window->moveToTrash(id);
+    };
+    host.importAudio = [view] {
+        if (view)
+            view->openImporter();
+    };
+    host.showShortcuts = [view] {
+        if (view)
+            view->showShortcuts();
+    };
+    host.notify = [view](const TransientNoticeMessage& notice) {
+        if (view)
+            view->notices().show(notice);
+    };
+    auto controller = std::make_unique<CallDetailController>(std::move(host), id, calls.tab(),
+                                                             model_->store().searchMatches().value(id));
+    CallDetailView::Services services;
+    services.preferences = &model_->preferences();
+    services.toolbar = content.toolbar();
+    services.targets = targets_.get();
+    services.notifications = callsNotifications_.get();
+    services.tips = tips_.get();
+    auto* detail = new CallDetailView(std::move(controller), services);
+    CallDetailController* shown = &detail->controller();
+    connect(&calls, &CallsWindowController::tabChanged, detail, [shown, window] {
+        if (window)
+            shown->setTab(window->tab());
+    });
+    connect(&model_->store(), &CallStore::searchMatchesChanged, detail,
+            [this, shown, id] { shown->setSearchMatch(model_->store().searchMatches().value(id)); });
+    connect(&calls, &CallsWindowController::findRequested, detail, [shown] { shown->findInTranscript(); });
+    return detail;
 }
 
 } // namespace corvane

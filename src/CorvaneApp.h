@@ -17,8 +17,10 @@ class AppWindows;
 class ShellWindow;
 class AudioEngine;
 class AudioSystem;
-class AutostartEntry;
+class CallsWindow;
+class CallsWindowController;
 class CallsWindowNotifications;
+class AutostartEntry;
 class DisplayList;
 class DesktopClipboard;
 class DisplayOptionsSource;
@@ -88,11 +90,11 @@ public:
     MenuBarPanelWindow* menuBarPanel() const { return menuBarPanel_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
+    // The Calls window's in-process notices (the main menu and the test harness post them).
+    CallsWindowNotifications& callsNotifications() const { return *callsNotifications_; }
     // Launch at login and software updates, for the settings window.
     LoginItem* loginItem() const { return loginItem_.get(); }
     Updater* updater() const { return updater_.get(); }
-    // The Calls window's in-process notices, for the window, its detail, the menu and the harness.
-    CallsWindowNotifications& callsNotifications() const { return *callsNotifications_; }
     // Opens call audio and makes the outputs of the call details' players; one for the application,
     // made with it, outliving every window.
     AudioEngine& playbackEngine() const { return *playback_; }
@@ -112,6 +114,8 @@ private:
     void buildSetupWindow(ShellWindow* window);
     // The Calls window's list, detail area and their models, made with the window.
     void fillCallsWindow(ShellWindow& window);
+    // The detail of the selected call, made anew for each call.
+    QWidget* makeCallDetail(const QString& id, CallsWindow& content, CallsWindowController& calls);
     // The settings view, made with the Corvane Settings window.
     QWidget* makeSettingsView();
     void registerLinks();
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<WindowActivator> activator_;
     std::unique_ptr<ActivationPolicy> policy_;
     std::unique_ptr<FocusedCommandTargets> targets_;
+    std::unique_ptr<CallsWindowNotifications> callsNotifications_;
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
@@ -165,7 +170,6 @@ private:
     std::unique_ptr<QASurfaces> surfaces_;
     std::unique_ptr<DisplayList> displays_;
     std::unique_ptr<QAModeWindows> qaWindows_;
-    std::unique_ptr<CallsWindowNotifications> callsNotifications_;
     std::unique_ptr<TipStore> tips_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;

@@ -53,6 +53,23 @@ QStringList shownTexts(QWidget& root) {
     return texts;
 }
 
+namespace {
+void walkShown(QAccessibleInterface* node, int depth, QStringList& into) {
+    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
+        return;
+    if (const QString name = node->text(QAccessible::Name); !name.isEmpty())
+        into << name;
+    for (int i = 0; i < node->childCount(); ++i)
+        walkShown(node->child(i), depth + 1, into);
+}
+} // namespace
+
+QStringList shownAccessibleNames(QWidget& root) {
+    QStringList names;
+    walkShown(QAccessible::queryAccessibleInterface(&root), 0, names);
+    return names;
+}
+
 QString describeAccessibleTree(QWidget& root) {
     QString text;
     for (const AccessibleNode& node : accessibleTree(root))

@@ -22,6 +22,21 @@ void collectNames(const QJsonObject& node, QStringList& names) {
         collectNames(child.toObject(), names);
 }
 
+void collectTexts(const QJsonObject& node, QStringList& texts) {
+    if (node.value("showing").toBool() && node.contains("text"))
+        texts << node.value("text").toString();
+    for (const auto& child : node.value("children").toArray())
+        collectTexts(child.toObject(), texts);
+}
+
+// The text of every showing element that has one.
+QStringList textsShown(const AppSession& desktop, qint64 pid) {
+    QStringList texts;
+    for (const auto& window : desktop.windows(pid, 14))
+        collectTexts(window.toObject(), texts);
+    return texts;
+}
+
 // Every accessible name the process shows, in all its windows.
 QStringList namesShown(const AppSession& desktop, qint64 pid) {
     QStringList names;
@@ -112,6 +127,15 @@ TEST(QASurfacesEndToEnd, TheCallsSurfaceSelectsTheCallOnTheTranscriptTabAndDrill
     ASSERT_TRUE(session->waitForLog("qa hooks: driving the transcript seek=4.0 play=false hover=none "
                                     "stopsFollowing=true"))
         << logOf(*session).toStdString();
+    // The Transcript tab shows the call's turns.
+    QStringList shown;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            shown = textsShown(*session, pid);
+            return !shown.filter("Shall we look at the budget first?").isEmpty();
+        },
+        10'000))
+        << shown.join(", ").toStdString();
     // The selected call's title heads the detail.
     ASSERT_TRUE(processEventsUntil(
         [&] { return namesShown(*session, pid).filter("Résumé review").size() >= 1; }, 10'000))

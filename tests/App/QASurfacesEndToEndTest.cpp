@@ -361,7 +361,7 @@ TEST(QASurfacesEndToEnd, ThePanelSurfaceShowsTheMenuBarPanelInAFloatingPreview) 
     ASSERT_TRUE(session);
     copyFixtureCall(session->home());
     QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "panel"}});
-    ASSERT_TRUE(session->waitForLog("menu-bar panel at ")) << logOf(*session).toStdString();
+    ASSERT_TRUE(session->waitForLog("menu bar panel preview panel at ")) << logOf(*session).toStdString();
     QStringList names;
     EXPECT_TRUE(processEventsUntil(
         [&] {

@@ -165,7 +165,7 @@ TEST_F(SummaryViewTest, EveryTextFollowsTheTextScaleOfItsInputs) {
         auto in = inputs(fullSummary());
         in.scale = scale;
         ViewHarness<SummaryView> h(in);
-        h.view().resize(900, scale == TextScale::largest ? 2200 : 1200);
+        h.view().resize(900, scale == TextScale::largest ? 1000 : 600);
         ViewHarness<SummaryView>::settle();
         for (const auto& [name, role] : texts) {
             QLabel* found = nullptr;

@@ -205,6 +205,9 @@ TEST_F(CallDetailViewTest, ACallWaitingForTheModelShowsTheDownloadsFraction) {
         double(bars[0]->value() - bars[0]->minimum()) / (bars[0]->maximum() - bars[0]->minimum()), 0.3);
     snapshot("waiting-downloading");
 
+    // Ends the download run, so that no tool outlives the test.
+    setup->pause();
+    EXPECT_TRUE(processEventsUntil([&] { return !setup->downloading(); }, 20000));
     frame.reset();
     detail.reset();
     setup.reset();

@@ -213,6 +213,37 @@ TEST_F(CallDetailViewTest, ACallWaitingForTheModelShowsTheDownloadsFraction) {
     setup.reset();
 }
 
+TEST_F(CallDetailViewTest, TheViewSwitchFollowsItsSegmentsToggleAndWritesOnlyTheUsersChoice) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    DetailFrame& f = show("c");
+    QToolButton* transcript = nullptr;
+    QToolButton* summary = nullptr;
+    for (auto* button : f.findChildren<QToolButton*>()) {
+        if (button->text() == "Transcript")
+            transcript = button;
+        if (button->text() == "Summary")
+            summary = button;
+    }
+    ASSERT_TRUE(transcript && summary);
+    ASSERT_TRUE(summary->isChecked());
+    writtenTabs.clear();
+    // A screen reader's action on a checkable segment toggles it; no click follows.
+    transcript->toggle();
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_EQ(f.detail->controller().tab(), DetailTab::transcript);
+    EXPECT_TRUE(f.detail->transcriptPane()->isVisible());
+    EXPECT_EQ(writtenTabs, QList<DetailTab>{DetailTab::transcript});
+    summary->click();
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_EQ(f.detail->controller().tab(), DetailTab::summary);
+    EXPECT_EQ(writtenTabs, (QList<DetailTab>{DetailTab::transcript, DetailTab::summary}));
+    // A tab the detail chose itself moves the switch without writing a choice.
+    f.detail->controller().setTab(DetailTab::transcript);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_TRUE(transcript->isChecked());
+    EXPECT_EQ(writtenTabs.size(), 2);
+}
+
 TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) {
     writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
     DetailFrame& f = show("c", DetailTab::summary, {700, 560});

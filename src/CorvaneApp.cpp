@@ -48,8 +48,11 @@
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/FileDialogChooser.h"
+#include "UI/LoginItemRow.h"
 #include "UI/MainMenuBar.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/PrerequisiteRows.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/SetupWindow.h"
@@ -60,8 +63,10 @@
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/LoginItemRowModel.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
+#include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/SetupWindowController.h"
 #include "UI/ViewModels/ToastPanelController.h"
@@ -307,8 +312,14 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     s.prerequisitesAreMissing = [&service] { return service.prerequisitesAreMissing(); };
     s.download = [&service] { service.download(); };
     s.openSettings = [](SettingsPane pane) { SystemSettings::open(pane); };
-    // The settings window opens on its Summary tab once it offers that entry.
-    s.openSummarySettings = [model] { model->open(AppWindow::settings); };
+    s.openSummarySettings = [this, model] {
+        // A window made now starts on the remembered tab; one already open turns to it.
+        AppPreferences::shared().setValue(SettingsView::selectedTabKey, int(SettingsView::summary));
+        model->open(AppWindow::settings);
+        if (ShellWindow* settings = windows_ ? windows_->window(AppWindow::settings) : nullptr)
+            if (auto* view = settings->findChild<SettingsView*>())
+                view->openOnTab(SettingsView::summary);
+    };
     s.turnSummariesOff = [](std::function<void(std::optional<QString>)> done) {
         CorvaneConfig::setSummaryBackend(
             QStringLiteral("none"), CorvanePaths::configFile(), CorvaneConfig::validateWithEmbeddedCLI,
@@ -346,6 +357,11 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     parts.meter = {model->checkMonitorHandle(), &model->preferences(), nullptr, nullptr};
     parts.preferences = &model->preferences();
     parts.home = CorvanePaths::home();
+    if (loginItem_)
+        parts.loginItemRow = new LoginItemRow(*new LoginItemRowModel(*loginItem_, {}, controller));
+    parts.prerequisiteRows = new PrerequisiteRows(*new PrerequisiteRowsModel(
+        PrerequisiteRowsModel::over(service, std::make_shared<FileDialogChooser>()),
+        PrerequisiteRowsModel::Selection::all, controller));
     window->setContent(new SetupWindow(*controller, std::move(parts)));
     if (QAMode::isActive())
         window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -446,6 +462,15 @@ QWidget* CorvaneApp::makeSettingsView() {
     };
     services.window.appConfigError = [model] { return model->configError(); };
     services.runSetupAgain = [model] { model->open(AppWindow::setup); };
+    // Nothing to grant on a Linux desktop: the notifier reads its server again.
+    SystemNotifier* notifier = notifier_.get();
+    services.allowNotifications = [notifier] {
+        if (notifier)
+            notifier->requestAuthorization();
+    };
+    services.loginItem = loginItem_.get();
+    services.setupRows =
+        PrerequisiteRowsModel::over(SetupService::shared(), std::make_shared<FileDialogChooser>());
     auto* view = new SettingsView(std::move(services));
     view->state().setSetupService(&SetupService::shared());
     connect(model, &AppModel::configErrorChanged, view, &SettingsView::refreshBanner);

@@ -39,7 +39,6 @@ LoginItemRow::LoginItemRow(LoginItemRowModel& model, QWidget* parent) : QWidget(
     approvalLine_ = new QHBoxLayout(approval_);
     approvalLine_->setContentsMargins(0, 0, 0, 0);
     auto* waiting = new QLabel(L10n::text("Waiting for approval in System Settings"));
-    waiting->setWordWrap(true);
     Design::setTextRole(waiting, TextRole::secondaryLine);
     Design::setForeground(waiting, HierarchicalStyle::secondary);
     auto* approve =
@@ -47,8 +46,9 @@ LoginItemRow::LoginItemRow(LoginItemRowModel& model, QWidget* parent) : QWidget(
     approve->setObjectName(QStringLiteral("approve"));
     approve->setAccessibleName(approve->text());
     connect(approve, &QAbstractButton::clicked, this, [this] { model_.approve(); });
-    approvalLine_->addWidget(waiting, 1);
+    approvalLine_->addWidget(waiting);
     approvalLine_->addWidget(approve);
+    approvalLine_->addStretch(1);
     layout_->addWidget(approval_);
 
     failure_ = new QLabel;
@@ -59,6 +59,7 @@ LoginItemRow::LoginItemRow(LoginItemRowModel& model, QWidget* parent) : QWidget(
     Design::setTextRole(failure_, TextRole::secondaryLine);
     Design::setForeground(failure_, HierarchicalStyle::primary);
     layout_->addWidget(failure_);
+    layout_->addStretch(1);
 
     connect(&model_, &LoginItemRowModel::changed, this, &LoginItemRow::update);
     // Back from the desktop's settings: the approval may have come.

@@ -71,7 +71,9 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
             focused = row->objectName() + QLatin1Char('/') + focused;
     }
     if (content_) {
+        // Out of the tree at once; deleted later, since a press inside it may have led here.
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     content_ = new QWidget;

@@ -7,6 +7,8 @@
 #include "Support/SettingsState.h"
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/LoginItemRow.h"
+#include "UI/PrerequisiteRows.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/CallsSettingsTab.h"
 #include "UI/Settings/GeneralSettingsTab.h"
@@ -15,6 +17,7 @@
 #include "UI/Settings/StorageSettingsTab.h"
 #include "UI/Settings/SummarySettingsTab.h"
 #include "UI/Settings/TranscriptionSettingsTab.h"
+#include "UI/ViewModels/LoginItemRowModel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -81,17 +84,31 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     auto* callsTab = new CallsSettingsTab(*state_, preferences, services_.accessibility);
     speakerNames_ = callsTab->speakerNames();
     const auto refreshSetup = services_.window.refreshSetup;
+    QWidget* loginItemRow = nullptr;
+    if (services_.loginItem)
+        loginItemRow = new LoginItemRow(*new LoginItemRowModel(*services_.loginItem, {}, this));
+    QWidget* setupRows = nullptr;
+    QWidget* summaryRows = nullptr;
+    if (services_.setupRows) {
+        using Selection = PrerequisiteRowsModel::Selection;
+        setupRows =
+            new PrerequisiteRows(*new PrerequisiteRowsModel(*services_.setupRows, Selection::all, this));
+        summaryRows =
+            new PrerequisiteRows(*new PrerequisiteRowsModel(*services_.setupRows, Selection::summary, this));
+    }
     const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
         {new GeneralSettingsTab(*state_, preferences,
-                                {services_.runSetupAgain, services_.allowNotifications}),
+                                {services_.runSetupAgain, services_.allowNotifications, loginItemRow}),
          {"General", "gearshape"}},
         {callsTab, {"Calls", "waveform.badge.mic"}},
-        {new TranscriptionSettingsTab(*state_), {"Transcription", "text.bubble"}},
-        {new SummarySettingsTab(*state_,
-                                [refreshSetup] {
-                                    if (refreshSetup)
-                                        refreshSetup(true);
-                                }),
+        {new TranscriptionSettingsTab(*state_, setupRows), {"Transcription", "text.bubble"}},
+        {new SummarySettingsTab(
+             *state_,
+             [refreshSetup] {
+                 if (refreshSetup)
+                     refreshSetup(true);
+             },
+             summaryRows),
          {"Summary", "list.bullet.clipboard"}},
         {new StorageSettingsTab(*state_, services_.home), {"Storage", "internaldrive"}},
     };

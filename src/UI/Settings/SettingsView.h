@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CorvaneConfig.h"
+#include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/SettingsWindowController.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class AccessibilityAccess;
 class AppPreferences;
 class ConfigWriteStatus;
 class DesktopApps;
+class LoginItem;
 class SettingsState;
 class SpeakerNamesRow;
 
@@ -38,6 +40,9 @@ public:
         SettingsWindowController::Services window;
         std::function<void()> runSetupAgain;
         std::function<void()> allowNotifications;
+        // The rows shared with the setup window; left out while absent.
+        LoginItem* loginItem = nullptr;
+        std::optional<PrerequisiteRowsModel::Services> setupRows;
         QString home;
         QString configPath;
         CorvaneConfig::Validator validate = CorvaneConfig::validateWithEmbeddedCLI;

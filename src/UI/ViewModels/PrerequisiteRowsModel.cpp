@@ -29,6 +29,10 @@ PrerequisiteRowsModel::Services PrerequisiteRowsModel::over(SetupService& servic
                         setup->paused(), setup->failure(),  setup->progress()};
         return snapshot;
     };
+    s.subscribe = [setup](std::function<void()> changed) {
+        return setup ? QObject::connect(setup.data(), &SetupService::changed, std::move(changed))
+                     : QMetaObject::Connection();
+    };
     s.refresh = [setup](bool force) {
         if (setup)
             setup->refresh(force);
@@ -68,9 +72,13 @@ PrerequisiteRowsModel::Services PrerequisiteRowsModel::over(SetupService& servic
 }
 
 PrerequisiteRowsModel::PrerequisiteRowsModel(Services services, Selection selection, QObject* parent)
-    : QObject(parent), services_(std::move(services)), selection_(selection) {}
+    : QObject(parent), services_(std::move(services)), selection_(selection) {
+    if (services_.subscribe)
+        subscription_ = services_.subscribe([this] { sourceChanged(); });
+}
 
 PrerequisiteRowsModel::~PrerequisiteRowsModel() {
+    QObject::disconnect(subscription_);
     *alive_ = false;
 }
 

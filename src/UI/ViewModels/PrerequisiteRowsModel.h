@@ -43,6 +43,8 @@ public:
 
     struct Services {
         std::function<Snapshot()> read;
+        // Calls back on every change of the service's state until the connection is broken.
+        std::function<QMetaObject::Connection(std::function<void()> changed)> subscribe;
         std::function<void(bool force)> refresh;
         std::function<void()> download;
         std::function<void()> pause;
@@ -114,6 +116,7 @@ signals:
 private:
     Services services_;
     Selection selection_;
+    QMetaObject::Connection subscription_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

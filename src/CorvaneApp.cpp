@@ -55,6 +55,7 @@
 #include "UI/PrerequisiteRows.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
+#include "UI/SetupDemo.h"
 #include "UI/SetupWindow.h"
 #include "UI/ShellWindow.h"
 #include "UI/TestAppearance.h"
@@ -357,6 +358,11 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     parts.meter = {model->checkMonitorHandle(), &model->preferences(), nullptr, nullptr};
     parts.preferences = &model->preferences();
     parts.home = CorvanePaths::home();
+    MotionPolicy* motion = motionPolicy_.get();
+    parts.makeDemo = [motion] {
+        return new SetupDemo({&Clock::system(), &TimerScheduler::main(), motion, QAHooks::demoPhase(),
+                              [](const QString& line) { Log::info(line); }});
+    };
     if (loginItem_)
         parts.loginItemRow = new LoginItemRow(*new LoginItemRowModel(*loginItem_, {}, controller));
     parts.prerequisiteRows = new PrerequisiteRows(*new PrerequisiteRowsModel(
@@ -469,6 +475,7 @@ QWidget* CorvaneApp::makeSettingsView() {
             notifier->requestAuthorization();
     };
     services.loginItem = loginItem_.get();
+    services.motion = motionPolicy_.get();
     services.setupRows =
         PrerequisiteRowsModel::over(SetupService::shared(), std::make_shared<FileDialogChooser>());
     auto* view = new SettingsView(std::move(services));

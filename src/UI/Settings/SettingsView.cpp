@@ -6,6 +6,7 @@
 #include "Support/L10n.h"
 #include "Support/SettingsState.h"
 #include "UI/Design/AttentionLabel.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/LoginItemRow.h"
 #include "UI/PrerequisiteRows.h"
@@ -19,6 +20,7 @@
 #include "UI/Settings/TranscriptionSettingsTab.h"
 #include "UI/ViewModels/LoginItemRowModel.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -76,6 +78,7 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     connect(openConfig, &QPushButton::clicked, this,
             [configPath] { ExternalOpener::open(QUrl::fromLocalFile(configPath)); });
     bannerLayout->addWidget(openConfig, 0, Qt::AlignLeft);
+    banner_->hide();
     layout->addWidget(banner_);
 
     tabs_ = new QTabWidget;
@@ -181,13 +184,44 @@ void SettingsView::hideEvent(QHideEvent* event) {
     controller_->closed();
 }
 
+TransitionPlan SettingsView::bannerTransition(bool appearing, QSizeF size, bool reduceMotion) {
+    const MotionTransition transition{QPointF(0, 8), MotionTransition::Edge::none};
+    const Motion animation = *Motion::policy(appearing ? Motion::enter : Motion::exit, reduceMotion);
+    return appearing ? transition.insertion(size, animation, reduceMotion)
+                     : transition.removal(size, animation, reduceMotion);
+}
+
 void SettingsView::refreshBanner() {
     const std::optional<QString> error = controller_->bannerError();
-    banner_->setVisible(error.has_value());
     if (error) {
         bannerText_->setText(SettingsWindowController::shownError(*error));
         bannerText_->setAccessibleName(bannerText_->text());
     }
+    if (error.has_value() == bannerShown_)
+        return;
+    bannerShown_ = error.has_value();
+    if (!isVisible()) {
+        banner_->setVisible(bannerShown_);
+        return;
+    }
+    const bool reduce = services_.motion && services_.motion->options().reducesMotion;
+    if (bannerShown_) {
+        banner_->show();
+        layout()->activate();
+        playTransition(banner_, bannerTransition(true, banner_->size(), reduce), banner_->pos());
+        return;
+    }
+    QAbstractAnimation* going =
+        playTransition(banner_, bannerTransition(false, banner_->size(), reduce), banner_->pos());
+    const auto hide = [this] {
+        // Unless an error came back meanwhile.
+        if (!bannerShown_)
+            banner_->hide();
+    };
+    if (going)
+        connect(going, &QAbstractAnimation::finished, banner_, hide);
+    else
+        hide();
 }
 
 } // namespace corvane

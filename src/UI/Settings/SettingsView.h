@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CorvaneConfig.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/SettingsWindowController.h"
 
@@ -21,6 +22,7 @@ class AppPreferences;
 class ConfigWriteStatus;
 class DesktopApps;
 class LoginItem;
+class MotionPolicy;
 class SettingsState;
 class SpeakerNamesRow;
 
@@ -40,6 +42,8 @@ public:
         SettingsWindowController::Services window;
         std::function<void()> runSetupAgain;
         std::function<void()> allowNotifications;
+        // Reduced motion for the banner; null: full motion.
+        MotionPolicy* motion = nullptr;
         // The rows shared with the setup window; left out while absent.
         LoginItem* loginItem = nullptr;
         std::optional<PrerequisiteRowsModel::Services> setupRows;
@@ -66,6 +70,8 @@ public:
 
     // Shows the banner for the current errors (after the application's configuration error changed).
     void refreshBanner();
+    // The banner coming (rising 8 points into place) or going; a fade in place under reduced motion.
+    static TransitionPlan bannerTransition(bool appearing, QSizeF size, bool reduceMotion);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +83,7 @@ private:
     SettingsWindowController* controller_ = nullptr;
     QWidget* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
+    bool bannerShown_ = false;
     QTabWidget* tabs_ = nullptr;
     SpeakerNamesRow* speakerNames_ = nullptr;
     QMetaObject::Connection focusWatch_, activeWatch_;

@@ -237,7 +237,39 @@ TEST(SettingsView, TheBannerShowsAnInvalidFilesErrorVerbatimAndGoesWhenFixed) {
     writeFile(configPath(), "{}");
     w.settings().state().configChanged();
     w.settle();
-    EXPECT_FALSE(w.settings().banner()->isVisible());
+    // It fades out first.
+    EXPECT_TRUE(processEventsUntil([&] { return !w.settings().banner()->isVisible(); }));
+}
+
+TEST(SettingsView, TheBannerRisesIntoPlaceOrFadesInPlaceUnderReducedMotion) {
+    const QSizeF size(620, 80);
+    const TransitionPlan in = SettingsView::bannerTransition(true, size, false);
+    EXPECT_EQ(in.animation, Motion::enter);
+    EXPECT_EQ(in.fromOffset, QPointF(0, 8));
+    EXPECT_EQ(in.toOffset, QPointF());
+    EXPECT_EQ(in.fromOpacity, 0);
+    const TransitionPlan out = SettingsView::bannerTransition(false, size, false);
+    EXPECT_EQ(out.animation, Motion::exit);
+    EXPECT_EQ(out.toOffset, QPointF(0, 8));
+    EXPECT_EQ(out.toOpacity, 0);
+    for (const bool appearing : {true, false}) {
+        const TransitionPlan still = SettingsView::bannerTransition(appearing, size, true);
+        EXPECT_EQ(still.animation, Motion::reduced) << appearing;
+        EXPECT_EQ(still.fromOffset, QPointF()) << "no movement";
+        EXPECT_EQ(still.toOffset, QPointF());
+    }
+
+    // An error arriving while the window is open brings the banner, its leaving takes it away.
+    Window w(QByteArray("{}"));
+    w.settle();
+    ASSERT_FALSE(w.settings().banner()->isVisible());
+    writeFile(configPath(), "[1]");
+    w.settings().state().configChanged();
+    w.settle();
+    EXPECT_TRUE(w.settings().banner()->isVisible());
+    writeFile(configPath(), "{}");
+    w.settings().state().configChanged();
+    EXPECT_TRUE(processEventsUntil([&] { return !w.settings().banner()->isVisible(); }));
 }
 
 TEST(SettingsView, ChoicesReachTheModelAndThePreferences) {

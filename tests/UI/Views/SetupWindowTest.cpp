@@ -345,7 +345,11 @@ TEST(SetupWindow, TheLastPageHoldsTheLoginItemAndTheSetupStatusRowsAcrossRedraws
     LoginItem item(entry, false);
     LoginItemRowModel loginModel(item, [] { return true; });
     PrerequisiteRowsModel::Services rowServices;
-    rowServices.read = [&f] { return PrerequisiteRowsModel::Snapshot{f.checks}; };
+    rowServices.read = [&f] {
+        PrerequisiteRowsModel::Snapshot snapshot;
+        snapshot.checks = f.checks;
+        return snapshot;
+    };
     PrerequisiteRowsModel rowsModel(std::move(rowServices));
 
     auto controller = f.controller(2);

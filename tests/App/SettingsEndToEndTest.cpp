@@ -140,3 +140,40 @@ TEST(SettingsEndToEnd, AnAnthropicKeyTypedIntoTheSummaryTabStaysInMemory) {
     EXPECT_TRUE(desktop->waitForLog("qa mode: kept the summary API key for ANTHROPIC_API_KEY in memory"));
     EXPECT_EQ(filesHolding(desktop->home(), secret), QStringList{});
 }
+
+TEST(SettingsEndToEnd, TheLoginItemAndTheSetupStatusRowsStandInTheirTabs) {
+    const QString doctor = R"({"doctor": {"lines": [
+        "{\"event\": \"check\", \"name\": \"whisper-cli\", \"ok\": true}",
+        "{\"event\": \"check\", \"name\": \"ggml-large-v3-turbo.bin\", \"ok\": false}"]}})";
+    QString whyNot;
+    auto desktop = AppSession::start({.environment = {{"FAKE_SCENARIO", doctor}}}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
+    ASSERT_TRUE(runOn(*desktop, "xdotool",
+                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"));
+    const qint64 pid = app.processId();
+    const auto named = [&](const QString& role) {
+        QStringList names;
+        for (const auto& window : desktop->windows(pid, 30))
+            if (window.toObject().value("name").toString() == "Corvane Settings")
+                collect(window.toObject(), role, names);
+        return names;
+    };
+
+    ASSERT_TRUE(act(*desktop, pid, "page tab", "General", "press"));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return named("check box").contains("Open Corvane at login"); }, 10'000))
+        << named("check box").join(", ").toStdString();
+    EXPECT_TRUE(act(*desktop, pid, "push button", "Allow Notifications…", "press"));
+
+    ASSERT_TRUE(act(*desktop, pid, "page tab", "Transcription", "press"));
+    EXPECT_TRUE(processEventsUntil([&] { return named("push button").contains("Download"); }, 15'000))
+        << named("push button").join(", ").toStdString() << "\n"
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(named("push button").contains("Check Again"));
+    EXPECT_TRUE(named("panel").contains("Setup status")) << named("panel").join(", ").toStdString();
+}

@@ -4,6 +4,7 @@
 #include "AppModel/SystemNotifier.h"
 #include "AppModelServices.h"
 #include "Audio/MicrophoneAccess.h"
+#include "Platform/AudioEngine.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/AutostartEntry.h"
 #include "Platform/DesktopApps.h"
@@ -103,7 +104,7 @@ QString CorvaneApp::startupToken() {
 }
 
 CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
-    : QApplication(argc, argv), startupToken_(std::move(startupToken)) {
+    : QApplication(argc, argv), playback_(AudioEngine::system()), startupToken_(std::move(startupToken)) {
     setApplicationName(QStringLiteral("Corvane"));
     setOrganizationDomain(QStringLiteral("tavlo.dev"));
     setOrganizationName(QStringLiteral("Tavlo"));

@@ -15,6 +15,7 @@ class ActivationPolicy;
 class AppModel;
 class AppWindows;
 class ShellWindow;
+class AudioEngine;
 class AudioSystem;
 class AutostartEntry;
 class DesktopClipboard;
@@ -81,6 +82,9 @@ public:
     // Launch at login and software updates, for the settings window.
     LoginItem* loginItem() const { return loginItem_.get(); }
     Updater* updater() const { return updater_.get(); }
+    // Opens call audio and makes the outputs of the call details' players; one for the application,
+    // made with it, outliving every window.
+    AudioEngine& playbackEngine() const { return *playback_; }
 
 private:
     // Early in the launch, before any view that shows a tip exists.
@@ -114,6 +118,8 @@ private:
     // The model goes before the services and view models it was handed (the destructor says so).
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<AudioSystem> audio_;
+    // Declared before the windows, so it goes after the players in them.
+    std::unique_ptr<AudioEngine> playback_;
     std::unique_ptr<SleepMonitor> sleepMonitor_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;

@@ -2,6 +2,7 @@
 
 #include "Store/CallSummaryExport.h"
 #include "Support/CallDetailState.h"
+#include "UI/ViewModels/AudioPlayerModel.h"
 
 #include <QString>
 
@@ -11,11 +12,11 @@
 
 namespace corvane {
 
-// Which recorded track the player lets the user hear.
-enum class PlaybackChannel { both, microphone, call };
-inline constexpr std::array<PlaybackChannel, 3> allPlaybackChannels{
-    PlaybackChannel::both, PlaybackChannel::microphone, PlaybackChannel::call};
-// "Both", "Only You", "Only <source>".
+// Which recorded track the player lets the user hear: the player's own choice, so the menu binds it
+// as it stands.
+using PlaybackChannel = AudioPlayerModel::Channel;
+inline constexpr auto allPlaybackChannels = AudioPlayerModel::allChannels;
+// "Both", "Only You", "Only <source>", as the player words them.
 QString title(PlaybackChannel channel, const QString& sourceName);
 
 // What the focused call detail offers the main menu: its state, two bindings and its actions.

@@ -1,0 +1,297 @@
+#include "UI/SetupDemo.h"
+
+#include "Audio/LevelMonitor.h"
+#include "Support/Clock.h"
+#include "Support/L10n.h"
+#include "Support/TimerScheduler.h"
+#include "UI/Demo/DemoPill.h"
+#include "UI/Demo/DemoPrompt.h"
+#include "UI/Demo/DemoSummary.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/FillRole.h"
+#include "UI/Design/MotionPolicy.h"
+#include "UI/Design/TextScale.h"
+#include "UI/Panels/PanelSurface.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+using Phase = SetupDemoTimeline::Phase;
+
+constexpr double drawnAt = 0.8;
+
+QString stageName() {
+    return L10n::text("Demo of a call being recorded and summarized");
+}
+
+QString playAgainName() {
+    return L10n::text("Play again");
+}
+
+// The stage is one element, its surfaces not read: a button with "Play again" while it plays,
+// a picture when it stands still.
+class StageAccessible : public QAccessibleWidget {
+public:
+    explicit StageAccessible(SetupDemo* demo)
+        : QAccessibleWidget(demo, demo->showsStillStage() ? QAccessible::StaticText : QAccessible::Button),
+          demo_(demo) {}
+
+    QAccessible::Role role() const override {
+        return demo_->showsStillStage() ? QAccessible::StaticText : QAccessible::Button;
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? stageName() : QString();
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QStringList actionNames() const override {
+        return demo_->showsStillStage() ? QStringList() : QStringList{playAgainName()};
+    }
+    void doAction(const QString& name) override {
+        if (!demo_->showsStillStage() && (name == playAgainName() || name == pressAction()))
+            demo_->playAgain();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    SetupDemo* demo_;
+};
+
+QAccessibleInterface* stageFactory(const QString&, QObject* object) {
+    if (auto* demo = qobject_cast<SetupDemo*>(object))
+        return new StageAccessible(demo);
+    return nullptr;
+}
+} // namespace
+
+SetupDemo::SetupDemo(Services services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(stageFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setObjectName(QStringLiteral("setupDemo"));
+    setAccessibleName(stageName());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Clock& clock = services_.clock ? *services_.clock : Clock::system();
+    TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
+    timeline_ = std::make_unique<SetupDemoTimeline>(clock, timers);
+    SetupDemoTimeline* timeline = timeline_.get();
+    monitor_ =
+        std::make_shared<LevelMonitor>([timeline] { return timeline->track().sample(); }, clock, timers);
+    connect(timeline, &SetupDemoTimeline::changed, this, [this] {
+        if (timeline_->phase() == Phase::stopped && drawnPhase_ != Phase::stopped)
+            monitor_->collapse();
+        rebuild();
+    });
+    connect(timeline, &SetupDemoTimeline::logLine, this, [this](const QString& line) {
+        if (services_.log)
+            services_.log(line);
+    });
+    if (services_.motion)
+        connect(services_.motion, &MotionPolicy::optionsChanged, this, &SetupDemo::motionChanged);
+    still_ = reducesMotion();
+    rebuild();
+}
+
+SetupDemo::~SetupDemo() {
+    timeline_->cancel();
+    // The surfaces go before the timeline and the monitor they draw.
+    delete host_.data();
+}
+
+bool SetupDemo::reducesMotion() const {
+    return services_.motion && services_.motion->options().reducesMotion;
+}
+
+QSize SetupDemo::stageSize() const {
+    const double k = Design::scale(this).factor();
+    return QSize(int(std::lround(480 * k)), int(std::lround(200 * k)));
+}
+
+void SetupDemo::play() {
+    monitor_->reset();
+    timeline_->play(still_, services_.heldPhase);
+}
+
+void SetupDemo::playAgain() {
+    if (still_)
+        return;
+    active_ = true;
+    play();
+}
+
+void SetupDemo::motionChanged() {
+    const bool still = reducesMotion();
+    if (still == still_)
+        return;
+    still_ = still;
+    // The still stage replaces the run; turning motion back on starts a new one.
+    timeline_->cancel();
+    active_ = false;
+    rebuild();
+    if (!still_ && isVisible()) {
+        active_ = true;
+        play();
+    }
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void SetupDemo::rebuild() {
+    const double k = Design::scale(this).factor();
+    drawnFactor_ = k;
+    drawnPhase_ = timeline_->phase();
+    if (host_) {
+        host_->hide();
+        host_->deleteLater();
+    }
+    const QSize stage = stageSize();
+    auto* host = new QWidget(this);
+    host->setObjectName(QStringLiteral("demoLayoutStage"));
+    host->setAttribute(Qt::WA_TransparentForMouseEvents);
+    host->setMinimumSize(int(std::lround(stage.width() / drawnAt)),
+                         int(std::lround(stage.height() / drawnAt)));
+    LevelMeterModel::Services meter{monitor_, nullptr, services_.clock, services_.timers};
+    const auto pill = [&](const DemoPill::State& state) {
+        auto* made = new DemoPill(state, meter, k);
+        connect(made, &DemoPill::redrawn, this, qOverload<>(&QWidget::update));
+        return made;
+    };
+    if (still_) {
+        auto* row = new QHBoxLayout(host);
+        row->setContentsMargins(24, 24, 24, 24);
+        row->setSpacing(16);
+        row->addWidget(new DemoPrompt(k), 0, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(16);
+        column->addWidget(pill({true, true, false, timeline_->recordingStartedAt()}));
+        column->addWidget(new DemoSummary(true, 240, k));
+        column->addStretch(1);
+        row->addLayout(column);
+        row->addStretch(1);
+    } else {
+        auto* grid = new QGridLayout(host);
+        grid->setContentsMargins(24, 24, 24, 24);
+        const Phase phase = timeline_->phase();
+        if (phase == Phase::summary)
+            grid->addWidget(new DemoSummary(true, 340, k), 0, 0, Qt::AlignTop | Qt::AlignLeft);
+        if (phase == Phase::prompt)
+            grid->addWidget(new DemoPrompt(k), 0, 0, Qt::AlignBottom | Qt::AlignRight);
+        if (phase == Phase::recording || phase == Phase::stopped || phase == Phase::saved ||
+            phase == Phase::summary) {
+            const bool saved = phase == Phase::saved || phase == Phase::summary;
+            grid->addWidget(pill({saved, timeline_->callIDArrived(), phase == Phase::recording,
+                                  timeline_->recordingStartedAt()}),
+                            0, 0, Qt::AlignBottom | Qt::AlignRight);
+        }
+        grid->setRowStretch(0, 1);
+        grid->setColumnStretch(0, 1);
+    }
+    host_ = host;
+    Design::refresh(host);
+    // The surfaces measure themselves with their final fonts. What does not fit the stage
+    // overflows it and is cut off at its edge, as fixed-width surfaces would be.
+    for (auto* surface : host->findChildren<PanelSurface*>()) {
+        surface->installEventFilter(this);
+        surface->updateGeometry();
+    }
+    placeHost();
+    if (isVisible())
+        host->show();
+    updateGeometry();
+    update();
+    // Again once the surfaces have their layout.
+    QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+}
+
+void SetupDemo::placeHost() {
+    if (!host_)
+        return;
+    host_->layout()->activate();
+    host_->resize(host_->minimumSize().expandedTo(host_->layout()->sizeHint()));
+    // Laid out and alive (meters poll, the clock ticks), but beside the stage: the stage draws it.
+    host_->move(-host_->width() - 1, 0);
+    update();
+}
+
+bool SetupDemo::eventFilter(QObject* watched, QEvent* event) {
+    // A surface's content changed its size (its fonts came with the first show): the surface
+    // reports it to the layouts above it, which the panels' own windows do not need.
+    if (event->type() == QEvent::LayoutRequest)
+        if (auto* surface = qobject_cast<PanelSurface*>(watched)) {
+            surface->updateGeometry();
+            QTimer::singleShot(0, this, &SetupDemo::placeHost);
+        }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SetupDemo::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF stage(QPointF(0, 0), QSizeF(stageSize()));
+    QPainterPath shape;
+    shape.addRoundedRect(stage, 12, 12);
+    painter.fillPath(shape, FillRole::color(palette()));
+    painter.setClipPath(shape);
+    if (!host_)
+        return;
+    painter.scale(drawnAt, drawnAt);
+    host_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void SetupDemo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !still_) {
+        playAgain();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+bool SetupDemo::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        if (host_)
+            host_->show();
+        if (!active_ && !still_) {
+            active_ = true;
+            play();
+        }
+        break;
+    case QEvent::Hide:
+        // The setup window hides the demo while it redraws its first page: only a stage that
+        // stays away ends its run.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() && active_) {
+                active_ = false;
+                timeline_->cancel();
+            }
+        });
+        break;
+    case QEvent::Polish:
+    case QEvent::ParentChange:
+    case QEvent::FontChange:
+        if (Design::scale(this).factor() != drawnFactor_)
+            rebuild();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+} // namespace corvane

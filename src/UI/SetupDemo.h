@@ -1,0 +1,78 @@
+#pragma once
+
+#include "UI/ViewModels/SetupDemoTimeline.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class AppPreferences;
+class Clock;
+class LevelMonitor;
+class MotionPolicy;
+class TimerScheduler;
+
+// The demo on setup's first page: on a stage of 480 × 200 points times the text scale, a call
+// prompt, the recording pill with moving meters and a running clock, its saved state and a short
+// summary, played once by the timeline and again on a click or "Play again". Under reduced motion
+// the still stage shows the end states side by side. The surfaces are laid out on a stage 25 %
+// larger and drawn at 80 %.
+class SetupDemo : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        Clock* clock = nullptr;           // null: Clock::system()
+        TimerScheduler* timers = nullptr; // null: TimerScheduler::main()
+        // Reduced motion; null: full motion.
+        MotionPolicy* motion = nullptr;
+        // The QA harness's phase to hold.
+        std::optional<QString> heldPhase;
+        std::function<void(const QString& line)> log;
+    };
+
+    explicit SetupDemo(Services services, QWidget* parent = nullptr);
+    ~SetupDemo() override;
+
+    SetupDemoTimeline& timeline() { return *timeline_; }
+    bool showsStillStage() const { return still_; }
+    // W × H: 480 × 200 times the text scale.
+    QSize stageSize() const;
+    // The surfaces as laid out, before they are drawn at 80 %.
+    QWidget* layoutStage() const { return host_; }
+    // A click on the stage, or the accessible action.
+    void playAgain();
+
+    QSize sizeHint() const override { return stageSize(); }
+    QSize minimumSizeHint() const override { return stageSize(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeHost();
+    bool reducesMotion() const;
+    void play();
+    void rebuild();
+    void motionChanged();
+
+    Services services_;
+    std::unique_ptr<SetupDemoTimeline> timeline_;
+    std::shared_ptr<LevelMonitor> monitor_;
+    QPointer<QWidget> host_;
+    bool still_ = false;
+    // The stage's run exists: it started when first shown and ends when the stage goes away.
+    bool active_ = false;
+    SetupDemoTimeline::Phase drawnPhase_ = SetupDemoTimeline::Phase::idle;
+    double drawnFactor_ = 0;
+};
+
+} // namespace corvane

@@ -8,6 +8,7 @@
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
+#include "UI/ScaledSpacing.h"
 #include "UI/ViewModels/LoginItemRowModel.h"
 
 #include <QCheckBox>
@@ -83,24 +84,15 @@ void LoginItemRow::update() {
 }
 
 void LoginItemRow::keepSizes() {
-    const int spacing = int(std::lround(8 * Design::scale(this).factor()));
-    for (QBoxLayout* layout : {layout_, approvalLine_})
-        if (layout->spacing() != spacing)
-            layout->setSpacing(spacing);
+    const double k = Design::scale(this).factor();
+    ScaledSpacing::set(layout_, 8 * k);
+    ScaledSpacing::set(approvalLine_, 8 * k);
 }
 
 bool LoginItemRow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Polish:
-    case QEvent::ParentChange:
-    case QEvent::FontChange:
-    case QEvent::Show:
+    if (ScaledSpacing::mayHaveRescaled(event))
         keepSizes();
-        break;
-    default:
-        break;
-    }
     return handled;
 }
 

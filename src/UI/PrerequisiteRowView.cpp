@@ -9,6 +9,7 @@
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
+#include "UI/ScaledSpacing.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 
 #include <QEvent>
@@ -111,31 +112,19 @@ void PrerequisiteRowView::showProgress() {
 }
 
 void PrerequisiteRowView::keepSizes() {
-    // Set only what changed: a new spacing asks for a layout, which must not come back here.
+    // Set only what changed: a new size asks for a layout, which must not come back here.
     const double k = Design::scale(this).factor();
-    const auto spacing = [](QBoxLayout* layout, double points) {
-        if (const int wanted = int(std::lround(points)); layout && layout->spacing() != wanted)
-            layout->setSpacing(wanted);
-    };
     if (const int wanted = int(std::lround(20 * k));
         iconFrame_->minimumWidth() != wanted || iconFrame_->maximumWidth() != wanted)
         iconFrame_->setFixedWidth(wanted);
-    spacing(texts_, 2 * k);
-    spacing(progressLine_, 6 * k);
+    ScaledSpacing::set(texts_, 2 * k);
+    ScaledSpacing::set(progressLine_, 6 * k);
 }
 
 bool PrerequisiteRowView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Polish:
-    case QEvent::ParentChange:
-    case QEvent::FontChange:
-    case QEvent::Show:
+    if (ScaledSpacing::mayHaveRescaled(event))
         keepSizes();
-        break;
-    default:
-        break;
-    }
     return handled;
 }
 

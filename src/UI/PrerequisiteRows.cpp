@@ -9,6 +9,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/PrerequisiteRowView.h"
+#include "UI/ScaledSpacing.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 
 #include <QEvent>
@@ -128,25 +129,15 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
 }
 
 void PrerequisiteRows::keepSizes() {
-    const int spacing = int(std::lround(12 * Design::scale(this).factor()));
-    if (layout_->spacing() != spacing)
-        layout_->setSpacing(spacing);
-    if (auto* stack = content_ ? content_->layout() : nullptr; stack && stack->spacing() != spacing)
-        stack->setSpacing(spacing);
+    const double spacing = 12 * Design::scale(this).factor();
+    ScaledSpacing::set(layout_, spacing);
+    ScaledSpacing::set(content_ ? qobject_cast<QBoxLayout*>(content_->layout()) : nullptr, spacing);
 }
 
 bool PrerequisiteRows::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Polish:
-    case QEvent::ParentChange:
-    case QEvent::FontChange:
-    case QEvent::Show:
+    if (ScaledSpacing::mayHaveRescaled(event))
         keepSizes();
-        break;
-    default:
-        break;
-    }
     return handled;
 }
 

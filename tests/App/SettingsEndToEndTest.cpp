@@ -72,6 +72,17 @@ QStringList filesHolding(const QString& folder, const QByteArray& text) {
     }
     return found;
 }
+// Opens the Calls window and, with the main menu's shortcut of "Settings…" typed into it, the
+// settings window; the application's process id, or none when a window did not come.
+std::optional<qint64> openSettings(AppSession& desktop) {
+    QProcess& app = desktop.launch({"-setupCompletedVersion", "1", "corvane://open"});
+    if (!desktop.waitForWindow(app.processId(), "Calls") ||
+        !runOn(desktop, "xdotool",
+               {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}) ||
+        !desktop.waitForWindow(app.processId(), "Corvane Settings"))
+        return std::nullopt;
+    return app.processId();
+}
 } // namespace
 
 TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUntouched) {
@@ -80,18 +91,12 @@ TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUnto
     ASSERT_TRUE(desktop) << whyNot.toStdString();
     const QByteArray config = R"({"ownerName": "Ana"})";
     writeFile(desktop->home() + "/config.json", config);
-    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
-        << desktop->logLines().join('\n').toStdString();
-    // The main menu's shortcut of "Settings…", typed into the Calls window.
-    ASSERT_TRUE(runOn(*desktop, "xdotool",
-                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"))
-        << desktop->logLines().join('\n').toStdString();
+    const auto pid = openSettings(*desktop);
+    ASSERT_TRUE(pid) << desktop->logLines().join('\n').toStdString();
     EXPECT_TRUE(desktop->waitForLog("window opened: Corvane Settings"));
 
     QStringList tabs, fields;
-    for (const auto& window : desktop->windows(app.processId())) {
+    for (const auto& window : desktop->windows(*pid)) {
         if (window.toObject().value("name").toString() != "Corvane Settings")
             continue;
         collect(window.toObject(), "page tab", tabs);
@@ -110,13 +115,9 @@ TEST(SettingsEndToEnd, AnAnthropicKeyTypedIntoTheSummaryTabStaysInMemory) {
     auto desktop = AppSession::start({}, &whyNot);
     ASSERT_TRUE(desktop) << whyNot.toStdString();
     writeFile(desktop->home() + "/config.json", "{}");
-    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
-        << desktop->logLines().join('\n').toStdString();
-    ASSERT_TRUE(runOn(*desktop, "xdotool",
-                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"));
-    const qint64 pid = app.processId();
+    const auto opened = openSettings(*desktop);
+    ASSERT_TRUE(opened) << desktop->logLines().join('\n').toStdString();
+    const qint64 pid = *opened;
 
     ASSERT_TRUE(act(*desktop, pid, "page tab", "Summary", "press"));
     ASSERT_TRUE(processEventsUntil([&] { return click(*desktop, pid, "combo box", "Written by"); }, 5'000));
@@ -149,13 +150,9 @@ TEST(SettingsEndToEnd, TheLoginItemAndTheSetupStatusRowsStandInTheirTabs) {
     auto desktop = AppSession::start({.environment = {{"FAKE_SCENARIO", doctor}}}, &whyNot);
     ASSERT_TRUE(desktop) << whyNot.toStdString();
     writeFile(desktop->home() + "/config.json", "{}");
-    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
-        << desktop->logLines().join('\n').toStdString();
-    ASSERT_TRUE(runOn(*desktop, "xdotool",
-                      {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"));
-    const qint64 pid = app.processId();
+    const auto opened = openSettings(*desktop);
+    ASSERT_TRUE(opened) << desktop->logLines().join('\n').toStdString();
+    const qint64 pid = *opened;
     const auto named = [&](const QString& role) {
         QStringList names;
         for (const auto& window : desktop->windows(pid, 30))

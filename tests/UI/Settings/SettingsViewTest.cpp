@@ -214,6 +214,9 @@ TEST(SettingsView, ControlsCarryTheirLabelsAsAccessibleNames) {
 }
 
 TEST(SettingsView, LargeTextAndTheUntrustedSpeakerRow) {
+    // Put back for the tests after this one in the same process.
+    const QFont font = QApplication::font();
+    const std::shared_ptr<void> restore(nullptr, [font](void*) { QApplication::setFont(font); });
     setTextScale(2.0);
     Window w(QByteArray("{}"));
     w.settings().openOnTab(SettingsView::calls);

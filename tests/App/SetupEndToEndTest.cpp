@@ -117,7 +117,8 @@ TEST(SetupEndToEnd, TheQACheckTestsBothTracksAndDoneCompletesSetupWithARecoveryS
 TEST(SetupEndToEnd, TheLastPageShowsTheLoginItemAndTheSetupStatusRowsOverAtSpi) {
     const QString doctor = R"({"doctor": {"lines": [
         "{\"event\": \"check\", \"name\": \"whisper-cli\", \"ok\": true}",
-        "{\"event\": \"check\", \"name\": \"ffmpeg\", \"ok\": false}"]}})";
+        "{\"event\": \"check\", \"name\": \"ffmpeg\", \"ok\": false}",
+        "{\"event\": \"check\", \"name\": \"claude\", \"ok\": false}"]}})";
     QString whyNot;
     auto desktop = AppSession::start({.environment = {{"CORVANE_TEST_SETUP_PAGE", "4"},
                                                       {"CORVANE_TEST_LOGIN_ITEM", "requires-approval"},
@@ -144,6 +145,11 @@ TEST(SetupEndToEnd, TheLastPageShowsTheLoginItemAndTheSetupStatusRowsOverAtSpi) 
     ASSERT_TRUE(act(*desktop, pid, "check box", "Open Corvane at login"));
     EXPECT_TRUE(desktop->waitForLog(
         "qa mode: refused to unregister the login item, because it would change the owner's Login Items"));
+
+    // Claude Code is missing: the summary account's choice, whose key opens Settings on its Summary tab.
+    ASSERT_TRUE(act(*desktop, pid, "push button", "Use an API Key…"));
+    ASSERT_TRUE(desktop->waitForWindow(pid, "Corvane Settings"));
+    EXPECT_TRUE(waitForText(*desktop, pid, "Written by"));
 }
 
 TEST(SetupEndToEnd, TheDemoHoldsThePhaseTheHarnessAsksFor) {

@@ -4,10 +4,13 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/Motion.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ScaledSpacing.h"
 #include "UI/ViewModels/LoginItemRowModel.h"
 
@@ -76,7 +79,15 @@ void LoginItemRow::update() {
         const QSignalBlocker blocker(toggle_);
         toggle_->setChecked(model_.isOn());
     }
-    approval_->setVisible(model_.waitsForApproval());
+    const bool waits = model_.waitsForApproval();
+    if (waits && !approval_->isVisibleTo(this) && isVisible()) {
+        // The approval line comes with the state's motion.
+        const bool reduce = DisplayOptions::current().reducesMotion;
+        approval_->show();
+        playTransition(approval_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1},
+                       approval_->pos());
+    }
+    approval_->setVisible(waits);
     const auto failure = model_.failure();
     failure_->setText(failure.value_or(QString()));
     failure_->setAccessibleName(failure_->text());

@@ -4,11 +4,14 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/Motion.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ScaledSpacing.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 
@@ -91,6 +94,12 @@ PrerequisiteRowView::PrerequisiteRowView(PrerequisiteRow row, PrerequisiteRowsMo
         layout->addWidget(button, 0, Qt::AlignTop);
     }
     keepSizes();
+}
+
+void PrerequisiteRowView::markChanged() {
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    playTransition(iconFrame_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1},
+                   iconFrame_->pos());
 }
 
 void PrerequisiteRowView::showProgress() {

@@ -24,6 +24,8 @@ public:
     const PrerequisiteRow& row() const { return row_; }
     // Follows the download without building the row again.
     void showProgress();
+    // The check or circle came in place of the other: it fades in with the state's motion.
+    void markChanged();
 
 protected:
     bool event(QEvent* event) override;

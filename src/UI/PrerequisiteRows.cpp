@@ -13,10 +13,12 @@
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 
 #include <QEvent>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <map>
 
 namespace corvane {
 
@@ -63,6 +65,10 @@ void PrerequisiteRows::update() {
 }
 
 void PrerequisiteRows::rebuild(const Shown& shown) {
+    std::map<QString, bool> okBefore;
+    if (shown_)
+        for (const PrerequisiteRow& row : shown_->rows)
+            okBefore.emplace(row.id, row.ok);
     shown_ = shown;
     // Focus stays on the button it was on, when that button is still there.
     QString focused;
@@ -98,8 +104,13 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
         line->addStretch(1);
         stack->addWidget(checking);
     }
-    for (const PrerequisiteRow& row : shown.rows)
-        stack->addWidget(new PrerequisiteRowView(row, model_));
+    for (const PrerequisiteRow& row : shown.rows) {
+        auto* view = new PrerequisiteRowView(row, model_);
+        stack->addWidget(view);
+        // A prerequisite that turned ok, or stopped being ok, shows its new mark with a change.
+        if (const auto before = okBefore.find(row.id); before != okBefore.end() && before->second != row.ok)
+            view->markChanged();
+    }
     if (shown.failure) {
         // The tool's words, as they stand.
         auto* failure = new QLabel(*shown.failure);

@@ -131,6 +131,18 @@ TEST(PrerequisiteRows, CheckingShowsOnlyItsLineUntilChecksAreKnown) {
     list.button("Check Again")->click();
     EXPECT_EQ(list.refreshes, std::vector<bool>{true});
     list.snapshot("prerequisites-checked");
+
+    // Only the row whose mark changed plays the change.
+    list.state.checks[1].ok = true;
+    list.publish();
+    const auto views = list.rows().rowViews();
+    ASSERT_EQ(views.size(), 3);
+    for (PrerequisiteRowView* view : views) {
+        auto* icon = view->findChild<QWidget*>("okIcon");
+        ASSERT_NE(icon, nullptr) << view->row().id.toStdString();
+        EXPECT_EQ(icon->parentWidget()->graphicsEffect() != nullptr, view->row().id == "ffmpeg")
+            << view->row().id.toStdString();
+    }
 }
 
 TEST(PrerequisiteRows, TheModelsRowFollowsTheDownloadAndItsProgress) {

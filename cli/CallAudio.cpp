@@ -31,15 +31,6 @@ using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 constexpr sf_count_t chunkFrames = 16384;
 
-double offsetOf(const QJsonObject& meta, const QJsonObject& track) {
-    const auto callStart = Timestamps::date(meta.value(QLatin1String("startedAt")).toString());
-    const auto trackStart = Timestamps::date(track.value(QLatin1String("startedAt")).toString());
-    if (!callStart || !trackStart)
-        return 0;
-    const double seconds = std::chrono::duration<double>(*trackStart - *callStart).count();
-    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-}
-
 // One side read as mono float at its file's rate, chunk by chunk, resampled to 16 kHz.
 class MonoReader {
 public:
@@ -159,35 +150,7 @@ std::int64_t framesOf(const QString& path) {
 } // namespace
 
 QList<TrackSource> locate(const QString& folder, const QJsonObject& meta, QList<TrackProblem>* skipped) {
-    QList<TrackSource> sources;
-    const QDir dir(folder);
-    const auto isLink = [&](const QString& track, const QString& file) {
-        if (!QFileInfo(dir.filePath(file)).isSymLink())
-            return false;
-        if (skipped)
-            skipped->append({track, file, QStringLiteral("it is a symbolic link, which is left alone")});
-        return true;
-    };
-    const QJsonObject tracks = meta.value(QLatin1String("tracks")).toObject();
-    for (const QString& track : {QStringLiteral("mic"), QStringLiteral("system")}) {
-        const QJsonObject entry = tracks.value(track).toObject();
-        QString file = entry.value(QLatin1String("file")).toString();
-        // Only a plain name inside the folder; anything else is not this call's track.
-        if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.startsWith(QLatin1Char('.')))
-            file = track + QStringLiteral(".caf");
-        if (!isLink(track, file) && QFileInfo(dir.filePath(file)).isFile())
-            sources.append({track, dir.filePath(file), -1, offsetOf(meta, entry)});
-    }
-    if (!sources.isEmpty())
-        return sources;
-    QString archive = meta.value(QLatin1String("audioFile")).toString();
-    if (archive.isEmpty() || archive.contains(QLatin1Char('/')) || archive.startsWith(QLatin1Char('.')))
-        archive = QLatin1String(archiveName);
-    if (!isLink(QStringLiteral("both"), archive) && QFileInfo(dir.filePath(archive)).isFile()) {
-        sources.append({QStringLiteral("mic"), dir.filePath(archive), 0, 0});
-        sources.append({QStringLiteral("system"), dir.filePath(archive), 1, 0});
-    }
-    return sources;
+    return CallAudioSource::locate(folder, meta, skipped).tracks();
 }
 
 Step<std::int64_t> convertToWav(const TrackSource& source, const QString& wavPath,
@@ -297,11 +260,6 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
 }
 
 } // namespace CallAudio
-
-QJsonObject TrackProblem::toJson() const {
-    return QJsonObject{
-        {QStringLiteral("track"), track}, {QStringLiteral("file"), file}, {QStringLiteral("reason"), reason}};
-}
 
 ArchiveJob::ArchiveJob(QList<TrackSource> sources, QString path)
     : sources_(std::move(sources)), path_(std::move(path)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessStop.h"
+#include "Store/CallAudioSource.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -12,29 +13,15 @@
 
 namespace corvane::cli {
 
-// Where one side of the call is: its raw track ("mic.caf", "system.caf"), or one channel of the
-// archived playback file once the raw tracks are gone.
-struct TrackSource {
-    QString track; // "mic" or "system"
-    QString path;
-    // The channel of a multi-channel file to take; -1 mixes every channel down.
-    int channel = -1;
-    // Where the track begins on the call's time line, in seconds from the call's start.
-    double offsetSeconds = 0;
-};
-
-// A side of the call that could not be used, and why.
-struct TrackProblem {
-    QString track; // "mic" or "system"
-    QString file;
-    QString reason;
-    QJsonObject toJson() const;
-};
+// One side of the call, and a side that could not be used: the model's types, so the tool and the
+// player always find the same files.
+using TrackSource = CallAudioTrack;
+using TrackProblem = CallAudioProblem;
 
 namespace CallAudio {
 
 // The playback file that archiving writes.
-inline constexpr const char* archiveName = "audio.ogg";
+inline const QString archiveName = CallAudioSource::archiveName;
 // The rate of every converted track and of the archive.
 inline constexpr int sampleRate = 16000;
 

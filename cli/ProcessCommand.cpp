@@ -346,7 +346,7 @@ private:
     // Starts writing the playback file beside the transcription, when the raw tracks are there.
     void startArchive() {
         const QList<TrackSource> sources = CallAudio::locate(folder_, meta_.object());
-        const QString archive = QDir(folder_).filePath(QLatin1String(CallAudio::archiveName));
+        const QString archive = QDir(folder_).filePath(CallAudio::archiveName);
         if (archiveJob_ || sources.isEmpty() || sources.first().path == archive)
             return;
         archiveJob_ = std::make_unique<ArchiveJob>(sources, archive + QStringLiteral(".part"));
@@ -358,7 +358,7 @@ private:
         if (!archiveJob_)
             return;
         Output::text(QStringLiteral("Archiving audio"));
-        const QString archive = QDir(folder_).filePath(QLatin1String(CallAudio::archiveName));
+        const QString archive = QDir(folder_).filePath(CallAudio::archiveName);
         const QString partial = archive + QStringLiteral(".part");
         const auto written = archiveJob_->wait();
         const QList<TrackSource> sources = archiveJob_->sources();
@@ -371,7 +371,7 @@ private:
                     .arg(written ? QStringLiteral("the file could not be put in place") : written.error()));
             return;
         }
-        meta_.set(QStringLiteral("audioFile"), QLatin1String(CallAudio::archiveName));
+        meta_.set(QStringLiteral("audioFile"), CallAudio::archiveName);
         if (!meta_.save())
             return; // the tracks stay until the file is named
         for (const TrackSource& source : sources)

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 
@@ -354,6 +355,24 @@ std::optional<QUrl> CallStore::audioURL(const CallRecord& record) const {
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
+}
+
+std::optional<CallAudioSource> CallStore::audioSource(const CallRecord& record) const {
+    if (!CallFolder::isSafeComponent(record.folderName))
+        return std::nullopt;
+    const QString folder = cache_->callsDirectory() + QLatin1Char('/') + record.folderName;
+    QFile file(folder + QStringLiteral("/meta.json"));
+    // A meta.json is a few kilobytes; anything far larger is not one.
+    constexpr qint64 largestMeta = 4 * 1024 * 1024;
+    if (file.size() > largestMeta || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument meta = QJsonDocument::fromJson(file.readAll());
+    if (!meta.isObject())
+        return std::nullopt;
+    CallAudioSource source = CallAudioSource::locate(folder, meta.object());
+    if (source.isEmpty())
+        return std::nullopt;
+    return source;
 }
 
 bool CallStore::locksAreFree(const QString& folder) const {

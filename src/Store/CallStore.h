@@ -5,6 +5,7 @@
 #include "Platform/Trash.h"
 #include "Platform/UndoStack.h"
 #include "Store/ActionState.h"
+#include "Store/CallAudioSource.h"
 #include "Store/CallRecord.h"
 #include "Store/CallScanCache.h"
 #include "Store/CallTranscript.h"
@@ -91,6 +92,9 @@ public:
     bool saveActions(const ActionState& state, const QString& id);
     // The call's playable audio file, when meta.json names one inside the folder and it exists.
     std::optional<QUrl> audioURL(const CallRecord& record) const;
+    // What the player reads: the raw tracks while they exist, else the archive, found by the same
+    // rule as the tool's. None when the folder has neither or its meta.json cannot be read.
+    std::optional<CallAudioSource> audioSource(const CallRecord& record) const;
     // Moves a settled call whose locks are free to the Trash. With an undo stack, the step undoes
     // exactly this move (onRestore runs after a restore) and redoes it while the call is listed.
     TrashOutcome moveToTrash(const QString& id, UndoStack* undoStack = nullptr,

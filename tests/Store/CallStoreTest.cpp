@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,29 @@ TEST_F(CallStoreTest, AudioIsOnlyAnExistingFileInsideTheCallFolder) {
             EXPECT_EQ(url->toLocalFile(), callFolder("c") + "/mic.caf");
         }
     }
+}
+
+TEST_F(CallStoreTest, ThePlayersSourceIsTheToolsAndNeedsAReadableMetaInsideTheCalls) {
+    ASSERT_TRUE(test::writeFile(callFolder("c") + "/meta.json", test::metaJson("c", "recorded")));
+    ASSERT_TRUE(test::writeFile(callFolder("c") + "/mic.caf", "x"));
+    ASSERT_TRUE(test::writeFile(callFolder("broken") + "/meta.json", "{ broken"));
+    ASSERT_TRUE(test::writeFile(callFolder("broken") + "/mic.caf", "x"));
+    ASSERT_TRUE(test::writeFile(callFolder("silent") + "/meta.json", test::metaJson("silent", "recorded")));
+    const auto recordOf = [](const QString& folder) {
+        CallRecord record;
+        record.meta.id = folder;
+        record.folderName = folder;
+        return record;
+    };
+    const auto found = store.audioSource(recordOf("c"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found,
+              CallAudioSource::locate(callFolder("c"),
+                                      QJsonDocument::fromJson(test::metaJson("c", "recorded")).object()));
+    EXPECT_EQ(found->tracks().front().path, callFolder("c") + "/mic.caf");
+    EXPECT_EQ(store.audioSource(recordOf("broken")), std::nullopt);
+    EXPECT_EQ(store.audioSource(recordOf("silent")), std::nullopt);
+    EXPECT_EQ(store.audioSource(recordOf("../c")), std::nullopt);
 }
 
 TEST_F(CallStoreTest, TitlesAndNoticesFromDiskFallBackStepByStep) {

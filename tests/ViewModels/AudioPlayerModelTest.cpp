@@ -4,6 +4,10 @@
 #include "Platform/Simulated/SimAudioEngine.h"
 #include "Support/AppPreferences.h"
 #include "Support/ManualClock.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -316,4 +320,24 @@ TEST_F(PlayerTest, ChannelTitlesNameTheSource) {
     EXPECT_EQ(AudioPlayerModel::title(Channel::microphone, QStringLiteral("Slack")),
               QStringLiteral("Only You"));
     EXPECT_EQ(AudioPlayerModel::title(Channel::call, QStringLiteral("Slack")), QStringLiteral("Only Slack"));
+}
+
+TEST_F(PlayerTest, ACallsRawTracksPlayAsTwoChannelsAndTheSameSourceAgainKeepsThePosition) {
+    const QString folder = test::home() + "/tracks";
+    QDir().mkpath(folder);
+    for (const char* name : {"mic.caf", "system.caf"}) {
+        ASSERT_TRUE(test::writeFile(folder + "/" + name, "x"));
+        engine.addFile(folder + "/" + name, 4, 1);
+    }
+    const auto source = CallAudioSource::locate(folder, QJsonObject{});
+    player.load(source);
+    ASSERT_TRUE(player.hasFile());
+    EXPECT_EQ(player.channelCount(), 2u);
+    EXPECT_DOUBLE_EQ(player.duration(), 4);
+
+    player.seek(2, false);
+    player.load(source);
+    EXPECT_DOUBLE_EQ(player.position().seconds(), 2);
+    player.load(std::nullopt);
+    EXPECT_FALSE(player.hasFile());
 }

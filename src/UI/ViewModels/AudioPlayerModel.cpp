@@ -1,6 +1,7 @@
 #include "UI/ViewModels/AudioPlayerModel.h"
 
 #include "Platform/AudioEngine.h"
+#include "Store/CallAudioReader.h"
 #include "Support/AppPreferences.h"
 #include "Support/L10n.h"
 #include "Support/TimerScheduler.h"
@@ -44,6 +45,8 @@ struct AudioPlayerModel::State {
     Channel channel = session;
     std::unique_ptr<AudioFile> file;
     std::optional<QUrl> loadedUrl;
+    // What was loaded, when it was a call's audio rather than a file address.
+    std::optional<CallAudioSource> loadedSource;
     std::unique_ptr<Timer> progressTimer;
     double scheduledOffset = 0;
     std::int64_t generation = 0;
@@ -288,14 +291,23 @@ void AudioPlayerModel::setChannel(Channel channel) {
 }
 
 void AudioPlayerModel::load(const std::optional<QUrl>& url) {
+    if (!url) {
+        load(std::optional<CallAudioSource>());
+        return;
+    }
+    load(CallAudioSource::file(url->isLocalFile() ? url->toLocalFile() : url->toString()));
+}
+
+void AudioPlayerModel::load(const std::optional<CallAudioSource>& source) {
     State& s = *state_;
-    if (url == s.loadedUrl)
+    if (source == s.loadedSource)
         return;
     stop();
-    s.loadedUrl = url;
-    if (!url)
+    s.loadedSource = source;
+    if (!source)
         return;
-    auto file = s.engine.openFile(url->isLocalFile() ? url->toLocalFile() : url->toString());
+    s.loadedUrl = source->url();
+    auto file = CallAudioReader::open(*source, [&s](const QString& path) { return s.engine.openFile(path); });
     if (!file) {
         stop();
         s.setError(L10n::filled("Audio could not be opened: %@", {file.error()}));
@@ -340,6 +352,7 @@ void AudioPlayerModel::stop() {
     s.stopEngine();
     s.file.reset();
     s.loadedUrl.reset();
+    s.loadedSource.reset();
     s.playing = false;
     s.position.setSeconds(0);
     s.duration = 0;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "Store/CallAudioSource.h"
+
 namespace corvane {
 
 class AppPreferences;
@@ -79,6 +81,9 @@ public:
 
     // Loading the open file again does nothing; none unloads.
     void load(const std::optional<QUrl>& url);
+    // A call's audio: its archive, or its raw tracks read side by side. The same source again does nothing.
+    void load(const std::optional<CallAudioSource>& source);
+    void load(std::nullopt_t) { load(std::optional<CallAudioSource>()); }
     void togglePlayback();
     void pause();
     void stop();

@@ -1,0 +1,116 @@
+#include "Store/CallAudioReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+std::expected<void, QString> openable(const AudioFile& file) {
+    if (file.frames() <= 0)
+        return std::unexpected(QStringLiteral("the file holds no audio"));
+    if (!(file.sampleRate() > 0) || !std::isfinite(file.sampleRate()) || file.channels() < 1)
+        return std::unexpected(QStringLiteral("the file has no sample rate"));
+    return {};
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<AudioFile>, QString> CallAudioReader::open(const CallAudioSource& source,
+                                                                         const Opener& opener) {
+    if (source.isEmpty())
+        return std::unexpected(QStringLiteral("the call has no audio file"));
+    if (const auto single = source.singleFile()) {
+        auto file = opener(*single);
+        if (!file)
+            return std::unexpected(file.error());
+        if (auto usable = openable(**file); !usable)
+            return std::unexpected(usable.error());
+        return std::move(*file);
+    }
+    std::unique_ptr<CallAudioReader> reader(new CallAudioReader);
+    for (const CallAudioTrack& track : source.tracks()) {
+        auto file = opener(track.path);
+        if (!file)
+            return std::unexpected(file.error());
+        if (auto usable = openable(**file); !usable)
+            return std::unexpected(usable.error());
+        if (track.channel >= (*file)->channels())
+            return std::unexpected(QStringLiteral("the file has no channel %1").arg(track.channel));
+        Lane lane;
+        if (reader->lanes_.empty())
+            reader->rate_ = (*file)->sampleRate();
+        lane.ratio = (*file)->sampleRate() / reader->rate_;
+        lane.offset = std::int64_t(std::llround(track.offsetSeconds * reader->rate_));
+        lane.outputFrames = std::int64_t(std::floor(double((*file)->frames()) / lane.ratio));
+        lane.channel = track.channel;
+        lane.file = std::move(*file);
+        reader->frames_ = std::max(reader->frames_, lane.offset + lane.outputFrames);
+        reader->lanes_.push_back(std::move(lane));
+    }
+    return std::unique_ptr<AudioFile>(std::move(reader));
+}
+
+std::expected<void, QString> CallAudioReader::seek(std::int64_t frame) {
+    if (frame < 0 || frame > frames_)
+        return std::unexpected(QStringLiteral("the position is outside the file"));
+    position_ = frame;
+    return {};
+}
+
+std::expected<std::vector<float>, QString> CallAudioReader::read(std::int64_t frames) {
+    const std::int64_t count = std::clamp<std::int64_t>(frames, 0, frames_ - position_);
+    const int width = channels();
+    std::vector<float> out(std::size_t(count * width), 0.0F);
+    for (int column = 0; column < width; ++column)
+        if (auto filled = fill(lanes_[std::size_t(column)], column, out, count); !filled)
+            return std::unexpected(filled.error());
+    position_ += count;
+    return out;
+}
+
+// Copies the lane's part of [position, position + count) into its column; silence elsewhere.
+std::expected<void, QString> CallAudioReader::fill(Lane& lane, int column, std::vector<float>& out,
+                                                   std::int64_t count) {
+    const std::int64_t begin = std::max(position_, lane.offset);
+    const std::int64_t end = std::min(position_ + count, lane.offset + lane.outputFrames);
+    if (begin >= end)
+        return {};
+    // The track's frames that the span needs, one more for the interpolation.
+    const double first = double(begin - lane.offset) * lane.ratio;
+    const auto from = std::int64_t(std::floor(first));
+    const std::int64_t needed =
+        std::min(lane.file->frames() - from, std::int64_t(std::ceil(double(end - begin) * lane.ratio)) + 1);
+    if (auto moved = lane.file->seek(from); !moved)
+        return std::unexpected(moved.error());
+    auto samples = lane.file->read(needed);
+    if (!samples)
+        return std::unexpected(samples.error());
+    const int channels = lane.file->channels();
+    const auto available = std::int64_t(samples->size()) / channels;
+    const auto sample = [&](std::int64_t frame) {
+        frame = std::clamp<std::int64_t>(frame, 0, available - 1);
+        const float* row = samples->data() + frame * channels;
+        if (lane.channel >= 0)
+            return row[lane.channel];
+        float sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += row[c];
+        return sum / float(channels);
+    };
+    if (available <= 0)
+        return {};
+    const int width = this->channels();
+    for (std::int64_t frame = begin; frame < end; ++frame) {
+        const double at = double(frame - lane.offset) * lane.ratio - double(from);
+        const auto below = std::int64_t(std::floor(at));
+        const auto fraction = float(at - double(below));
+        const float value =
+            fraction == 0 ? sample(below) : sample(below) * (1 - fraction) + sample(below + 1) * fraction;
+        out[std::size_t((frame - position_) * width + column)] = value;
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -18,11 +18,14 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -152,8 +155,13 @@ void SetupDemo::motionChanged() {
 
 void SetupDemo::rebuild() {
     const double k = Design::scale(this).factor();
+    const Phase before = drawnPhase_;
     drawnFactor_ = k;
     drawnPhase_ = timeline_->phase();
+    entrances_.clear();
+    // A held phase shows at once; a run's surfaces arrive as they come on stage.
+    const bool moves =
+        !still_ && !(services_.heldPhase && SetupDemoTimeline::phaseNamed(*services_.heldPhase));
     if (host_) {
         host_->hide();
         host_->deleteLater();
@@ -186,16 +194,30 @@ void SetupDemo::rebuild() {
         auto* grid = new QGridLayout(host);
         grid->setContentsMargins(24, 24, 24, 24);
         const Phase phase = timeline_->phase();
-        if (phase == Phase::summary)
-            grid->addWidget(new DemoSummary(true, 340, k), 0, 0, Qt::AlignTop | Qt::AlignLeft);
-        if (phase == Phase::prompt)
-            grid->addWidget(new DemoPrompt(k), 0, 0, Qt::AlignBottom | Qt::AlignRight);
-        if (phase == Phase::recording || phase == Phase::stopped || phase == Phase::saved ||
-            phase == Phase::summary) {
+        const auto showsPill = [](Phase p) {
+            return p == Phase::recording || p == Phase::stopped || p == Phase::saved || p == Phase::summary;
+        };
+        if (phase == Phase::summary) {
+            auto* summary = new DemoSummary(true, 340, k);
+            grid->addWidget(summary, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+            // The decision first, each item 0.04 s after the one before.
+            if (moves && before != Phase::summary)
+                for (int i = 0; i < summary->lines().size(); ++i)
+                    arrive(summary->lines()[i], Motion::arrive, i * 0.04);
+        }
+        if (phase == Phase::prompt) {
+            auto* prompt = new DemoPrompt(k);
+            grid->addWidget(prompt, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+            if (moves && before != Phase::prompt)
+                arrive(prompt, Motion::enter, 0);
+        }
+        if (showsPill(phase)) {
             const bool saved = phase == Phase::saved || phase == Phase::summary;
-            grid->addWidget(pill({saved, timeline_->callIDArrived(), phase == Phase::recording,
-                                  timeline_->recordingStartedAt()}),
-                            0, 0, Qt::AlignBottom | Qt::AlignRight);
+            auto* made = pill({saved, timeline_->callIDArrived(), phase == Phase::recording,
+                               timeline_->recordingStartedAt()});
+            grid->addWidget(made, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+            if (moves && !showsPill(before))
+                arrive(made, Motion::enter, 0);
         }
         grid->setRowStretch(0, 1);
         grid->setColumnStretch(0, 1);
@@ -215,6 +237,45 @@ void SetupDemo::rebuild() {
     update();
     // Again once the surfaces have their layout.
     QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+}
+
+void SetupDemo::arrive(QWidget* surface, Motion motion, double delay) {
+    Clock& clock = services_.clock ? *services_.clock : Clock::system();
+    entrances_.push_back({surface, clock.now(), delay, motion});
+    if (!frames_) {
+        TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
+        frames_ = timers.repeating(1.0 / 60, [this] {
+            update();
+            const bool arriving =
+                std::any_of(entrances_.begin(), entrances_.end(),
+                            [this](const Entrance& e) { return arrivalNow(e.surface.data()).has_value(); });
+            if (!arriving) {
+                entrances_.clear();
+                frames_.reset();
+            }
+        });
+    }
+}
+
+std::optional<SetupDemo::Arrival> SetupDemo::arrivalNow(const QWidget* surface) const {
+    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
+    for (const Entrance& entrance : entrances_) {
+        if (entrance.surface.data() != surface)
+            continue;
+        const double duration = entrance.motion.duration();
+        const double elapsed = secondsBetween(entrance.startedAt, clock.now()) - entrance.delay;
+        if (duration <= 0 || elapsed >= duration)
+            return std::nullopt;
+        // Rises 8 points into place while it fades in.
+        const double t = elapsed <= 0 ? 0 : entrance.motion.valueAt(elapsed / duration);
+        return Arrival{QPointF(0, 8 * (1 - t)), std::clamp(t, 0.0, 1.0)};
+    }
+    return std::nullopt;
+}
+
+double SetupDemo::arrival(const QWidget* surface) const {
+    const auto now = arrivalNow(surface);
+    return now ? now->opacity : 1.0;
 }
 
 void SetupDemo::placeHost() {
@@ -249,7 +310,29 @@ void SetupDemo::paintEvent(QPaintEvent*) {
     if (!host_)
         return;
     painter.scale(drawnAt, drawnAt);
-    host_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // What arrives is drawn on its own, faded and lowered; the rest as it stands.
+    QRegion settled(host_->rect());
+    std::vector<std::pair<QWidget*, Arrival>> arriving;
+    for (const Entrance& entrance : entrances_)
+        if (const auto now = entrance.surface ? arrivalNow(entrance.surface.data()) : std::nullopt) {
+            settled -= QRect(entrance.surface->mapTo(host_.data(), QPoint()), entrance.surface->size());
+            arriving.emplace_back(entrance.surface.data(), *now);
+        }
+    host_->render(&painter, QPoint(), settled, QWidget::DrawChildren);
+    for (const auto& [surface, now] : arriving) {
+        if (now.opacity <= 0)
+            continue;
+        const qreal ratio = devicePixelRatioF();
+        QImage picture(surface->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        surface->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(now.opacity);
+        painter.drawImage(QPointF(surface->mapTo(host_.data(), QPoint())) + now.offset, picture);
+        painter.restore();
+    }
 }
 
 void SetupDemo::mousePressEvent(QMouseEvent* event) {

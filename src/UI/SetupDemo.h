@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Date.h"
+#include "UI/Design/Motion.h"
 #include "UI/ViewModels/SetupDemoTimeline.h"
 
 #include <QPointer>
@@ -15,6 +17,7 @@ class AppPreferences;
 class Clock;
 class LevelMonitor;
 class MotionPolicy;
+class Timer;
 class TimerScheduler;
 
 // The demo on setup's first page: on a stage of 480 × 200 points times the text scale, a call
@@ -47,6 +50,8 @@ public:
     QWidget* layoutStage() const { return host_; }
     // A click on the stage, or the accessible action.
     void playAgain();
+    // How far the surface's arrival has come, 0…1 (1 for anything that is not arriving).
+    double arrival(const QWidget* surface) const;
 
     QSize sizeHint() const override { return stageSize(); }
     QSize minimumSizeHint() const override { return stageSize(); }
@@ -63,6 +68,13 @@ private:
     void play();
     void rebuild();
     void motionChanged();
+    void arrive(QWidget* surface, Motion motion, double delay);
+    // Offset and opacity of an arriving surface now; none once it has arrived.
+    struct Arrival {
+        QPointF offset;
+        double opacity = 1;
+    };
+    std::optional<Arrival> arrivalNow(const QWidget* surface) const;
 
     Services services_;
     std::unique_ptr<SetupDemoTimeline> timeline_;
@@ -73,6 +85,15 @@ private:
     bool active_ = false;
     SetupDemoTimeline::Phase drawnPhase_ = SetupDemoTimeline::Phase::idle;
     double drawnFactor_ = 0;
+    struct Entrance {
+        QPointer<QWidget> surface;
+        Date startedAt;
+        double delay = 0;
+        Motion motion;
+    };
+    std::vector<Entrance> entrances_;
+    // Redraws the stage while something arrives.
+    std::unique_ptr<Timer> frames_;
 };
 
 } // namespace corvane

@@ -33,8 +33,11 @@ DemoSummary::DemoSummary(bool arrived, double width, double k, QWidget* parent) 
     Design::setTextRole(lede, TextRole::readingLede);
     lede->setContentsMargins(0, 0, 0, int(std::lround(8 * k)));
     column->addWidget(lede);
+    lines_.append(lede);
     for (const QString& item : actionItems()) {
-        auto* row = new QHBoxLayout;
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(int(std::lround(12 * k)));
         auto* bullet = new SymbolImage(
             Symbol{QStringLiteral("checkmark.seal.fill"), SymbolRole::bullet, Symbol::Tone::secondary},
@@ -45,7 +48,8 @@ DemoSummary::DemoSummary(bool arrived, double width, double k, QWidget* parent) 
         text->setWordWrap(true);
         Design::setTextRole(text, TextRole::readingBody);
         row->addWidget(text, 1);
-        column->addLayout(row);
+        column->addWidget(line);
+        lines_.append(line);
     }
 }
 

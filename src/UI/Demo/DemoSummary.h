@@ -15,6 +15,12 @@ public:
 
     static QString decision();
     static QStringList actionItems();
+
+    // The decision and the item rows, in the order they arrive.
+    QList<QWidget*> lines() const { return lines_; }
+
+private:
+    QList<QWidget*> lines_;
 };
 
 } // namespace corvane

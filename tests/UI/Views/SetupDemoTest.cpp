@@ -109,8 +109,12 @@ TEST(SetupDemo, EachPhaseShowsItsSurfacesOnTheStage) {
         if (step.phase == Phase::stopped) {
             EXPECT_FALSE(s.texts().contains("Let them know")) << "the consent row leaves";
         }
-        if (step.png)
+        if (step.png) {
+            // Once what arrived has come in.
+            s.advance(0.3);
+            now += 0.3;
             s.snapshot(step.png);
+        }
     }
     EXPECT_TRUE(s.texts().contains("Oriel runs the load test on staging tomorrow morning."));
 
@@ -146,10 +150,12 @@ TEST(SetupDemo, AtTheLargestScaleTheSurfacesKeepTheirProportions) {
     EXPECT_EQ(s.demo->layoutStage()->size(), QSize(1200, 500));
     ASSERT_EQ(s.shown<DemoPrompt>().size(), 1);
     EXPECT_EQ(s.shown<DemoPrompt>()[0]->sizeHint().width(), 680);
+    s.advance(0.5);
     s.snapshot("setup-demo-prompt-largest");
-    s.advance(1.7);
+    s.advance(1.2);
     ASSERT_EQ(s.shown<DemoPill>().size(), 1);
     EXPECT_EQ(s.shown<DemoPill>()[0]->sizeHint().width(), 480);
+    s.advance(0.25);
     s.snapshot("setup-demo-recording-largest");
 }
 
@@ -195,4 +201,32 @@ TEST(SetupDemo, ReducedMotionShowsTheStillStageAndStopsARun) {
     running.desktop.setReducesMotion(false);
     running.settle();
     EXPECT_EQ(running.demo->timeline().phase(), Phase::prompt) << "a new run from the reset";
+}
+
+TEST(SetupDemo, SurfacesArriveOnTheInjectedClockAndAHeldPhaseShowsAtOnce) {
+    Stage s;
+    ASSERT_EQ(s.shown<DemoPrompt>().size(), 1);
+    const DemoPrompt* prompt = s.shown<DemoPrompt>()[0];
+    EXPECT_EQ(s.demo->arrival(prompt), 0.0) << "it has only begun to arrive";
+    s.advance(0.1);
+    EXPECT_GT(s.demo->arrival(prompt), 0.0);
+    EXPECT_LT(s.demo->arrival(prompt), 1.0);
+    s.advance(1.0);
+    EXPECT_EQ(s.demo->arrival(prompt), 1.0);
+
+    // The summary's lines come one after another.
+    s.advance(3.4 + 1e-6);
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::summary);
+    const auto lines = s.shown<DemoSummary>()[0]->lines();
+    ASSERT_EQ(lines.size(), 3);
+    s.advance(0.05);
+    EXPECT_GT(s.demo->arrival(lines[0]), s.demo->arrival(lines[1]));
+    EXPECT_GT(s.demo->arrival(lines[1]), s.demo->arrival(lines[2]));
+    s.advance(2);
+    EXPECT_EQ(s.demo->arrival(lines[2]), 1.0);
+
+    Stage held(1.0, QStringLiteral("summary"));
+    ASSERT_EQ(held.shown<DemoSummary>().size(), 1);
+    EXPECT_EQ(held.demo->arrival(held.shown<DemoSummary>()[0]->lines()[0]), 1.0);
+    EXPECT_EQ(held.demo->arrival(held.shown<DemoPill>()[0]), 1.0);
 }

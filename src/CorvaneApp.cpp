@@ -402,9 +402,11 @@ void CorvaneApp::buildNotices() {
     notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
                                                  AppPreferences::shared(), std::move(environment));
     noticeHost_ = std::make_unique<FloatingNoticeHost>(
-        [] {
+        [motion = motionPolicy_.get()] {
             const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
-            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons()};
+            return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons(),
+                                       motion ? std::optional(motion->options().reducesMotion)
+                                              : std::nullopt};
         },
         motionPolicy_.get());
     NoticePanelController::Services notices;

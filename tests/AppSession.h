@@ -35,6 +35,8 @@ public:
     static std::unique_ptr<AppSession> start(const Options& options, QString* whyNot = nullptr);
     ~AppSession();
 
+    // The private session bus every launch uses.
+    QString busAddress() const { return bus_; }
     // CORVANE_HOME of every launch (the test's own temporary home); ~/Corvane outside QA mode.
     QString home() const;
     // Outside QA mode: the temporary HOME; its .local/share, .config and system data folders.

@@ -18,8 +18,11 @@ bool dbusmockIsMissing() {
     return !probe.waitForFinished(20'000) || probe.exitCode() != 0;
 }
 
-MockBus::MockBus() {
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+MockBus::MockBus(const QString& existingAddress) : address_(existingAddress) {
+    if (!address_.isEmpty())
+        return;
+    bus_.start("dbus-daemon", {"--config-file=" CORVANE_FIXTURES_DIR "/dbus/mock-session.conf", "--nofork",
+                               "--print-address=1"});
     if (!bus_.waitForStarted() || !processEventsUntil([&] { return bus_.canReadLine(); }, 20'000))
         return;
     address_ = QString::fromLatin1(bus_.readLine()).trimmed();

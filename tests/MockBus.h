@@ -9,11 +9,13 @@ namespace corvane::test {
 // Whether dbus-daemon or python3-dbusmock is missing (the tests that need them skip).
 bool dbusmockIsMissing();
 
-// A private D-Bus daemon of the test's own, and python3-dbusmock services on it; both end with
-// the object.
+// A private D-Bus daemon of the test's own (no service is activated on it), and python3-dbusmock
+// services on it; both end with the object.
 class MockBus {
 public:
-    MockBus();
+    // With an address, the services go on that bus, which someone else runs (an application
+    // session's bus); without, on a daemon of its own.
+    explicit MockBus(const QString& existingAddress = {});
     ~MockBus();
     MockBus(const MockBus&) = delete;
     MockBus& operator=(const MockBus&) = delete;

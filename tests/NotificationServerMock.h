@@ -16,8 +16,10 @@ namespace corvane::test {
 // any other process on that bus.
 class NotificationServerMock {
 public:
-    // An empty capabilities text starts no server at all.
-    explicit NotificationServerMock(const QString& capabilities) {
+    // An empty capabilities text starts no server at all. Without a bus address, on a private bus
+    // of its own.
+    explicit NotificationServerMock(const QString& capabilities, const QString& busAddress = {})
+        : bus_(busAddress) {
         if (!capabilities.isEmpty())
             bus_.startMock({"--template", "notification_daemon", "-p",
                             QString(R"({"capabilities": "%1"})").arg(capabilities)},

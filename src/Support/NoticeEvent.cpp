@@ -90,6 +90,12 @@ const char* NoticeEvent::titleKey() const {
 QString NoticeEvent::body(const std::function<QString(const QString&)>& localize,
                           const QLocale& locale) const {
     Q_UNUSED(locale)
+    return bodyWith(
+        localize, [&](const char* format, long long number) { return formatted(localize, format, number); });
+}
+
+QString NoticeEvent::bodyWith(const std::function<QString(const QString&)>& localize,
+                              const std::function<QString(const char*, long long)>& counted) const {
     const auto fixed = [&](const char* text) { return localize(QString::fromLatin1(text)); };
     return std::visit(
         Overloaded{
@@ -98,7 +104,7 @@ QString NoticeEvent::body(const std::function<QString(const QString&)>& localize
                 if (ready.actionItemCount == 1)
                     parts << fixed("1 action item");
                 else if (ready.actionItemCount > 1)
-                    parts << formatted(localize, "%lld action items", ready.actionItemCount);
+                    parts << counted("%lld action items", ready.actionItemCount);
                 if (ready.durationSeconds && *ready.durationSeconds > 0)
                     parts << spoken(*ready.durationSeconds, localize);
                 QString text = parts.join(QStringLiteral("\u00A0\u00B7 "));
@@ -110,12 +116,10 @@ QString NoticeEvent::body(const std::function<QString(const QString&)>& localize
             [&](const NotesFailed& failed) { return localize(failed.failure.title); },
             [&](const RecordingFailed& failed) { return failed.explanation; },
             [&](const RecordingStoppedAfterSilence& stopped) {
-                return formatted(localize, "No audio for %lld minutes. Notes are being written.",
-                                 stopped.minutes);
+                return counted("No audio for %lld minutes. Notes are being written.", stopped.minutes);
             },
             [&](const RecordingStoppedAtLimit& stopped) {
-                return formatted(localize, "Recording stopped after %lld hours. Notes are being written.",
-                                 stopped.hours);
+                return counted("Recording stopped after %lld hours. Notes are being written.", stopped.hours);
             },
             [&](const RecordingRecovered& recovered) { return recovered.text; },
             [&](const RecordingNotFinalized& failed) {
@@ -150,7 +154,8 @@ QString NoticeEvent::body(const std::function<QString(const QString&)>& localize
 }
 
 QString NoticeEvent::body() const {
-    return body([](const QString& text) { return L10n::text(text); }, QLocale());
+    // Counted texts take their plural form from the table.
+    return bodyWith([](const QString& text) { return L10n::text(text); }, &L10n::count);
 }
 
 NoticeCategory NoticeEvent::category() const {

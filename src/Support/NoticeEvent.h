@@ -133,6 +133,11 @@ struct NoticeEvent {
     template <class T> const T* as() const { return std::get_if<T>(&value); }
 
     bool operator==(const NoticeEvent&) const = default;
+
+private:
+    // counted gives a counted text ("%lld action items") for its number.
+    QString bodyWith(const std::function<QString(const QString&)>& localize,
+                     const std::function<QString(const char*, long long)>& counted) const;
 };
 
 } // namespace corvane

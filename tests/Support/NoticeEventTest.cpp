@@ -1,5 +1,6 @@
 #include "Support/NoticeEvent.h"
 #include "Store/CallRecord.h"
+#include "Support/L10n.h"
 #include "Support/NoticeDeduplicator.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,22 @@ TEST(NoticeEvent, NotesReadyJoinsTitleItemsAndDuration) {
     EXPECT_EQ(NoticeEvent::notesReady("Budget", 3, 0.0).body(), "Budget" + separator + "3 action items");
     EXPECT_EQ(NoticeEvent::notesReady("Budget", -2, -5.0).body(), "Budget");
     EXPECT_EQ(NoticeEvent::notesReady("", 0, 3720.0).body(), separator + "1 hr, 2 min");
+}
+
+TEST(NoticeEvent, CountedTextsTakeTheirPluralFormFromTheTable) {
+    const std::pair<NoticeEvent, QString> cases[] = {
+        {NoticeEvent::recordingStoppedAfterSilence(1), "No audio for 1 minute. Notes are being written."},
+        {NoticeEvent::recordingStoppedAfterSilence(2), "No audio for 2 minutes. Notes are being written."},
+        {NoticeEvent::recordingStoppedAtLimit(1), "Recording stopped after 1 hour. Notes are being written."},
+        {NoticeEvent::notesReady("Budget", 2, std::nullopt), "Budget" + separator + "2 action items"},
+    };
+    for (const auto& [event, body] : cases)
+        EXPECT_EQ(event.body(), body);
+    // The plural form is what the table gives, not the key.
+    L10n::setTestTransform([](const QString& text) { return "«" + text + "»"; });
+    EXPECT_EQ(NoticeEvent::recordingStoppedAtLimit(1).body(),
+              "«Recording stopped after 1 hour. Notes are being written.»");
+    L10n::setTestTransform({});
 }
 
 TEST(NoticeEvent, SpokenDurationUsesSecondsOrHoursAndMinutes) {

@@ -2,7 +2,8 @@
 """Prints the windows of one application over AT-SPI as JSON.
 
 Usage: atspi_windows.py <pid> [max-depth]
-Output: [{"role": "frame", "name": "Calls", "showing": true, "children": [...]}, ...]; [] when the application is
+Output: [{"role": "frame", "name": "Calls", "showing": true, "children": [...]}, ...], with "description" and "text"
+where an element has them; [] when the application is
 not (yet) on the accessibility bus. Needs Debian's python3-gi and gir1.2-atspi-2.0.
 """
 import json
@@ -17,6 +18,9 @@ from gi.repository import Atspi  # noqa: E402
 def node(accessible, depth, limit):
     entry = {"role": accessible.get_role_name(), "name": accessible.get_name() or "",
              "showing": accessible.get_state_set().contains(Atspi.StateType.SHOWING)}
+    description = accessible.get_description() or ""
+    if description:
+        entry["description"] = description
     try:
         text = accessible.get_text_iface()
         if text is not None:

@@ -3,11 +3,27 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace corvane::Design {
 
 namespace {
 const char* const roleProperty = "corvane.accessibleRole";
 const char* const hiddenProperty = "corvane.accessibilityHidden";
+const char* const actionsName = "corvane.accessibleActions";
+
+// The actions of one widget, kept as its child so they go with it.
+class ActionList : public QObject {
+public:
+    explicit ActionList(QWidget* widget) : QObject(widget) { setObjectName(QLatin1String(actionsName)); }
+    QList<AccessibleAction> actions;
+    bool childrenIgnored = false;
+};
+
+ActionList* actionList(const QWidget* widget) {
+    return widget ? widget->findChild<ActionList*>(QLatin1String(actionsName), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
 
 class DesignAccessible : public QAccessibleWidget {
 public:
@@ -23,6 +39,41 @@ public:
     QString text(QAccessible::Text kind) const override {
         return hidden_ ? QString() : QAccessibleWidget::text(kind);
     }
+    int childCount() const override { return ignoresChildren() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return ignoresChildren() ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return ignoresChildren() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (const ActionList* list = actionList(widget()))
+            for (const AccessibleAction& action : list->actions)
+                names << action.name;
+        return names + QAccessibleWidget::actionNames();
+    }
+    QString localizedActionName(const QString& name) const override {
+        return ownAction(name) ? name : QAccessibleWidget::localizedActionName(name);
+    }
+    QString localizedActionDescription(const QString& name) const override {
+        return ownAction(name) ? name : QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override {
+        if (!runAccessibleAction(widget(), name))
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    bool ignoresChildren() const {
+        const ActionList* list = actionList(widget());
+        return list && list->childrenIgnored;
+    }
+    bool ownAction(const QString& name) const {
+        const ActionList* list = actionList(widget());
+        return list && std::any_of(list->actions.cbegin(), list->actions.cend(),
+                                   [&](const AccessibleAction& action) { return action.name == name; });
+    }
 
 private:
     bool hidden_;
@@ -35,7 +86,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return nullptr;
     const bool hidden = widget->property(hiddenProperty).toBool();
     const QVariant role = widget->property(roleProperty);
-    if (!hidden && !role.isValid())
+    if (!hidden && !role.isValid() && !actionList(widget))
         return nullptr;
     return new DesignAccessible(
         widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Graphic, hidden);
@@ -56,6 +107,39 @@ void setAccessible(QWidget* widget, QAccessible::Role role, const QString& label
         widget->setProperty(roleProperty, static_cast<int>(role));
     widget->setAccessibleName(label);
     widget->setAccessibleDescription(value);
+}
+
+void setAccessibleActions(QWidget* widget, QList<AccessibleAction> actions, bool childrenIgnored) {
+    installFactory();
+    ActionList* list = actionList(widget);
+    if (!list)
+        list = new ActionList(widget);
+    list->actions = std::move(actions);
+    list->childrenIgnored = childrenIgnored;
+}
+
+QStringList accessibleActionNames(const QWidget* widget) {
+    QStringList names;
+    if (const ActionList* list = actionList(widget))
+        for (const AccessibleAction& action : list->actions)
+            names << action.name;
+    return names;
+}
+
+bool runAccessibleAction(QWidget* widget, const QString& name) {
+    const ActionList* list = actionList(widget);
+    if (!list)
+        return false;
+    for (const AccessibleAction& action : list->actions) {
+        if (action.name == name) {
+            // The action may rebuild the widget: run a copy.
+            const auto run = action.run;
+            if (run)
+                run();
+            return true;
+        }
+    }
+    return false;
 }
 
 void hideFromAccessibility(QWidget* widget) {

@@ -21,8 +21,9 @@ FloatingPanel* FloatingNoticeHost::panel(int id) const {
 }
 
 int FloatingNoticeHost::build(NoticeSlot& slot, NoticePanelController& controller) {
-    auto* view = new NoticeView(slot, controller,
-                                options_ ? options_() : NoticeView::Options{TextScale::standard, false});
+    auto* view =
+        new NoticeView(slot, controller,
+                       options_ ? options_() : NoticeView::Options{TextScale::standard, false, std::nullopt});
     textScaleRoot(view, AppPreferences::shared());
     auto* window = new FloatingPanel(view, true, false);
     window->setWindowTitle(slot.notice().title);

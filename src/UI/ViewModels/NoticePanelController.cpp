@@ -178,6 +178,7 @@ void NoticePanelController::build(const SlotPointer& slot) {
     };
     reposition(slot, false);
     services_.host->enter(*slot->panel_);
+    bounceSymbolOnceSettled(slot);
     const Notice::Kind kind = slot->notice_.kind;
     if (services_.announcer &&
         (kind == Notice::Kind::success || kind == Notice::Kind::failure || kind == Notice::Kind::status))
@@ -219,6 +220,18 @@ void NoticePanelController::startDrainOnceSettled(const SlotPointer& slot) {
         const SlotPointer still = weak.lock();
         if (still && still == active_)
             startTimer();
+    });
+}
+
+void NoticePanelController::bounceSymbolOnceSettled(const SlotPointer& slot) {
+    // The entrance settles in 0.35 s; the bounce follows a little after.
+    std::weak_ptr<NoticeSlot> weak = slot;
+    later(0.35 + 0.12, [weak] {
+        const SlotPointer still = weak.lock();
+        if (!still || still->hasLeft_)
+            return;
+        ++still->symbolBounces_;
+        emit still->symbolBouncesChanged();
     });
 }
 

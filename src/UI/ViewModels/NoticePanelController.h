@@ -29,6 +29,9 @@ struct LeadingImage {
     enum class Kind { app, detectedAppFallback, corvane, attention };
     Kind kind = Kind::corvane;
     QIcon icon; // for app
+
+    // Symbols bounce once after the card has settled; pictures (app icons, our own) do not.
+    bool bounces() const { return kind == Kind::detectedAppFallback || kind == Kind::attention; }
 };
 
 // One in-app notice or call prompt.
@@ -71,6 +74,7 @@ class NoticeSlot : public QObject {
     Q_PROPERTY(double remaining READ remaining NOTIFY remainingChanged)
     Q_PROPERTY(int closesInSeconds READ closesInSecondsOrNone NOTIFY closesInSecondsChanged)
     Q_PROPERTY(bool isKey READ isKey WRITE setKey NOTIFY isKeyChanged)
+    Q_PROPERTY(int symbolBounces READ symbolBounces NOTIFY symbolBouncesChanged)
 
 public:
     explicit NoticeSlot(Notice notice);
@@ -82,6 +86,8 @@ public:
     std::optional<int> closesInSeconds() const { return closesInSeconds_; }
     int closesInSecondsOrNone() const { return closesInSeconds_.value_or(-1); }
     bool isKey() const { return isKey_; }
+    // Counts up once, 0.47 s after the card appeared: the leading symbol bounces on each change.
+    int symbolBounces() const { return symbolBounces_; }
     bool hasLeft() const { return hasLeft_; }
     std::optional<int> panel() const { return panel_; }
     std::optional<QPointF> anchor() const { return anchor_; }
@@ -97,6 +103,7 @@ signals:
     void remainingChanged();
     void closesInSecondsChanged();
     void isKeyChanged();
+    void symbolBouncesChanged();
 
 private:
     friend class NoticePanelController;
@@ -105,6 +112,7 @@ private:
     bool compact_ = false;
     std::optional<int> closesInSeconds_;
     bool isKey_ = false;
+    int symbolBounces_ = 0;
     bool hasLeft_ = false;
     bool hovering_ = false;
     bool assistiveFocused_ = false;
@@ -187,6 +195,7 @@ private:
     void scheduleNext(double delay);
     void later(double delay, std::function<void()> action);
     void startDrainOnceSettled(const SlotPointer& slot);
+    void bounceSymbolOnceSettled(const SlotPointer& slot);
     void startTimer();
     void tick();
     void timeOut(SlotPointer slot);

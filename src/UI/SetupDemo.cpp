@@ -11,6 +11,7 @@
 #include "UI/Design/FillRole.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/TextScale.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/Panels/PanelSurface.h"
 
 #include <QAccessible>
@@ -162,6 +163,26 @@ void SetupDemo::rebuild() {
     // A held phase shows at once; a run's surfaces arrive as they come on stage.
     const bool moves =
         !still_ && !(services_.heldPhase && SetupDemoTimeline::phaseNamed(*services_.heldPhase));
+    const bool bounces = moves && timeline_->savedBounces() > drawnBounces_;
+    drawnBounces_ = timeline_->savedBounces();
+    // A bounce under way goes on in the pill that replaces this one.
+    std::optional<Date> bouncing;
+    if (moves && glyphDrop() > 0)
+        bouncing = bounce_->startedAt;
+    bounce_.reset();
+    // The prompt leaves the stage as the pill is about to come: a picture of it fades out.
+    departure_.reset();
+    if (host_ && moves && before == Phase::prompt && drawnPhase_ == Phase::handoff)
+        if (auto* leaving = host_->findChild<DemoPrompt*>()) {
+            const qreal ratio = devicePixelRatioF();
+            QImage picture(leaving->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            leaving->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            Clock& clock = services_.clock ? *services_.clock : Clock::system();
+            departure_ = Departure{picture, QPointF(leaving->mapTo(host_.data(), QPoint())), clock.now()};
+            drawFrames();
+        }
     if (host_) {
         host_->hide();
         host_->deleteLater();
@@ -221,6 +242,12 @@ void SetupDemo::rebuild() {
         }
         grid->setRowStretch(0, 1);
         grid->setColumnStretch(0, 1);
+        if (bounces || bouncing)
+            if (auto* glyph = host->findChild<QWidget*>(QStringLiteral("pillGlyph"))) {
+                Clock& clock = services_.clock ? *services_.clock : Clock::system();
+                bounce_ = Bounce{glyph, bounces ? clock.now() : *bouncing};
+                drawFrames();
+            }
     }
     host_ = host;
     Design::refresh(host);
@@ -242,19 +269,60 @@ void SetupDemo::rebuild() {
 void SetupDemo::arrive(QWidget* surface, Motion motion, double delay) {
     Clock& clock = services_.clock ? *services_.clock : Clock::system();
     entrances_.push_back({surface, clock.now(), delay, motion});
-    if (!frames_) {
-        TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
-        frames_ = timers.repeating(1.0 / 60, [this] {
-            update();
-            const bool arriving =
-                std::any_of(entrances_.begin(), entrances_.end(),
-                            [this](const Entrance& e) { return arrivalNow(e.surface.data()).has_value(); });
-            if (!arriving) {
-                entrances_.clear();
-                frames_.reset();
-            }
-        });
+    drawFrames();
+}
+
+double SetupDemo::progress(Date startedAt, double delay, const Motion& motion) const {
+    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
+    const double duration = motion.duration();
+    const double elapsed = secondsBetween(startedAt, clock.now()) - delay;
+    if (duration <= 0 || elapsed >= duration)
+        return 1;
+    return elapsed <= 0 ? 0 : motion.valueAt(elapsed / duration);
+}
+
+double SetupDemo::glyphDrop() const {
+    if (!bounce_ || !bounce_->glyph)
+        return 0;
+    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
+    // Down and back up along the image bounce's keyframes.
+    double at = secondsBetween(bounce_->startedAt, clock.now());
+    double from = 0;
+    for (const Keyframe& frame : imageBounceOnce(false)) {
+        if (at < frame.seconds)
+            return from + (frame.yOffset - from) * std::max(at, 0.0) / frame.seconds;
+        at -= frame.seconds;
+        from = frame.yOffset;
     }
+    return 0;
+}
+
+bool SetupDemo::moving() const {
+    if (departure_ && progress(departure_->startedAt, 0, Motion::exit) < 1)
+        return true;
+    if (glyphDrop() > 0)
+        return true;
+    return std::any_of(entrances_.begin(), entrances_.end(),
+                       [this](const Entrance& e) { return arrivalNow(e.surface.data()).has_value(); });
+}
+
+void SetupDemo::drawFrames() {
+    if (frames_)
+        return;
+    TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
+    frames_ = timers.repeating(1.0 / 60, [this] {
+        update();
+        // The timer ends after its own turn.
+        if (!moving())
+            QTimer::singleShot(0, this, [this] {
+                if (moving())
+                    return;
+                entrances_.clear();
+                departure_.reset();
+                bounce_.reset();
+                frames_.reset();
+            });
+    });
 }
 
 std::optional<SetupDemo::Arrival> SetupDemo::arrivalNow(const QWidget* surface) const {
@@ -267,7 +335,7 @@ std::optional<SetupDemo::Arrival> SetupDemo::arrivalNow(const QWidget* surface) 
         if (duration <= 0 || elapsed >= duration)
             return std::nullopt;
         // Rises 8 points into place while it fades in.
-        const double t = elapsed <= 0 ? 0 : entrance.motion.valueAt(elapsed / duration);
+        const double t = progress(entrance.startedAt, entrance.delay, entrance.motion);
         return Arrival{QPointF(0, 8 * (1 - t)), std::clamp(t, 0.0, 1.0)};
     }
     return std::nullopt;
@@ -276,6 +344,10 @@ std::optional<SetupDemo::Arrival> SetupDemo::arrivalNow(const QWidget* surface) 
 double SetupDemo::arrival(const QWidget* surface) const {
     const auto now = arrivalNow(surface);
     return now ? now->opacity : 1.0;
+}
+
+bool SetupDemo::showsLeavingPrompt() const {
+    return departure_ && progress(departure_->startedAt, 0, Motion::exit) < 1;
 }
 
 void SetupDemo::placeHost() {
@@ -318,7 +390,38 @@ void SetupDemo::paintEvent(QPaintEvent*) {
             settled -= QRect(entrance.surface->mapTo(host_.data(), QPoint()), entrance.surface->size());
             arriving.emplace_back(entrance.surface.data(), *now);
         }
+    const double drop = glyphDrop();
+    if (drop > 0)
+        settled -= QRect(bounce_->glyph->mapTo(host_.data(), QPoint()), bounce_->glyph->size());
     host_->render(&painter, QPoint(), settled, QWidget::DrawChildren);
+    if (drop > 0) {
+        // The glyph's own square, lowered; the pill behind it is drawn around it.
+        QWidget* glyph = bounce_->glyph.data();
+        const QPoint at = glyph->mapTo(host_.data(), QPoint());
+        QWidget* card = glyph->parentWidget();
+        while (card && !qobject_cast<PanelSurface*>(card))
+            card = card->parentWidget();
+        if (card) {
+            painter.save();
+            painter.setClipRect(QRect(at, glyph->size()));
+            // The card alone, without what stands on it.
+            card->render(&painter, card->mapTo(host_.data(), QPoint()), QRegion(),
+                         QWidget::DrawWindowBackground);
+            painter.restore();
+        }
+        glyph->render(&painter, at + QPoint(0, int(std::lround(drop))), QRegion(), QWidget::DrawChildren);
+    }
+    if (departure_) {
+        // Fades out while it sinks 8 points.
+        const double t = progress(departure_->startedAt, 0, Motion::exit);
+        if (t < 1) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setOpacity(std::clamp(1 - t, 0.0, 1.0));
+            painter.drawImage(departure_->at + QPointF(0, 8 * t), departure_->picture);
+            painter.restore();
+        }
+    }
     for (const auto& [surface, now] : arriving) {
         if (now.opacity <= 0)
             continue;

@@ -4,6 +4,7 @@
 #include "UI/Design/Motion.h"
 #include "UI/ViewModels/SetupDemoTimeline.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ public:
     void playAgain();
     // How far the surface's arrival has come, 0…1 (1 for anything that is not arriving).
     double arrival(const QWidget* surface) const;
+    // The prompt that just left is still fading out.
+    bool showsLeavingPrompt() const;
+    // How far down the saved pill's glyph is in its bounce, in points (0 at rest).
+    double glyphDrop() const;
 
     QSize sizeHint() const override { return stageSize(); }
     QSize minimumSizeHint() const override { return stageSize(); }
@@ -75,6 +80,10 @@ private:
         double opacity = 1;
     };
     std::optional<Arrival> arrivalNow(const QWidget* surface) const;
+    // 0…1 of a motion that started then, after the delay.
+    double progress(Date startedAt, double delay, const Motion& motion) const;
+    bool moving() const;
+    void drawFrames();
 
     Services services_;
     std::unique_ptr<SetupDemoTimeline> timeline_;
@@ -92,6 +101,18 @@ private:
         Motion motion;
     };
     std::vector<Entrance> entrances_;
+    struct Departure {
+        QImage picture;
+        QPointF at;
+        Date startedAt;
+    };
+    std::optional<Departure> departure_;
+    struct Bounce {
+        QPointer<QWidget> glyph;
+        Date startedAt;
+    };
+    std::optional<Bounce> bounce_;
+    int drawnBounces_ = 0;
     // Redraws the stage while something arrives.
     std::unique_ptr<Timer> frames_;
 };

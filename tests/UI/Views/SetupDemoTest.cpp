@@ -214,16 +214,38 @@ TEST(SetupDemo, SurfacesArriveOnTheInjectedClockAndAHeldPhaseShowsAtOnce) {
     s.advance(1.0);
     EXPECT_EQ(s.demo->arrival(prompt), 1.0);
 
+    // It leaves as a fading picture; the pill then rises into place.
+    s.advance(0.4 + 1e-6);
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::handoff);
+    EXPECT_TRUE(s.demo->showsLeavingPrompt());
+    s.advance(0.15);
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::recording);
+    EXPECT_LT(s.demo->arrival(s.shown<DemoPill>()[0]), 1.0);
+    s.advance(0.3);
+    EXPECT_FALSE(s.demo->showsLeavingPrompt());
+
+    // The saved glyph bounces once, down and back.
+    s.advance(2.35 + 1e-6);
+    ASSERT_EQ(s.demo->timeline().savedBounces(), 1);
+    s.advance(0.05);
+    EXPECT_GT(s.demo->glyphDrop(), 0.0);
+    s.advance(0.05);
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::saved);
+    EXPECT_GT(s.demo->glyphDrop(), 0.0);
+    s.snapshot("setup-demo-bounce");
+
     // The summary's lines come one after another.
-    s.advance(3.4 + 1e-6);
+    s.advance(0.1 + 1e-6);
     ASSERT_EQ(s.demo->timeline().phase(), Phase::summary);
     const auto lines = s.shown<DemoSummary>()[0]->lines();
     ASSERT_EQ(lines.size(), 3);
     s.advance(0.05);
+    EXPECT_GT(s.demo->glyphDrop(), 0.0) << "the bounce goes on into the summary";
     EXPECT_GT(s.demo->arrival(lines[0]), s.demo->arrival(lines[1]));
     EXPECT_GT(s.demo->arrival(lines[1]), s.demo->arrival(lines[2]));
     s.advance(2);
     EXPECT_EQ(s.demo->arrival(lines[2]), 1.0);
+    EXPECT_EQ(s.demo->glyphDrop(), 0.0);
 
     Stage held(1.0, QStringLiteral("summary"));
     ASSERT_EQ(held.shown<DemoSummary>().size(), 1);

@@ -3,7 +3,8 @@
 // baseline, in the same run, is two parecords capturing the same two streams raw at 16 kHz mono.
 // Each figure is the CPU of the recording (this process, or the two parecords) plus what the sound
 // server spends beyond its cost while nobody records (measured first, for the same time), in CPU
-// seconds per hour of call.
+// seconds per hour of call. Then corvane-app itself, told to take notes of the call app, records
+// the same call; its own CPU and the server's, from its first recorded second on, for the same time.
 //
 //   corvane-bench-real_recording [--seconds S]
 #include "../tests/Platform/PulseServer.h"
@@ -13,6 +14,7 @@
 #include "Platform/Linux/PulseAudioSystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 using namespace corvane;
 
@@ -108,6 +111,47 @@ Cost recording(const test::PulseServer& server, AudioSystem& audio, AudioProcess
     return {ownCpu() - before, processCpu(server.serverPid()) - serverBefore};
 }
 
+// corvane-app in a home of its own, taking notes of the call app on its own: from the log line that
+// says both tracks record, the app's CPU and the server's over the time. Absent when it never records.
+std::optional<Cost> application(const test::PulseServer& server, const QString& dir, double seconds) {
+    const QString home = dir + "/app-home";
+    QDir().mkpath(home);
+    QFile config(home + "/config.json");
+    if (!config.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    config.write(QStringLiteral(R"({"detection": {"watchedApps": [{"name": "Fake Call", "bundlePrefix": "%1",
+        "enabled": true, "autoRecord": true}], "startDebounceSeconds": 1, "endGraceSeconds": 1}})")
+                     .arg(callApp.applicationID)
+                     .toUtf8());
+    config.close();
+    QProcess app;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CORVANE_HOME", home);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("CORVANE_TEST_SKIP_RECOVERY", "1");
+    app.setProcessEnvironment(environment);
+    app.start(QCoreApplication::applicationDirPath() + "/../bin/corvane-app",
+              {"-setupCompletedVersion", "1"});
+    if (!app.waitForStarted())
+        return std::nullopt;
+    const auto recording = [&] {
+        QFile log(home + "/logs/app.log");
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("INFO recording ");
+    };
+    for (int wait = 0; wait < 300 && !recording(); ++wait)
+        runFor(0.1);
+    std::optional<Cost> cost;
+    if (recording()) {
+        const double before = processCpu(app.processId());
+        const double serverBefore = processCpu(server.serverPid());
+        runFor(seconds);
+        cost = Cost{processCpu(app.processId()) - before, processCpu(server.serverPid()) - serverBefore};
+    }
+    app.terminate();
+    app.waitForFinished(10000);
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +207,11 @@ int main(int argc, char** argv) {
     const double idle = processCpu((*server)->serverPid()) - idleBefore;
     Cost baseline = parecords(**server, sinkInputs.front(), home.path(), seconds);
     Cost real = recording(**server, audio, process, seconds);
+    std::optional<Cost> whole = application(**server, home.path(), seconds);
     baseline.server = std::max(0.0, baseline.server - idle);
     real.server = std::max(0.0, real.server - idle);
+    if (whole)
+        whole->server = std::max(0.0, whole->server - idle);
     const double perHour = 3600.0 / seconds;
     const double base = (baseline.client + baseline.server) * perHour;
     const double ours = (real.client + real.server) * perHour;
@@ -177,5 +224,13 @@ int main(int argc, char** argv) {
     std::printf("recording (CaptureController): %.1f CPU s per hour of call (process %.1f, server %.1f)\n",
                 ours, real.client * perHour, real.server * perHour);
     std::printf("ratio: %.2f (target: at most 2)\n", base > 0 ? ours / base : 0.0);
+    if (!whole) {
+        std::printf("corvane-app: did not record the call\n");
+        return 1;
+    }
+    const double appCost = (whole->client + whole->server) * perHour;
+    std::printf("corvane-app recording: %.1f CPU s per hour of call (process %.1f, server %.1f)\n", appCost,
+                whole->client * perHour, whole->server * perHour);
+    std::printf("corvane-app ratio: %.2f (target: at most 3)\n", base > 0 ? appCost / base : 0.0);
     return 0;
 }

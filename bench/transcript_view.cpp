@@ -77,29 +77,30 @@ int main(int argc, char** argv) {
     view.show();
     QApplication::processEvents();
     auto* document = view.document();
+    // Ticks measure an open transcript, not Qt's layout of it still going on in steps.
+    layOutWhole(*document->document());
+    QApplication::processEvents();
     // Ticks over the turns in view, so that their bands are painted.
     int step = 0;
     double time = 1;
-    // The paint the invalidation asks for, done now: the offscreen platform may defer it past
-    // processEvents, which would leave it out of the measure.
-    const auto paintBands = [&](std::optional<int> previous) {
-        const QRegion bands =
-            QRegion(document->band(previous)) + document->band(document->controller().playhead());
-        document->viewport()->repaint(bands);
+    // The paint the invalidation asks for, done now: the offscreen platform defers update
+    // requests past processEvents, which would leave them out of the measure.
+    const auto flushPaint = [&] {
+        QEvent request(QEvent::UpdateRequest);
+        QApplication::sendEvent(view.window(), &request);
         QApplication::processEvents();
     };
     const double change = median(41, [&] {
-        const auto previous = document->controller().playhead();
         time = 1 + (++step % 8) * 5.4; // the next turn, among those on screen
         inputs.currentTime = time;
         view.update(inputs);
-        paintBands(previous);
+        flushPaint();
     });
     const double keep = median(41, [&] {
         time += 0.001;
         inputs.currentTime = time;
         view.update(inputs);
-        QApplication::processEvents();
+        flushPaint();
     });
     const double repaint = median(41, [&] {
         document->viewport()->repaint();

@@ -48,11 +48,16 @@
 #include "UI/Calls/WindowUndoStack.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
+#include "UI/Detail/CallDetailView.h"
 #include "UI/FileDialogChooser.h"
 #include "UI/LoginItemRow.h"
 #include "UI/MainMenuBar.h"
+#include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/Pill/FloatingPillHost.h"
+#include "UI/Pill/RecordingPillView.h"
 #include "UI/PrerequisiteRows.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
@@ -62,11 +67,14 @@
 #include "UI/TestAppearance.h"
 #include "UI/TrayIcon.h"
 #include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/AudioPlayerPlayback.h"
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
+#include "UI/ViewModels/CallsWindowNotifications.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/LoginItemRowModel.h"
 #include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/MenuBarPanelController.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/RecordingPillController.h"
@@ -120,6 +128,8 @@ CorvaneApp::~CorvaneApp() {
     autostart_.reset();
     tray_.reset();
     trayController_.reset();
+    menuBarPanel_.reset();
+    panelController_.reset();
     menuBar_.reset();
     // The model may still ask the windows while it goes; the windows no longer report to it.
     if (windows_)
@@ -134,6 +144,8 @@ CorvaneApp::~CorvaneApp() {
     notifier_.reset();
     notificationCenter_.reset();
     screenReader_.reset();
+    // The pill's card reads its controller to the end.
+    pillHost_.reset();
     pill_.reset();
     announcer_.reset();
     hotKey_.reset();
@@ -203,8 +215,8 @@ std::optional<int> CorvaneApp::launch() {
     if (!QAMode::isActive())
         hotKey_ = GlobalHotKey::system();
     announcer_ = std::make_unique<ScreenReaderAnnouncer>();
-    pill_ = std::make_unique<RecordingPillController>(TimerScheduler::main());
     buildNotices();
+    buildPill();
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
@@ -216,6 +228,7 @@ std::optional<int> CorvaneApp::launch() {
     };
     policy_ = std::make_unique<ActivationPolicy>(std::move(activation));
     targets_ = std::make_unique<FocusedCommandTargets>();
+    callsNotifications_ = std::make_unique<CallsWindowNotifications>();
     AppWindows::Services shell;
     shell.policy = policy_.get();
     shell.activator = activator_.get();
@@ -379,6 +392,29 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     QTimer::singleShot(0, controller, &SetupWindowController::shown);
 }
 
+void CorvaneApp::buildPill() {
+    // A pill is built only when the model shows one, so the model exists by then.
+    pillHost_ = std::make_unique<FloatingPillHost>([this](RecordingPillController& controller) -> QWidget* {
+        AppModel* model = model_.get();
+        RecordingPillView::Services services;
+        services.meters.monitor = model->levelMonitorHandle();
+        services.meters.preferences = &model->preferences();
+        services.health.openSetup = [model] { model->open(AppWindow::setup); };
+        services.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+        auto* view = new RecordingPillView(controller, std::move(services));
+        textScaleRoot(view, model->preferences());
+        return view;
+    });
+    RecordingPillController::Services pill;
+    pill.timers = &TimerScheduler::main();
+    pill.host = pillHost_.get();
+    NoticePanelController* notices = notices_.get();
+    pill.leavingNotices = [notices] {
+        return RecordingPillController::LeavingNotices{notices->leaving(), notices->leavingSince()};
+    };
+    pill_ = std::make_unique<RecordingPillController>(std::move(pill));
+}
+
 void CorvaneApp::buildNotices() {
     screenReader_ = ScreenReaderStatus::session();
     // A test instance keeps its notifications in the process unless asked for the session's server.
@@ -512,16 +548,39 @@ void CorvaneApp::buildShell() {
             buildSetupWindow(window);
     });
 
+    // Built without a tray too: the QA harness previews it.
+    buildMenuBarPanel();
     if (!TrayIcon::isAvailable()) {
         Log::info(QStringLiteral("no system tray: launching Corvane again opens the Calls window"));
         return;
     }
     TrayController::Host tray;
     static_cast<AppCommands&>(tray) = menu;
+    tray.panel = menuBarPanel_.get();
     trayController_ = std::make_unique<TrayController>(tray, model->preferences());
     connect(model, &AppModel::recordingChanged, trayController_.get(), &TrayController::refresh);
     tray_ = std::make_unique<TrayIcon>(*trayController_, menuBar_.get());
     windows_->registerOpeners(QStringLiteral("the menu bar item"));
+}
+
+void CorvaneApp::buildMenuBarPanel() {
+    AppModel* model = model_.get();
+    panelController_ = std::make_unique<MenuBarPanelController>(Clock::system(), TimerScheduler::main());
+    MenuBarPanelController::Actions extra;
+    extra.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    // The ordinary quit: the model stops a running recording first.
+    extra.quit = [] { QCoreApplication::quit(); };
+    panelController_->follow(*model, std::move(extra));
+    MenuBarPanelWindow::Services panel;
+    panel.controller = panelController_.get();
+    panel.preferences = &model->preferences();
+    panel.hero.meters.monitor = model->levelMonitorHandle();
+    panel.hero.meters.preferences = &model->preferences();
+    panel.hero.health.openSetup = [model] { model->open(AppWindow::setup); };
+    panel.hero.health.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    panel.trayGeometry = [this] { return tray_ ? tray_->geometry() : QRect(); };
+    panel.forcedHeight = QAHooks::forcedPanelHeight();
+    menuBarPanel_ = std::make_unique<MenuBarPanelWindow>(std::move(panel));
 }
 
 void CorvaneApp::registerLinks() {
@@ -640,6 +699,8 @@ public:
     WindowUndoStack undo;
     std::unique_ptr<CallsListModel> list;
     std::unique_ptr<CallsWindowController> controller;
+    // The call the detail shows; a new selection gets a new detail.
+    std::optional<QString> detailID;
 };
 } // namespace
 
@@ -648,7 +709,71 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
     auto* content = new CallsWindow(*parts->controller, *parts->list, model_->preferences(),
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
+    CallsWindowController* calls = parts->controller.get();
+    const auto showDetail = [this, parts, content, calls] {
+        const std::optional<QString> id =
+            calls->detail() == CallsWindowController::Detail::call ? calls->selectedCallID() : std::nullopt;
+        if (id == parts->detailID)
+            return;
+        parts->detailID = id;
+        content->setDetailView(id ? makeCallDetail(*id, *content, *calls) : nullptr);
+    };
+    connect(calls, &CallsWindowController::selectionChanged, content, showDetail);
+    connect(calls, &CallsWindowController::detailChanged, content, showDetail);
+    showDetail();
     model_->store().reload();
+}
+
+QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, CallsWindowController& calls) {
+    CallDetailController::Host host;
+    host.model = model_.get();
+    host.setup = &SetupService::shared();
+    host.announcer = announcer_.get();
+    host.screenReader = screenReader_.get();
+    host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
+        return std::make_unique<AudioPlayerPlayback>(*playback_, model_->preferences(),
+                                                     TimerScheduler::main());
+    };
+    QPointer<CallsWindowController> window(&calls);
+    QPointer<CallsWindow> view(&content);
+    host.writeTab = [window](DetailTab tab) {
+        if (window)
+            window->setTab(tab);
+    };
+    host.moveToTrash = [window, id] {
+        if (window)
+            window->moveToTrash(id);
+    };
+    host.importAudio = [view] {
+        if (view)
+            view->openImporter();
+    };
+    host.showShortcuts = [view] {
+        if (view)
+            view->showShortcuts();
+    };
+    host.notify = [view](const TransientNoticeMessage& notice) {
+        if (view)
+            view->notices().show(notice);
+    };
+    auto controller = std::make_unique<CallDetailController>(std::move(host), id, calls.tab(),
+                                                             model_->store().searchMatches().value(id));
+    CallDetailView::Services services;
+    services.preferences = &model_->preferences();
+    services.toolbar = content.toolbar();
+    services.targets = targets_.get();
+    services.notifications = callsNotifications_.get();
+    services.tips = tips_.get();
+    auto* detail = new CallDetailView(std::move(controller), services);
+    CallDetailController* shown = &detail->controller();
+    connect(&calls, &CallsWindowController::tabChanged, detail, [shown, window] {
+        if (window)
+            shown->setTab(window->tab());
+    });
+    connect(&model_->store(), &CallStore::searchMatchesChanged, detail,
+            [this, shown, id] { shown->setSearchMatch(model_->store().searchMatches().value(id)); });
+    connect(&calls, &CallsWindowController::findRequested, detail, [shown] { shown->findInTranscript(); });
+    return detail;
 }
 
 } // namespace corvane

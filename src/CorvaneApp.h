@@ -17,6 +17,9 @@ class AppWindows;
 class ShellWindow;
 class AudioEngine;
 class AudioSystem;
+class CallsWindow;
+class CallsWindowController;
+class CallsWindowNotifications;
 class AutostartEntry;
 class DesktopClipboard;
 class DisplayOptionsSource;
@@ -37,11 +40,14 @@ class ShellWindow;
 class NotificationCenter;
 class SystemNotifier;
 class FloatingNoticeHost;
+class FloatingPillHost;
 class NoticePanelController;
 class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class MenuBarPanelController;
+class MenuBarPanelWindow;
 class MenuBarPresentation;
 class TrayController;
 class TrayIcon;
@@ -77,8 +83,12 @@ public:
     RecordingPillController* pill() const { return pill_.get(); }
     // The tray item's state; null before the shell is built.
     MenuBarPresentation* menuBar() const { return menuBar_.get(); }
+    // The menu-bar panel: the tray's popup, and the QA harness's preview (showPreview()).
+    MenuBarPanelWindow* menuBarPanel() const { return menuBarPanel_.get(); }
     // The one-time tips' store; null when tips could not be configured (then no tip shows).
     TipStore* tipStore() const { return tips_.get(); }
+    // The Calls window's in-process notices (the main menu and the test harness post them).
+    CallsWindowNotifications& callsNotifications() const { return *callsNotifications_; }
     // Launch at login and software updates, for the settings window.
     LoginItem* loginItem() const { return loginItem_.get(); }
     Updater* updater() const { return updater_.get(); }
@@ -90,6 +100,8 @@ private:
     // Early in the launch, before any view that shows a tip exists.
     void configureTips();
     void buildNotices();
+    void buildPill();
+    void buildMenuBarPanel();
     // After the model has started: launch at login, and the updater (which never runs on Linux).
     void startSettingsServices();
     // Whether this launch went to a running instance (then it exits with the status).
@@ -99,6 +111,8 @@ private:
     void buildSetupWindow(ShellWindow* window);
     // The Calls window's list, detail area and their models, made with the window.
     void fillCallsWindow(ShellWindow& window);
+    // The detail of the selected call, made anew for each call.
+    QWidget* makeCallDetail(const QString& id, CallsWindow& content, CallsWindowController& calls);
     // The settings view, made with the Corvane Settings window.
     QWidget* makeSettingsView();
     void registerLinks();
@@ -124,6 +138,7 @@ private:
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
     std::unique_ptr<RecordingPillController> pill_;
+    std::unique_ptr<FloatingPillHost> pillHost_;
     std::unique_ptr<ScreenReaderStatus> screenReader_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<SystemNotifier> notifier_;
@@ -134,10 +149,13 @@ private:
     std::unique_ptr<WindowActivator> activator_;
     std::unique_ptr<ActivationPolicy> policy_;
     std::unique_ptr<FocusedCommandTargets> targets_;
+    std::unique_ptr<CallsWindowNotifications> callsNotifications_;
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<MainMenuCommands> commands_;
     std::unique_ptr<MenuBarPresentation> menuBar_;
+    std::unique_ptr<MenuBarPanelController> panelController_;
+    std::unique_ptr<MenuBarPanelWindow> menuBarPanel_;
     std::unique_ptr<TrayController> trayController_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;

@@ -169,6 +169,29 @@ bool AppSession::press(qint64 pid, const QString& buttonName) const {
            presser.exitCode() == 0;
 }
 
+bool AppSession::runOnDesktop(const QString& program, const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+namespace {
+void collectNames(const QJsonObject& node, const QString& role, bool showingOnly, QStringList& names) {
+    if (node.value("role").toString() == role && (!showingOnly || node.value("showing").toBool()))
+        names << node.value("name").toString();
+    for (const auto& child : node.value("children").toArray())
+        collectNames(child.toObject(), role, showingOnly, names);
+}
+} // namespace
+
+QStringList namesWithRole(const QJsonObject& node, const QString& role, bool showingOnly) {
+    QStringList names;
+    collectNames(node, role, showingOnly, names);
+    return names;
+}
+
 bool AppSession::waitForWindow(qint64 pid, const QString& name, int timeoutMs, const QString& role) const {
     return processEventsUntil(
         [&] {

@@ -61,6 +61,8 @@ public:
                        const QString& role = QStringLiteral("frame")) const;
     // Asks the windows with the title to close, as a window manager's close button would.
     bool closeWindow(const QString& title) const;
+    // Runs a program on the session's desktop (xdotool and the like); whether it exited with 0.
+    bool runOnDesktop(const QString& program, const QStringList& arguments) const;
 
     // The items the fake tray watcher saw register, one object per item: {"service", "menu"}.
     QJsonArray trayItems() const;
@@ -82,5 +84,9 @@ private:
     bool qaMode_ = true;
     std::vector<std::unique_ptr<QProcess>> apps_;
 };
+
+// Every name under the node (one of windows()) with the role, depth first; showingOnly leaves out
+// what is not on screen.
+QStringList namesWithRole(const QJsonObject& node, const QString& role, bool showingOnly = false);
 
 } // namespace corvane::test

@@ -2,9 +2,11 @@
 
 #include "UI/TestAppearance.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDir>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QPixmap>
 
@@ -37,6 +39,34 @@ QStringList accessibleNames(QWidget& root) {
         if (!node.name.isEmpty())
             names << node.name;
     }
+    return names;
+}
+
+QStringList shownTexts(QWidget& root) {
+    QStringList texts;
+    for (auto* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root) && !label->text().isEmpty())
+            texts << label->text();
+    for (auto* button : root.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&root) && !button->text().isEmpty())
+            texts << button->text();
+    return texts;
+}
+
+namespace {
+void walkShown(QAccessibleInterface* node, int depth, QStringList& into) {
+    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
+        return;
+    if (const QString name = node->text(QAccessible::Name); !name.isEmpty())
+        into << name;
+    for (int i = 0; i < node->childCount(); ++i)
+        walkShown(node->child(i), depth + 1, into);
+}
+} // namespace
+
+QStringList shownAccessibleNames(QWidget& root) {
+    QStringList names;
+    walkShown(QAccessible::queryAccessibleInterface(&root), 0, names);
     return names;
 }
 

@@ -27,8 +27,12 @@ struct AccessibleNode {
 std::vector<AccessibleNode> accessibleTree(QWidget& root);
 // The accessible names in the tree, without empty ones.
 QStringList accessibleNames(QWidget& root);
+// The names a screen reader reaches: what is hidden, and all under it, is left out.
+QStringList shownAccessibleNames(QWidget& root);
 // "Role name" lines, indented by depth: easy to compare and to print on failure.
 QString describeAccessibleTree(QWidget& root);
+// The texts of the labels and then of the buttons that would show under the root, empty ones left out.
+QStringList shownTexts(QWidget& root);
 
 // <build>/snapshots/<name>.png; returns the path (empty when it could not be written).
 QString saveSnapshot(QWidget& widget, const QString& name);

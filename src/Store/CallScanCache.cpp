@@ -7,8 +7,6 @@
 #include "Support/RecordingLease.h"
 #include "Support/Timestamps.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace corvane {
@@ -18,16 +16,6 @@ constexpr double settlingSeconds = 3;
 constexpr std::array<const char*, 4> watchedFiles{CallFolder::meta, CallFolder::summary,
                                                   CallFolder::processingLock, CallFolder::recordingLock};
 enum WatchedFile { metaFile, summaryFile, processingLockFile, recordingLockFile };
-
-std::optional<QByteArray> readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
 
 bool isSettledAndTrashable(const CallRecord& record) {
     return isSettled(record.meta.status) && record.canMoveToTrash;
@@ -56,6 +44,10 @@ void CallScanCache::markAllChanged() {
     allMarked_ = true;
 }
 
+QString CallScanCache::folderPath(const QString& folderName) const {
+    return callsDirectory_ + QLatin1Char('/') + folderName;
+}
+
 QString CallScanCache::path(const QString& folderName, const char* file) const {
     return callsDirectory_ + QLatin1Char('/') + folderName + QLatin1Char('/') + QLatin1String(file);
 }
@@ -65,11 +57,10 @@ std::vector<DirectoryEntry> CallScanCache::callFolders() const {
     return visibleEntries(callsDirectory_);
 }
 
-CallScanCache::Stamps CallScanCache::stampsOf(const QString& folderName) const {
+CallScanCache::Stamps CallScanCache::stampsOf(const FolderFiles& files) {
     Stamps stamps;
-    const QByteArray folder = QFile::encodeName(callsDirectory_ + QLatin1Char('/') + folderName) + '/';
     for (std::size_t i = 0; i < watchedFiles.size(); ++i)
-        stamps[i] = fileStamp(folder + watchedFiles[i]);
+        stamps[i] = files.stamp(watchedFiles[i]);
     return stamps;
 }
 
@@ -126,7 +117,9 @@ QList<CallRecord> CallScanCache::scan() {
             ++entriesSeen;
             const bool trusted = existing->folderStampIsSettled && folderStamp &&
                                  existing->folderStamp == folderStamp && !allMarked && !marked.contains(name);
-            const Stamps stamps = trusted ? existing->stamps : stampsOf(name);
+            const std::optional<FolderFiles> files =
+                trusted ? std::nullopt : std::optional<FolderFiles>(std::in_place, folderPath(name));
+            const Stamps stamps = trusted ? existing->stamps : stampsOf(*files);
             lastScanWasFullRead_ = lastScanWasFullRead_ && !trusted;
             if (trusted || existing->stamps == stamps) {
                 existing->folderStamp = folderStamp;
@@ -142,7 +135,7 @@ QList<CallRecord> CallScanCache::scan() {
                 }
                 continue;
             }
-            if (auto record = decode(name, stamps)) {
+            if (auto record = decode(name, stamps, *files)) {
                 if (existing->record != *record)
                     lastScanChanged_ = true;
                 *existing =
@@ -157,12 +150,13 @@ QList<CallRecord> CallScanCache::scan() {
             continue;
         }
         othersSeen += otherFolderStamps_.contains(name) ? 1 : 0;
-        const Stamps stamps = stampsOf(name);
-        if (auto record = decode(name, stamps)) {
+        const FolderFiles files(folderPath(name));
+        const Stamps stamps = stampsOf(files);
+        if (auto record = decode(name, stamps, files)) {
             lastScanChanged_ = true;
             const Date sortKey = Timestamps::date(record->meta.startedAt).value_or(Date::min());
-            entries_.insert(name,
-                            Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
+            entries_.emplace(name,
+                             Entry{stamps, std::move(*record), sortKey, folderStamp, folderSettled, true});
         } else {
             others.insert(name, folderStamp);
         }
@@ -228,13 +222,14 @@ QList<CallRecord> CallScanCache::scan() {
     return result;
 }
 
-std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamps& stamps) {
+std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamps& stamps,
+                                                const FolderFiles& files) {
     const auto rejected = rejected_.constFind(name);
     if (rejected != rejected_.constEnd() && *rejected == stamps)
         return std::nullopt;
     std::optional<CallMeta> meta;
     if (stamps[metaFile]) {
-        if (const auto bytes = readWhole(path(name, CallFolder::meta))) {
+        if (const auto bytes = files.read(CallFolder::meta)) {
             ++counters_.metaDecodes;
             if (auto decoded = CallMeta::decode(*bytes))
                 meta = std::move(*decoded);
@@ -256,7 +251,7 @@ std::optional<CallRecord> CallScanCache::decode(const QString& name, const Stamp
 
     CallRecord record;
     if (stamps[summaryFile]) {
-        if (const auto bytes = readWhole(path(name, CallFolder::summary))) {
+        if (const auto bytes = files.read(CallFolder::summary)) {
             ++counters_.summaryDecodes;
             if (auto decoded = CallSummary::decode(*bytes))
                 record.summary = std::move(*decoded);
@@ -340,7 +335,7 @@ bool CallScanCache::ownershipChangedSinceTheLastScan() const {
 QSet<QString> CallScanCache::foldersWithChangedFiles(const QSet<QString>& folderNames) const {
     QSet<QString> changed;
     for (const QString& name : folderNames) {
-        const Stamps now = stampsOf(name);
+        const Stamps now = stampsOf(FolderFiles(folderPath(name)));
         if (const auto entry = entries_.constFind(name); entry != entries_.constEnd()) {
             if (entry->stamps != now)
                 changed.insert(name);
@@ -395,7 +390,7 @@ bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
             ++transcriptsRead;
             std::optional<CallTranscript> transcript;
             if (stamp) {
-                if (const auto bytes = readWhole(transcriptPath)) {
+                if (const auto bytes = readWholeFile(transcriptPath)) {
                     ++counters_.transcriptDecodes;
                     if (auto decoded = CallTranscript::decode(*bytes))
                         transcript = std::move(*decoded);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/FileStamp.h"
+#include "Platform/FolderFiles.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
 #include "Store/TranscriptIndex.h"
@@ -126,10 +127,12 @@ private:
     TranscriptIndex& transcripts();
 
     std::vector<DirectoryEntry> callFolders() const;
+    QString folderPath(const QString& folderName) const;
     QString path(const QString& folderName, const char* file) const;
-    Stamps stampsOf(const QString& folderName) const;
+    static Stamps stampsOf(const FolderFiles& files);
     // The folder's call from its files; absent when meta.json is unreadable or refused.
-    std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps);
+    std::optional<CallRecord> decode(const QString& folderName, const Stamps& stamps,
+                                     const FolderFiles& files);
     // known: the stamps just read, so that absent locks need no reading.
     CallRecord withOwnership(CallRecord record, const Stamps* known = nullptr) const;
     // The lock's owner by the judgement the tool shares; `stamp` is the file's, when known.

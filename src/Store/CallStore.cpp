@@ -1,5 +1,6 @@
 #include "Store/CallStore.h"
 
+#include "Platform/FolderFiles.h"
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/StoreQAHooks.h"
@@ -56,18 +57,8 @@ QString withReason(const char* format, const QString& reason) {
     return L10n::text(format).replace(QStringLiteral("%@"), reason);
 }
 
-std::optional<QByteArray> readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 template <class T> std::optional<T> decodeFile(const QString& path) {
-    const auto bytes = readWhole(path);
+    const auto bytes = readWholeFile(path);
     if (!bytes)
         return std::nullopt;
     auto decoded = T::decode(*bytes);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <expected>
 
 namespace corvane::JsonArrays {
@@ -22,8 +23,9 @@ template <class T, class Read> QList<T> required(JsonReader& reader, const char*
         return values;
     }
     values.reserve(array->size());
+    const QString base = reader.pathOf(QLatin1String(key));
     for (qsizetype i = 0; i < array->size(); ++i) {
-        const QString path = QStringLiteral("%1[%2]").arg(reader.pathOf(QLatin1String(key))).arg(i);
+        const QString path = base + u'[' + QString::number(i) + u']';
         auto value = element(array->at(i), path);
         if (!value) {
             reader.fail(value.error());
@@ -41,6 +43,16 @@ inline std::expected<QString, QString> string(const QJsonValue& value, const QSt
 }
 
 inline QStringList strings(JsonReader& reader, const char* key) {
+    // Only a failure names an element's path; an array of strings is taken as it is.
+    if (const auto array = reader.optionalArray(key);
+        !reader.failed() && array &&
+        std::all_of(array->begin(), array->end(), [](const QJsonValue& v) { return v.isString(); })) {
+        QStringList values;
+        values.reserve(array->size());
+        for (const QJsonValue& value : *array)
+            values.append(value.toString());
+        return values;
+    }
     return required<QString>(reader, key, &string);
 }
 

@@ -13,7 +13,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int layoutVersion = 1;
+constexpr int layoutVersion = 2;
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -92,11 +92,28 @@ bool damaged(int status) {
     return status == SQLITE_CORRUPT || status == SQLITE_NOTADB;
 }
 
-qsizetype codePoints(const QString& text) {
-    qsizetype count = 0;
+// Where each code point of the text starts, in UTF-16 units.
+QList<qsizetype> codePointStarts(const QString& text) {
+    QList<qsizetype> starts;
     for (qsizetype i = 0; i < text.size(); ++i)
-        count += text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate() ? 0 : 1;
-    return count;
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            starts.append(i);
+    return starts;
+}
+
+// Every distinct run of three code points, each a quoted term, all of them required: the rows
+// that hold them all, a superset of those holding the query, which the caller narrows down.
+QString trigramTerms(const QString& text, const QList<qsizetype>& starts) {
+    QStringList terms;
+    for (qsizetype i = 0; i + 3 <= starts.size(); ++i) {
+        const qsizetype end = i + 3 < starts.size() ? starts[i + 3] : text.size();
+        QString term = text.mid(starts[i], end - starts[i]);
+        term.replace(u'"', QStringLiteral("\"\""));
+        term = u'"' + term + u'"';
+        if (!terms.contains(term))
+            terms.append(term);
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 const char* const schema[] = {
@@ -105,8 +122,9 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS units(id INTEGER PRIMARY KEY, call INTEGER NOT NULL, unit INTEGER NOT NULL, "
     "text TEXT NOT NULL, speaker TEXT, folded TEXT NOT NULL, fspeaker TEXT)",
     "CREATE INDEX IF NOT EXISTS units_by_call ON units(call, unit)",
+    // Trigrams without their positions: a third of the file, and the texts beside them confirm.
     "CREATE VIRTUAL TABLE IF NOT EXISTS unit_search USING fts5(folded, fspeaker, content='units', "
-    "content_rowid='id', tokenize='trigram case_sensitive 1')",
+    "content_rowid='id', tokenize='trigram case_sensitive 1', detail=none)",
     "CREATE TRIGGER IF NOT EXISTS units_added AFTER INSERT ON units BEGIN "
     "INSERT INTO unit_search(rowid, folded, fspeaker) VALUES (new.id, new.folded, new.fspeaker); END",
     "CREATE TRIGGER IF NOT EXISTS units_removed AFTER DELETE ON units BEGIN "
@@ -321,23 +339,21 @@ QHash<QString, SearchUnit> TranscriptIndex::firstUnits(const QString& foldedQuer
     QHash<QString, SearchUnit> found;
     if (!db_ || foldedQuery.isEmpty())
         return found;
-    // The trigram table answers substrings of three characters or more; shorter ones are looked
-    // for row by row. With one min(), SQLite takes the other columns from the row that has it.
-    const bool trigrams = codePoints(foldedQuery) >= 3;
-    Statement query(db_, trigrams
-                             ? "SELECT c.name, u.text, u.speaker, u.fspeaker, min(u.unit) FROM units u "
-                               "JOIN calls c ON c.id = u.call WHERE u.id IN "
-                               "(SELECT rowid FROM unit_search WHERE unit_search MATCH ?1) GROUP BY u.call"
-                             : "SELECT c.name, u.text, u.speaker, u.fspeaker, min(u.unit) FROM units u "
-                               "JOIN calls c ON c.id = u.call WHERE instr(u.folded, ?1) > 0 OR "
-                               "instr(u.fspeaker, ?1) > 0 GROUP BY u.call");
-    if (trigrams) {
-        QString phrase = foldedQuery;
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        query.bind(1, (QStringLiteral("{folded fspeaker} : \"") + phrase + u'"').toUtf8());
-    } else {
-        query.bind(1, foldedQuery.toUtf8());
-    }
+    // The trigram table narrows substrings of three characters or more down to the rows holding
+    // all their trigrams; shorter ones are looked for row by row. Either way the text itself
+    // decides. With one min(), SQLite takes the other columns from the row that has it.
+    const QList<qsizetype> starts = codePointStarts(foldedQuery);
+    const bool trigrams = starts.size() >= 3;
+    Statement query(db_, trigrams ? "SELECT c.name, u.text, u.speaker, u.fspeaker, min(u.unit) FROM units u "
+                                    "JOIN calls c ON c.id = u.call WHERE u.id IN "
+                                    "(SELECT rowid FROM unit_search WHERE unit_search MATCH ?2) AND "
+                                    "(instr(u.folded, ?1) > 0 OR instr(u.fspeaker, ?1) > 0) GROUP BY u.call"
+                                  : "SELECT c.name, u.text, u.speaker, u.fspeaker, min(u.unit) FROM units u "
+                                    "JOIN calls c ON c.id = u.call WHERE instr(u.folded, ?1) > 0 OR "
+                                    "instr(u.fspeaker, ?1) > 0 GROUP BY u.call");
+    query.bind(1, foldedQuery.toUtf8());
+    if (trigrams)
+        query.bind(2, trigramTerms(foldedQuery, starts).toUtf8());
     while (query.step() == SQLITE_ROW) {
         const QString name = query.text(0).value_or(QString());
         found.insert(name, SearchUnit(query.text(1).value_or(QString()), query.text(2), query.text(3)));

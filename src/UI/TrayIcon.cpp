@@ -48,6 +48,10 @@ bool TrayIcon::isVisible() const {
     return icon_->isVisible();
 }
 
+QRect TrayIcon::geometry() const {
+    return icon_->geometry();
+}
+
 QString TrayIcon::toolTip() const {
     return icon_->toolTip();
 }

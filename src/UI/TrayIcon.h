@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     bool isVisible() const;
     QMenu* menu() const { return menu_.get(); }
     QString toolTip() const;
+    // Where the icon is on screen; empty where the tray does not say.
+    QRect geometry() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

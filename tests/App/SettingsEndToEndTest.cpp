@@ -16,22 +16,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-// Every name under the node with the role, depth first.
-void collect(const QJsonObject& node, const QString& role, QStringList& names) {
-    if (node.value("role").toString() == role)
-        names << node.value("name").toString();
-    for (const auto& child : node.value("children").toArray())
-        collect(child.toObject(), role, names);
-}
-// Runs a program on the session's desktop; whether it exited with 0.
-bool runOn(const AppSession& desktop, const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(desktop.environment());
-    process.start(program, arguments);
-    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 bool act(const AppSession& desktop, qint64 pid, const QString& role, const QString& name, const QString& what,
          QString* output = nullptr) {
     QProcess process;
@@ -51,13 +35,14 @@ bool click(const AppSession& desktop, qint64 pid, const QString& role, const QSt
     if (!act(desktop, pid, role, name, "where", &where))
         return false;
     const QStringList xy = where.split(' ');
-    return xy.size() == 2 && runOn(desktop, "xdotool", {"mousemove", "--sync", xy[0], xy[1], "click", "1"});
+    return xy.size() == 2 &&
+           desktop.runOnDesktop("xdotool", {"mousemove", "--sync", xy[0], xy[1], "click", "1"});
 }
 
 // Keys typed into the settings window, as a person would.
 bool type(const AppSession& desktop, const QStringList& keys) {
-    return runOn(desktop, "xdotool",
-                 QStringList{"search", "--name", "^Corvane Settings$", "windowfocus", "--sync"} + keys);
+    return desktop.runOnDesktop(
+        "xdotool", QStringList{"search", "--name", "^Corvane Settings$", "windowfocus", "--sync"} + keys);
 }
 
 // Every file under the folder that holds the text.
@@ -72,13 +57,14 @@ QStringList filesHolding(const QString& folder, const QByteArray& text) {
     }
     return found;
 }
+
 // Opens the Calls window and, with the main menu's shortcut of "Settings…" typed into it, the
 // settings window; the application's process id, or none when a window did not come.
 std::optional<qint64> openSettings(AppSession& desktop) {
     QProcess& app = desktop.launch({"-setupCompletedVersion", "1", "corvane://open"});
     if (!desktop.waitForWindow(app.processId(), "Calls") ||
-        !runOn(desktop, "xdotool",
-               {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}) ||
+        !desktop.runOnDesktop(
+            "xdotool", {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}) ||
         !desktop.waitForWindow(app.processId(), "Corvane Settings"))
         return std::nullopt;
     return app.processId();
@@ -99,8 +85,8 @@ TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUnto
     for (const auto& window : desktop->windows(*pid)) {
         if (window.toObject().value("name").toString() != "Corvane Settings")
             continue;
-        collect(window.toObject(), "page tab", tabs);
-        collect(window.toObject(), "text", fields);
+        tabs += namesWithRole(window.toObject(), "page tab");
+        fields += namesWithRole(window.toObject(), "text");
     }
     EXPECT_EQ(tabs, (QStringList{"General", "Calls", "Transcription", "Summary", "Storage"}));
     EXPECT_TRUE(fields.contains("Your name")) << fields.join(", ").toStdString();
@@ -157,7 +143,7 @@ TEST(SettingsEndToEnd, TheLoginItemAndTheSetupStatusRowsStandInTheirTabs) {
         QStringList names;
         for (const auto& window : desktop->windows(pid, 30))
             if (window.toObject().value("name").toString() == "Corvane Settings")
-                collect(window.toObject(), role, names);
+                names += namesWithRole(window.toObject(), role);
         return names;
     };
 

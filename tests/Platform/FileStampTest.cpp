@@ -1,7 +1,9 @@
 #include "Platform/FileStamp.h"
+#include "Platform/FolderFiles.h"
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -42,4 +44,42 @@ TEST(FileStamp, TimesBeyondSixtyFourBitsOfNanosecondsKeepTheirOrder) {
     }
     if (kept == 0)
         GTEST_SKIP() << "the file system keeps none of these times";
+}
+
+TEST(FolderFiles, StampsAndReadsLikeThePathFunctions) {
+    const QString folder = test::home() + "/call";
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    QByteArray large(200'000, 'a');
+    large[123'456] = 'b';
+    ASSERT_TRUE(test::writeFile(folder + "/meta.json", "{\"id\": \"x\"}"));
+    ASSERT_TRUE(test::writeFile(folder + "/large", large));
+    ASSERT_TRUE(test::writeFile(folder + "/empty", ""));
+    ASSERT_TRUE(QFile::link(folder + "/meta.json", folder + "/link"));
+
+    const FolderFiles files(folder);
+    ASSERT_TRUE(files.isOpen());
+    const struct {
+        const char* name;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {"meta.json", QByteArray("{\"id\": \"x\"}")},
+        {"large", large},
+        {"empty", QByteArray()},
+        {"link", QByteArray("{\"id\": \"x\"}")}, // followed, as the path functions do
+        {"missing", std::nullopt},
+        {"sub", std::nullopt}, // a folder is not a file to read
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + "/" + c.name;
+        EXPECT_EQ(files.stamp(c.name), fileStamp(path)) << c.name;
+        EXPECT_EQ(files.read(c.name), c.bytes) << c.name;
+        EXPECT_EQ(readWholeFile(path), c.bytes) << c.name;
+    }
+
+    const FolderFiles none(folder + "/missing");
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_FALSE(none.stamp("meta.json"));
+    EXPECT_FALSE(none.read("meta.json"));
+    const FolderFiles plainFile(folder + "/meta.json");
+    EXPECT_FALSE(plainFile.isOpen()) << "a file is no folder";
 }

@@ -22,6 +22,8 @@ const QList<test::Line> lines = {
     {"Kim Lee", "Budget: 10% over, 😀 noted.", "system"},
     {"Dana", "Budget again, and the résumé.", "mic"},
     {"Ana", "ab", "system"},
+    // Every trigram of "quokka" and of "oboe", none of the words: the index alone would find them.
+    {"Obo", "quo uok okk kka; oe", "system"},
 };
 
 } // namespace
@@ -33,9 +35,10 @@ TEST(TranscriptIndex, FindsTheSameFirstUnitAsASearchOfTheTexts) {
     TranscriptIndex index;
     index.replace("call", std::nullopt, transcript);
     const char* queries[] = {
-        "resume", "RÉSUMÉ", "full width", "\"quoted\"", "a*b",    "(c) and", "and d", "budget",
-        "10%",    "😀",      "😀 n",        "lee",        "kim l",  "da",      "a",     "b",
-        "ab",     "t's",    "first. o",   "zzz",        "others", ":",       "\"",
+        "resume", "RÉSUMÉ", "full width", "\"quoted\"", "a*b",      "(c) and", "and d",
+        "budget", "10%",    "😀",          "😀 n",        "lee",      "kim l",   "da",
+        "a",      "b",      "ab",         "t's",        "first. o", "zzz",     "others",
+        ":",      "\"",     "quokka",     "oboe",       "obo",      "\"\"\"",  "uok o",
     };
     for (const char* query : queries) {
         SCOPED_TRACE(query);

@@ -4,13 +4,17 @@
 #include "GeneratedTranscript.h"
 #include "ViewTestSupport.h"
 
+#include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "Support/Pasteboard.h"
+#include "TestSupport.h"
 #include "UI/Design/DesignFont.h"
+#include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptFindBar.h"
 #include "UI/Detail/TranscriptTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -132,13 +136,14 @@ TEST_F(TranscriptViewTest, PlayheadTintsOnlyWithAudioAndFollowsTheBandOverALongC
     h.view().update(in);
     EXPECT_FALSE(doc->controller().playhead());
     EXPECT_EQ(bar->value(), 0) << "no audio, no follow";
-    EXPECT_TRUE(doc->extraSelections().isEmpty());
+    EXPECT_FALSE(doc->tint());
 
     in.audioAvailable = true;
     in.isPlaying = false;
     h.view().update(in);
     EXPECT_EQ(bar->value(), 0) << "following switched on while paused does not scroll";
-    EXPECT_EQ(doc->extraSelections().size(), 1) << "the tint";
+    EXPECT_TRUE(doc->tint()) << "the tint";
+    EXPECT_TRUE(doc->extraSelections().isEmpty()) << "the tint is painted, not a selection";
 
     in.isPlaying = true;
     h.view().update(in);
@@ -183,7 +188,7 @@ TEST_F(TranscriptViewTest, PlayheadTintsOnlyWithAudioAndFollowsTheBandOverALongC
     in.audioAvailable = false;
     h.view().update(in);
     EXPECT_FALSE(doc->controller().playhead());
-    EXPECT_TRUE(doc->extraSelections().isEmpty());
+    EXPECT_FALSE(doc->tint());
 }
 
 TEST_F(TranscriptViewTest, TintAlphaFollowsTheAppearance) {
@@ -195,12 +200,91 @@ TEST_F(TranscriptViewTest, TintAlphaFollowsTheAppearance) {
         in.currentTime = 16;
         h.view().update(in);
         settle();
-        const auto selections = h.view().document()->extraSelections();
-        ASSERT_EQ(selections.size(), 1);
-        EXPECT_NEAR(selections[0].format.background().color().alphaF(),
-                    appearance == Appearance::dark ? 0.18 : 0.12, 0.01);
+        auto* doc = h.view().document();
+        ASSERT_TRUE(doc->tint());
+        EXPECT_NEAR(doc->tint()->alphaF(), appearance == Appearance::dark ? 0.18 : 0.12, 0.01);
         h.snapshot(appearance == Appearance::dark ? "transcript-dark" : "transcript-light");
+        ASSERT_TRUE(doc->paintedTint());
+        EXPECT_EQ(*doc->paintedTint(), *doc->tint());
+        // The tint covers the playing turn's lines, from its label on, and nothing else.
+        const auto lines = doc->tintRects(*doc->controller().playhead());
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_NEAR(lines.first().left(), doc->horizontalInset(), 1);
+        EXPECT_TRUE(doc->playheadRect(doc->controller().playhead()).contains(lines.last().toRect()));
+        EXPECT_TRUE(doc->tintRects(-1).isEmpty());
     }
+}
+
+TEST_F(TranscriptViewTest, ADisplayOptionChangeRetintsAtTheNextPaint) {
+    SimulatedDisplaySettings desktop;
+    DisplayOptionsSource source(desktop, DisplayOptions{});
+    source.makeCurrent();
+    ViewHarness<TranscriptTextView> h(inputs());
+    h.view().resize(800, 600);
+    auto in = inputs();
+    in.currentTime = 16;
+    h.view().update(in);
+    auto* doc = h.view().document();
+    ASSERT_TRUE(test::processEventsUntil([&] { return doc->paintedTint().has_value(); }));
+    EXPECT_NEAR(doc->paintedTint()->alphaF(), 0.12, 0.01);
+    desktop.setIncreasesContrast(true);
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return doc->paintedTint() && std::abs(doc->paintedTint()->alphaF() - 0.3) < 0.01; }));
+    h.snapshot("transcript-increased-contrast");
+    desktop.setIncreasesContrast(false);
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return doc->paintedTint() && std::abs(doc->paintedTint()->alphaF() - 0.12) < 0.01; }));
+}
+
+TEST_F(TranscriptViewTest, TheDocumentIsAReadOnlyTextWithPlayFromSelectionWhileAudioPlays) {
+    auto in = inputs();
+    in.audioAvailable = false;
+    ViewHarness<TranscriptTextView> h(in);
+    h.view().resize(800, 600);
+    settle();
+    auto* doc = h.view().document();
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(doc);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::EditableText) << "AT-SPI's text role";
+    EXPECT_EQ(a11y->text(QAccessible::Name), "Transcript");
+    EXPECT_TRUE(a11y->state().readOnly);
+    EXPECT_TRUE(a11y->state().multiLine);
+
+    // The text carries each named turn's speaker before its words, as the document does.
+    QAccessibleTextInterface* text = a11y->textInterface();
+    ASSERT_TRUE(text);
+    const QString all = text->text(0, text->characterCount());
+    EXPECT_EQ(all, doc->toPlainText());
+    const qsizetype ana = all.indexOf("Ana\tThanks for joining.");
+    const qsizetype other = all.indexOf("Others\tCan everyone see");
+    EXPECT_GE(ana, 0);
+    EXPECT_GT(other, ana);
+    EXPECT_TRUE(all.contains("\n\tThen the hiring plan.")) << "an unnamed turn has no label";
+    int start = -1, end = -1;
+    const QString word = text->textAtOffset(int(ana) + 5, QAccessible::WordBoundary, &start, &end);
+    EXPECT_EQ(word.trimmed(), "Thanks");
+    text->setSelection(0, int(other), int(other) + 6);
+    EXPECT_EQ(doc->textCursor().selectedText(), "Others");
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->setSelection(0, -5, 1 << 30); // out of range: clamped, no crash
+    EXPECT_EQ(text->selectionCount(), 1);
+
+    QAccessibleActionInterface* actions = a11y->actionInterface();
+    ASSERT_TRUE(actions);
+    const QString play = "Play from Selection";
+    EXPECT_FALSE(actions->actionNames().contains(play)) << "no audio, no action";
+    actions->doAction(play);
+    settle();
+    EXPECT_TRUE(seeks.isEmpty());
+
+    in.audioAvailable = true;
+    h.view().update(in);
+    ASSERT_TRUE(actions->actionNames().contains(play));
+    EXPECT_EQ(actions->localizedActionName(play), play);
+    text->setSelection(0, int(other) + 8, int(other) + 12); // inside "Can everyone see"
+    actions->doAction(play);
+    settle();
+    EXPECT_EQ(seeks, QList<double>{15}) << "the selected turn's start";
 }
 
 TEST_F(TranscriptViewTest, CountersActOncePerChangeAndFindSelectsTheFirstMatch) {

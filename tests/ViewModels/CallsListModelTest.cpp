@@ -277,6 +277,7 @@ TEST_F(CallsListModelTest, StatusChangesAndLiveClocksTouchOnlyTheirRows) {
     write("c", "done", "2026-03-14T07:00:00Z", "C");
     reload();
     auto list = makeList();
+    const int idleTimers = clock.pendingTimers();
     ModelSignals seen(*list);
     write("b", "done", "2026-03-14T08:00:00Z", "B");
     reload();
@@ -296,7 +297,29 @@ TEST_F(CallsListModelTest, StatusChangesAndLiveClocksTouchOnlyTheirRows) {
     EXPECT_TRUE(list->data(list->index(3), CallsListModel::ClockLineRole).toString().endsWith("11:00:01"));
     live.clear();
     list->refresh();
-    EXPECT_EQ(clock.pendingTimers(), 0) << "no clock runs without a live row";
+    EXPECT_EQ(clock.pendingTimers(), idleTimers) << "no clock runs without a live row";
+}
+
+TEST_F(CallsListModelTest, AtMidnightTodayBecomesYesterdayWithoutAReset) {
+    write("a", "done", "2026-03-14T09:00:00Z", "A");
+    write("b", "done", "2026-03-13T09:00:00Z", "B");
+    write("c", "done", "2026-03-07T10:00:00Z", "C");
+    reload();
+    clock.setNow(*Timestamps::date("2026-03-14T23:59:30Z"));
+    auto list = makeList();
+    EXPECT_EQ(texts(*list), (QStringList{"Today", "A", "Yesterday", "B", "Saturday", "C"}));
+    const QPersistentModelIndex kept(list->index(3));
+    ModelSignals seen(*list);
+    clock.advance(29);
+    EXPECT_EQ(seen.changes + seen.inserts + seen.removes, 0) << "nothing before midnight";
+    clock.advance(1);
+    EXPECT_EQ(texts(*list), (QStringList{"Yesterday", "A", "Friday", "B", "March 2026", "C"}));
+    EXPECT_EQ(seen.resets + seen.layouts, 0);
+    ASSERT_TRUE(kept.isValid()) << "the call rows stay, with a selection on them";
+    EXPECT_EQ(kept.data(CallsListModel::CallIDRole).toString(), "b");
+    // And again the next night, however long nobody touched the list.
+    clock.advance(24 * 3600);
+    EXPECT_EQ(texts(*list).first(), "Saturday");
 }
 
 TEST_F(CallsListModelTest, TenThousandCallsAreChangedByDiffsNeverReset) {

@@ -7,6 +7,7 @@
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
+#include "UI/ViewModels/CallsWindowNotifications.h"
 
 #include <QDir>
 
@@ -183,6 +184,21 @@ TEST_F(CallsWindowControllerTest, RequestsArePerformedOnceEachAndFindWaitsForThe
     EXPECT_EQ(window->scope(), SearchScope::notes);
     EXPECT_EQ(window->query(), "plan");
     EXPECT_EQ(window->findBarDismissals(), 1);
+}
+
+TEST_F(CallsWindowControllerTest, APostedSearchFillsTheFieldAndLeavesTheFindBar) {
+    start();
+    CallsWindowNotifications notifications;
+    window->listen(notifications);
+    int presented = 0;
+    QObject::connect(window.get(), &CallsWindowController::searchPresented, [&] { ++presented; });
+    notifications.postSearchCalls("quokka");
+    EXPECT_EQ(window->query(), "quokka");
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(window->findBarDismissals(), 0);
+    EXPECT_EQ(window->scope(), SearchScope::all);
+    waitForSearch("quokka");
+    EXPECT_EQ(visibleIDs(), QStringList{"b"});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Platform/FileStamp.h"
+#include "Platform/Linux/StatStamp.h"
 
 #include <QFile>
 
@@ -43,11 +44,12 @@ std::int64_t nanos(const struct timespec& time) {
     return std::int64_t(time.tv_sec) * perSecond + time.tv_nsec;
 }
 
+} // namespace
+
 FileStamp stampOf(const struct stat& info) {
     return FileStamp{nanos(info.st_mtim), std::int64_t(info.st_size), std::uint64_t(info.st_ino),
                      nanos(info.st_ctim)};
 }
-} // namespace
 
 std::optional<FileStamp> fileStamp(const QByteArray& nativePath) {
     struct stat info {};

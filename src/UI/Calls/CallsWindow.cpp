@@ -7,7 +7,9 @@
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DetailWidthReader.h"
 #include "UI/Design/EmptyState.h"
+#include "UI/Design/FailureBlock.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
@@ -29,8 +31,10 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,7 +128,7 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     search_ = new QLineEdit(sidebar_);
     search_->setPlaceholderText(L10n::text("Search"));
     search_->setClearButtonEnabled(true);
-    Design::setAccessible(search_, QAccessible::EditableText, L10n::text("Search"));
+    Design::setAccessible(search_, QAccessible::NoRole, L10n::text("Search"));
     Design::setTextRole(search_, TextRole::body);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this,
@@ -154,16 +158,9 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     sidebarStack_ = new QStackedWidget(sidebar_);
     list_ = new QListView(sidebarStack_);
     list_->setObjectName(QStringLiteral("calls-list"));
-    Design::setAccessible(list_, QAccessible::List, L10n::text("Calls"));
-    list_->setModel(&model_);
-    delegate_ = new CallRowDelegate(list_);
-    list_->setItemDelegate(delegate_);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setDragEnabled(true);
-    list_->setDragDropMode(QAbstractItemView::DragOnly);
-    list_->setFrameShape(QFrame::NoFrame);
+    // Qt's own list interface, which reads the rows; a role of ours would hide them.
+    Design::setAccessible(list_, QAccessible::NoRole, L10n::text("Calls"));
+    delegate_ = setUpList(list_, model_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -188,11 +185,29 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     return sidebar_;
 }
 
+CallRowDelegate* CallsWindow::setUpList(QListView* list, CallsListModel& model) {
+    list->setModel(&model);
+    auto* delegate = new CallRowDelegate(list);
+    list->setItemDelegate(delegate);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setDragEnabled(true);
+    list->setDragDropMode(QAbstractItemView::DragOnly);
+    list->setFrameShape(QFrame::NoFrame);
+    return delegate;
+}
+
 QWidget* CallsWindow::makeDetail() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("calls-detail"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new QToolBar(column);
+    toolbar_->setObjectName(QStringLiteral("calls-toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    layout->addWidget(toolbar_);
     detailStack_ = new QStackedWidget(column);
 
     // Until the call detail takes this place.
@@ -203,18 +218,18 @@ QWidget* CallsWindow::makeDetail() {
     placeholderLayout->addWidget(detailPlaceholderText_);
     detailStack_->addWidget(detailPlaceholder_);
 
-    auto* failure = new QWidget(detailStack_);
+    // The refused import: its failure block in the reading column, scrolling when it is long.
+    auto* failure = new QScrollArea(detailStack_);
     failure->setObjectName(QStringLiteral("import-failure"));
-    auto* failureLayout = new QVBoxLayout(failure);
-    failureLayout->setContentsMargins(40, 32, 40, 32);
-    failureText_ = label({}, TextRole::readingBody, failure);
-    failureText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* again = new QPushButton(L10n::text("Import Audio…"), failure);
-    Design::setAccessible(again, QAccessible::Button, again->text());
-    connect(again, &QPushButton::clicked, this, &CallsWindow::openImporter);
-    failureLayout->addWidget(failureText_);
-    failureLayout->addWidget(again, 0, Qt::AlignLeft);
-    failureLayout->addStretch();
+    failure->setWidgetResizable(true);
+    failure->setFrameShape(QFrame::NoFrame);
+    failurePage_ = new QWidget(failure);
+    auto* failureLayout = new QVBoxLayout(failurePage_);
+    failureLayout->setContentsMargins(0, 32, 0, 0);
+    failure->setWidget(failurePage_);
+    new DetailWidthReader(failure, [this](double width) {
+        ReadingColumn::publish(failurePage_, ReadingColumn{width, Design::scale(failurePage_)});
+    });
     detailStack_->addWidget(failure);
 
     selectACall_ =
@@ -264,13 +279,30 @@ void CallsWindow::showDetail() {
         break;
     }
     case Detail::importFailure:
-        failureText_->setText(controller_.importFailure().value_or(QString()));
+        showImportFailure();
         detailStack_->setCurrentIndex(1);
         break;
     case Detail::selectACall:
         detailStack_->setCurrentWidget(selectACall_);
         break;
     }
+}
+
+void CallsWindow::showImportFailure() {
+    const std::optional<Failure> failure = controller_.importFailureBlock();
+    if (!failure)
+        return;
+    if (failureBlock_) {
+        failureBlock_->model().setFailure(*failure);
+        return;
+    }
+    failureBlock_ = new FailureBlock(*failure, std::nullopt, nullptr, [this](const Failure::Action& action) {
+        if (action.kind == Failure::Action::Kind::importAudio)
+            openImporter();
+    });
+    auto* layout = static_cast<QVBoxLayout*>(failurePage_->layout());
+    layout->addWidget(inReadingColumn(failureBlock_, 40, failurePage_));
+    layout->addStretch();
 }
 
 void CallsWindow::showSelection() {

@@ -13,6 +13,7 @@ class QMessageBox;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QToolBar;
 
 namespace corvane {
 
@@ -21,6 +22,7 @@ class CallRowDelegate;
 class CallsListModel;
 class CallsWindowController;
 class EmptyState;
+class FailureBlock;
 class TransientNoticeController;
 class TransientNoticeHost;
 struct TransientNoticeMessage;
@@ -43,11 +45,18 @@ public:
     // The area the call detail fills; until it does, a placeholder names the selected call.
     void setDetailView(QWidget* detail);
 
+    // The detail's controls go here while a call shows.
+    QToolBar* toolbar() const { return toolbar_; }
     QListView* listView() const { return list_; }
     QLineEdit* searchField() const { return search_; }
     QWidget* sidebar() const { return sidebar_; }
     TransientNoticeController& notices() const { return *notices_; }
     QMessageBox* alert() const { return alert_; }
+    // The import failure page's block, while it shows one.
+    FailureBlock* importFailureBlock() const { return failureBlock_; }
+
+    // The sidebar's list over the model, drawn by a row delegate (the bench builds one the same way).
+    static CallRowDelegate* setUpList(QListView* list, CallsListModel& model);
 
     // The importer, the shortcuts and the row menu (also reached from the main menu).
     void openImporter();
@@ -62,6 +71,7 @@ private:
     QWidget* makeDetail();
     void showEmptyState();
     void showDetail();
+    void showImportFailure();
     void showSelection();
     void showAlert();
     void publishActions();
@@ -80,10 +90,12 @@ private:
     QWidget* emptyPage_ = nullptr;
     EmptyState* empty_ = nullptr;
     QStackedWidget* detailStack_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
     QWidget* detailPlaceholder_ = nullptr;
     QLabel* detailPlaceholderText_ = nullptr;
     QPointer<QWidget> detailView_;
-    QLabel* failureText_ = nullptr;
+    QWidget* failurePage_ = nullptr;
+    FailureBlock* failureBlock_ = nullptr;
     QWidget* selectACall_ = nullptr;
     std::unique_ptr<TransientNoticeController> notices_;
     TransientNoticeHost* noticeHost_ = nullptr;

@@ -46,6 +46,7 @@ inline const QStringList& symbolNames() {
         "checklist",
         "list.bullet.clipboard",
         "mic.and.signal.meter",
+        "magnifyingglass",
     };
     return names;
 }

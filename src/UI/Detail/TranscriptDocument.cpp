@@ -9,6 +9,7 @@
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/ReadingColumn.h"
+#include "UI/Detail/TranscriptAccessible.h"
 #include "UI/Detail/TranscriptGutterView.h"
 #include "UI/Detail/TranscriptLayout.h"
 
@@ -19,6 +20,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -45,6 +48,7 @@ QString describe(const QRectF& r) {
 } // namespace
 
 TranscriptDocument::TranscriptDocument(QWidget* parent) : QTextEdit(parent) {
+    TranscriptAccessible::install();
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
@@ -88,6 +92,7 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
     const int anchor = textCursor().anchor(), position = textCursor().position();
     const int scrolled = verticalScrollBar()->value();
     layout.fill(*document(), palette());
+    shapedTurns_.clear(); // the blocks are new
     // Filling moves the edit's own cursor to the end; put it (and the view) back.
     QTextCursor cursor(document());
     if (keepPlace) {
@@ -224,19 +229,47 @@ double TranscriptDocument::tintAlpha() const {
                                                    DisplayOptions::current().increasesContrast);
 }
 
+std::optional<QColor> TranscriptDocument::tint() const {
+    if (!controller_.isTurn(controller_.playhead()))
+        return std::nullopt;
+    QColor colour = palette().color(QPalette::Highlight);
+    colour.setAlphaF(float(tintAlpha()));
+    return colour;
+}
+
+QList<QRectF> TranscriptDocument::tintRects(int turn) const {
+    QList<QRectF> rects;
+    const auto& ranges = controller_.ranges();
+    if (turn < 0 || turn >= ranges.size())
+        return rects;
+    const QTextBlock block = document()->findBlock(ranges[turn].position);
+    document()->documentLayout()->blockBoundingRect(block); // lays the block out
+    const QTextLayout* lines = block.layout();
+    if (!lines)
+        return rects;
+    const QPointF origin =
+        lines->position() - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        QRectF line = lines->lineAt(i).naturalTextRect().translated(origin);
+        line.setBottom(std::ceil(line.bottom()));
+        rects.append(line);
+    }
+    return rects;
+}
+
+QRect TranscriptDocument::playheadRect(std::optional<int> turn) const {
+    if (!controller_.isTurn(turn))
+        return {};
+    QRectF area;
+    for (const QRectF& line : tintRects(*turn))
+        area |= line;
+    if (auto bar = playheadBar(*turn))
+        area |= *bar;
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 void TranscriptDocument::refreshSelections() {
     QList<ExtraSelection> selections;
-    const auto& ranges = controller_.ranges();
-    if (auto turn = controller_.playhead(); turn && *turn < ranges.size()) {
-        ExtraSelection tint;
-        tint.cursor = QTextCursor(document());
-        tint.cursor.setPosition(ranges[*turn].position);
-        tint.cursor.setPosition(ranges[*turn].position + ranges[*turn].length - 1, QTextCursor::KeepAnchor);
-        QColor colour = palette().color(QPalette::Highlight);
-        colour.setAlphaF(float(tintAlpha()));
-        tint.format.setBackground(colour);
-        selections.append(tint);
-    }
     for (int i = 0; i < matches_.size(); ++i) {
         ExtraSelection match;
         match.cursor = matches_[i];
@@ -248,6 +281,20 @@ void TranscriptDocument::refreshSelections() {
     setExtraSelections(selections);
 }
 
+void TranscriptDocument::paintEvent(QPaintEvent* event) {
+    // The tint goes under the text, painted here rather than as a selection: Qt draws every line
+    // of a selection twice under a path clip, which made a turn change cost a full repaint. Its
+    // strength is read at each paint, so a change of the display options re-tints at once.
+    paintedTint_ = tint();
+    if (paintedTint_) {
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        for (const QRectF& line : tintRects(*controller_.playhead()))
+            painter.fillRect(line, *paintedTint_);
+    }
+    QTextEdit::paintEvent(event);
+}
+
 void TranscriptDocument::setFindMatches(const QList<QTextCursor>& matches, int current) {
     matches_ = matches;
     currentMatch_ = current;
@@ -256,7 +303,6 @@ void TranscriptDocument::setFindMatches(const QList<QTextCursor>& matches, int c
 
 void TranscriptDocument::setAudioAvailable(bool available) {
     if (auto old = controller_.setAudioAvailable(available)) {
-        refreshSelections();
         viewport()->update(band(old));
         gutterView_->updateTurn(old);
     }
@@ -267,12 +313,29 @@ void TranscriptDocument::updatePlayhead(double seconds, bool follow) {
     if (!step)
         return;
     if (step->moved) {
-        refreshSelections(); // Qt repaints only the changed selections' rectangles
-        gutterView_->updateTurn(step->previous);
-        gutterView_->updateTurn(step->turn);
+        keepShaped(step->turn);
+        // Only the two turns' lines and bars; the gutter above them is painted with them.
+        viewport()->update(playheadRect(step->previous));
+        viewport()->update(playheadRect(step->turn));
     }
     if (step->scroll)
         followTurn(step->turn, step->animated);
+}
+
+void TranscriptDocument::keepShaped(int turn) {
+    // Each turn change repaints the turn left and the turn reached, which then becomes the one
+    // left: their lines keep their shaped glyphs instead of being shaped at every paint.
+    const auto& ranges = controller_.ranges();
+    QList<int> keep;
+    for (int t : {turn - 1, turn, turn + 1})
+        if (t >= 0 && t < ranges.size())
+            keep.append(t);
+    for (int t : std::as_const(shapedTurns_))
+        if (!keep.contains(t) && t < ranges.size())
+            document()->findBlock(ranges[t].position).layout()->setCacheEnabled(false);
+    for (int t : keep)
+        document()->findBlock(ranges[t].position).layout()->setCacheEnabled(true);
+    shapedTurns_ = keep;
 }
 
 void TranscriptDocument::followTurn(int turn, bool animated) {

@@ -63,6 +63,13 @@ public:
     std::optional<Timestamp> timestamp(int turn) const;
     QRect band(std::optional<int> turn) const;
     double tintAlpha() const;
+    // The playing turn's tint, painted under its lines (absent without a playhead), and the
+    // colour the last paint used.
+    std::optional<QColor> tint() const;
+    QList<QRectF> tintRects(int turn) const;
+    std::optional<QColor> paintedTint() const { return paintedTint_; }
+    // What a playhead move repaints of a turn: its tinted lines and its bar.
+    QRect playheadRect(std::optional<int> turn) const;
 
     // The menu a context click at the viewport point shows, built without running it.
     QMenu* buildContextMenu(const QPoint& viewportPoint);
@@ -77,6 +84,7 @@ signals:
     void laidOut();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -95,6 +103,7 @@ private:
     void rebuildText(bool keepPlace);
     void refreshSelections();
     void followTurn(int turn, bool animated);
+    void keepShaped(int turn);
     void pressed(QMouseEvent* event);
     QRectF blockRect(int turn) const; // document coordinates
 
@@ -107,6 +116,9 @@ private:
     double gutter_ = 96;
     QList<QTextCursor> matches_;
     int currentMatch_ = -1;
+    std::optional<QColor> paintedTint_;
+    // The turns whose lines keep their shaped glyphs between paints.
+    QList<int> shapedTurns_;
 };
 
 } // namespace corvane

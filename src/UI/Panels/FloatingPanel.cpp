@@ -213,6 +213,7 @@ bool FloatingPanel::filterMouse(QEvent* event) {
         if (allowsKey_ && cardRect().contains(position))
             makeKey();
         if (dragsWindow_) {
+            dragging_ = false;
             pressedAt_ = position;
             pressedWidget_ = childAt(position.toPoint());
             manualDragOffset_.reset();
@@ -229,6 +230,8 @@ bool FloatingPanel::filterMouse(QEvent* event) {
             QWidget::move(global - *manualDragOffset_);
             return true;
         }
+        if (!(mouse->buttons() & Qt::LeftButton))
+            dragging_ = false;
         if (!pressedAt_ || !(mouse->buttons() & Qt::LeftButton))
             return false;
         const QPointF moved = position - *pressedAt_;
@@ -242,6 +245,7 @@ bool FloatingPanel::filterMouse(QEvent* event) {
             QCoreApplication::sendEvent(pressedWidget_, &cancel);
         }
         swallowRelease_ = true;
+        dragging_ = true;
         QWindow* handle = windowHandle();
         // Without a window manager that moves windows (bare X), the panel follows the pointer itself.
         if (!handle || !handle->startSystemMove())
@@ -251,6 +255,7 @@ bool FloatingPanel::filterMouse(QEvent* event) {
 
     // Release.
     pressedAt_.reset();
+    dragging_ = false;
     const bool dragged = swallowRelease_ || manualDragOffset_;
     manualDragOffset_.reset();
     swallowRelease_ = false;

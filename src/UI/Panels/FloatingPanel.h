@@ -57,6 +57,9 @@ public:
     bool allowsKey() const { return allowsKey_; }
     bool dragsWindow() const { return dragsWindow_; }
     bool isTranslucent() const { return translucent_; }
+    // From the moment a press on a dragged panel moved far enough until the pointer is next seen
+    // without the button: the moves in between are the user's.
+    bool isBeingDragged() const { return dragging_; }
 
     QRectF contentFrame() const;
     static QRectF windowFrame(const QRectF& contentFrame);
@@ -121,6 +124,7 @@ private:
     QPointer<QWidget> pressedWidget_;
     std::optional<QPoint> manualDragOffset_;
     bool swallowRelease_ = false;
+    bool dragging_ = false;
 };
 
 } // namespace corvane

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace corvane {
 
 struct CallsListModel::Row {
@@ -52,6 +54,7 @@ CallsListModel::CallsListModel(CallStore& store, const Clock& clock, TimerSchedu
         connect(&store_, signal, this, &CallsListModel::scheduleRefresh);
     connect(&store_, &CallStore::visibleCallsChanged, this, &CallsListModel::scheduleRefresh);
     refresh();
+    armMidnight();
 }
 
 CallsListModel::~CallsListModel() = default;
@@ -102,7 +105,30 @@ void CallsListModel::refresh() {
 void CallsListModel::show(const QList<CallRecord>& records, const QHash<QString, CallSearchMatch>& matches,
                           const QString& query) {
     refreshPending_ = false;
+    labelledOn_ = today();
     apply(build(records, matches, query));
+}
+
+QDate CallsListModel::today() const {
+    return DaySections::dateTime(clock_.now()).toTimeZone(context_.zone).date();
+}
+
+void CallsListModel::armMidnight() {
+    const QDateTime now = DaySections::dateTime(clock_.now()).toTimeZone(context_.zone);
+    const QDateTime midnight = now.date().addDays(1).startOfDay(context_.zone);
+    // At most an hour at a time, so a wall clock that jumped (a suspend) is noticed within the hour.
+    const double seconds = std::clamp(double(now.msecsTo(midnight)) / 1000.0, 1.0, 3600.0);
+    QPointer<CallsListModel> self(this);
+    midnightTimer_ = timers_.once(seconds, [self] {
+        if (self)
+            self->relabelIfTheDayChanged();
+    });
+}
+
+void CallsListModel::relabelIfTheDayChanged() {
+    if (today() != labelledOn_)
+        refresh();
+    armMidnight();
 }
 
 QList<CallsListModel::Row> CallsListModel::build(const QList<CallRecord>& records,

@@ -6,6 +6,7 @@
 #include "UI/ViewModels/CallRowText.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -114,6 +115,10 @@ private:
     void apply(QList<Row> next);
     void updateLiveRows();
     void tick();
+    // The day headers change at midnight: "Today" becomes "Yesterday" with nobody touching the list.
+    void armMidnight();
+    void relabelIfTheDayChanged();
+    QDate today() const;
 
     CallStore& store_;
     const Clock& clock_;
@@ -125,6 +130,8 @@ private:
     int callCount_ = 0;
     bool refreshPending_ = false;
     std::unique_ptr<Timer> liveTimer_;
+    std::unique_ptr<Timer> midnightTimer_;
+    QDate labelledOn_;
 };
 
 } // namespace corvane

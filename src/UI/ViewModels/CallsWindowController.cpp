@@ -1,5 +1,7 @@
 #include "UI/ViewModels/CallsWindowController.h"
 
+#include "UI/ViewModels/CallsWindowNotifications.h"
+
 #include "AppModel.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/UndoStack.h"
@@ -78,6 +80,14 @@ void CallsWindowController::searchCalls(std::optional<SearchScope> scope, std::o
     emit searchPresented();
 }
 
+void CallsWindowController::listen(CallsWindowNotifications& notifications) {
+    // The posted search fills the field and opens it; unlike the menu's, it leaves the find bar.
+    connect(&notifications, &CallsWindowNotifications::searchCalls, this, [this](const QString& query) {
+        setQuery(query);
+        emit searchPresented();
+    });
+}
+
 // MARK: selection and detail
 
 std::optional<QString> CallsWindowController::selectedCallID() const {
@@ -111,6 +121,19 @@ CallsWindowController::Detail CallsWindowController::detail() const {
 
 std::optional<QString> CallsWindowController::importFailure() const {
     return model_.importFailure();
+}
+
+std::optional<Failure> CallsWindowController::importFailureBlock() const {
+    const std::optional<QString> text = model_.importFailure();
+    if (!text)
+        return std::nullopt;
+    const std::optional<Failure>& refused = model_.processing().importFailure();
+    if (refused && refused->explanation == *text)
+        return refused;
+    // Only the text is known: the refused import's block, with that text.
+    Failure failure = Failure::unreadableImport();
+    failure.explanation = *text;
+    return failure;
 }
 
 DetailTab CallsWindowController::rememberedTab() const {

@@ -4,6 +4,7 @@
 #include "Store/CallRecord.h"
 #include "Store/SearchScope.h"
 #include "Support/DetailTab.h"
+#include "Support/Failure.h"
 #include "UI/ViewModels/CallWindowActions.h"
 #include "UI/ViewModels/TransientNoticeController.h"
 
@@ -21,6 +22,7 @@ namespace corvane {
 class AppModel;
 class AppPreferences;
 class CallStore;
+class CallsWindowNotifications;
 class Timer;
 class TimerScheduler;
 class UndoStack;
@@ -52,6 +54,8 @@ public:
     // The main menu's "Find": closes the detail's find bar, takes the scope and the query when
     // given, and presents the search field.
     void searchCalls(std::optional<SearchScope> scope, std::optional<QString> query = std::nullopt);
+    // Follows the posted search of the in-process notifications.
+    void listen(CallsWindowNotifications& notifications);
 
     // --- the selection and the detail ---
     std::optional<QString> selectedCallID() const;
@@ -61,6 +65,8 @@ public:
     void select(const std::optional<QString>& id);
     Detail detail() const;
     std::optional<QString> importFailure() const;
+    // What the import failure page shows: the refused import's failure, with its "Import Audio…".
+    std::optional<Failure> importFailureBlock() const;
     // The search's override while a query matches the selected call, else the remembered tab.
     DetailTab tab() const;
     DetailTab rememberedTab() const;

@@ -3,9 +3,14 @@
 #include "AppModel.h"
 #include "Audio/LevelMonitor.h"
 #include "Support/AppPreferences.h"
+#include "Support/Clock.h"
 #include "Support/Log.h"
 #include "Support/MainThread.h"
 #include "Support/TimerScheduler.h"
+#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/PillPosition.h"
+
+#include <cmath>
 
 namespace corvane {
 
@@ -14,9 +19,24 @@ const LaneState silentLane;
 } // namespace
 
 RecordingPillController::RecordingPillController(TimerScheduler& timers, QObject* parent)
-    : QObject(parent), timers_(timers) {}
+    : RecordingPillController(
+          Services{
+              .timers = &timers, .clock = nullptr, .host = nullptr, .panels = nullptr, .leavingNotices = {}},
+          parent) {}
 
-RecordingPillController::~RecordingPillController() = default;
+RecordingPillController::RecordingPillController(Services services, QObject* parent)
+    : QObject(parent), timers_(*services.timers), clock_(services.clock ? *services.clock : Clock::system()),
+      host_(services.host), panels_(services.panels ? *services.panels : FloatingPanels::shared()),
+      leavingNotices_(std::move(services.leavingNotices)) {}
+
+RecordingPillController::~RecordingPillController() {
+    if (panels_.occupantFrames.erase(FloatingPanels::Occupant::pill) && panels_.repositionNotice)
+        panels_.repositionNotice();
+}
+
+AppPreferences* RecordingPillController::preferences() const {
+    return model_ ? &model_->preferences() : nullptr;
+}
 
 void RecordingPillController::bind(AppModel& model) {
     if (model_ == &model)
@@ -27,6 +47,15 @@ void RecordingPillController::bind(AppModel& model) {
         disconnect(levels_, nullptr, this, nullptr);
     model_ = &model;
     levels_ = &model.levelMonitor();
+    disconnect(preferenceChanges_);
+    // A preference such as the text scale or the meters changes the pill's size; bursts collapse.
+    preferenceChanges_ = connect(&model.preferences(), &AppPreferences::changed, this, [this] {
+        QPointer<RecordingPillController> self(this);
+        preferenceDebounce_ = timers_.once(preferenceDebounce, [self] {
+            if (self)
+                self->resizePanel();
+        });
+    });
     connect(&model, &AppModel::recordingChanged, this, &RecordingPillController::refresh);
     connect(&model, &AppModel::savedMomentChanged, this, &RecordingPillController::refresh);
     connect(&model, &AppModel::pillRowChanged, this, &RecordingPillController::refresh);
@@ -54,6 +83,12 @@ void RecordingPillController::refresh() {
     savedMoment_ = model_->savedMoment();
     pillRow_ = model_->pillRow();
     emit contentChanged();
+    // On a later turn, once the view has drawn the new values.
+    QPointer<RecordingPillController> self(this);
+    MainThread::post(this, [self] {
+        if (self)
+            self->resizePanel();
+    });
 }
 
 void RecordingPillController::setVisible(bool visible) {
@@ -65,19 +100,120 @@ void RecordingPillController::setVisible(bool visible) {
 
 void RecordingPillController::show(AppModel& model) {
     holdTimer_.reset();
+    const bool showing = host_ ? panel_ && !hidden_ : visible_;
+    if (showing) {
+        Log::info(QStringLiteral("recording pill: a new recording reuses the pill that is still showing"));
+        bind(model);
+        resizePanel();
+        return;
+    }
+    hidden_ = false;
+    if (panel_) {
+        // Still leaving: gone at once, and its leave's end finds another panel.
+        host_->orderOut(*panel_);
+        panel_.reset();
+    }
+    delayedEntry_.reset();
     if (!model.preferences().showRecordingIndicator()) {
         Log::info(QStringLiteral("recording pill: the indicator is off, so no pill is built"));
         setVisible(false);
         return;
     }
-    if (visible_)
-        Log::info(QStringLiteral("recording pill: a new recording reuses the pill that is still showing"));
     bind(model);
     setVisible(true);
+    if (!host_)
+        return;
+    const int id = host_->build(*this);
+    panel_ = id;
+    if (const auto stored = storedPosition(host_->screenName(id))) {
+        host_->moveTo(id, *stored);
+        host_->clamp(id, inset);
+    }
+    enterBehindLeavingNotices(id);
+}
+
+void RecordingPillController::enterBehindLeavingNotices(int id) {
+    const LeavingNotices leaving = leavingNotices_ ? leavingNotices_() : LeavingNotices{};
+    const double elapsed =
+        leaving.count < 1 ? behindLeavingNotice : secondsBetween(leaving.since, clock_.now());
+    if (!(elapsed < behindLeavingNotice)) {
+        present(id);
+        return;
+    }
+    const double delay = behindLeavingNotice - std::max(elapsed, 0.0);
+    Log::info(QStringLiteral("recording pill: entering 150 ms behind the prompt's exit, %1 ms from now")
+                  .arg(static_cast<long long>(std::trunc(delay * 1000 + 1e-9))));
+    QPointer<RecordingPillController> self(this);
+    delayedEntry_ = timers_.once(delay, [self, id] {
+        if (self && self->panel_ == id && !self->hidden_)
+            self->present(id);
+    });
+}
+
+void RecordingPillController::present(int id) {
+    setOccupant(host_->contentFrame(id));
+    host_->enter(id);
+}
+
+void RecordingPillController::setOccupant(std::optional<QRectF> frame) {
+    if (frame)
+        panels_.occupantFrames[FloatingPanels::Occupant::pill] = *frame;
+    else
+        panels_.occupantFrames.erase(FloatingPanels::Occupant::pill);
+    if (panels_.repositionNotice)
+        panels_.repositionNotice();
+}
+
+void RecordingPillController::resizePanel() {
+    if (hidden_ || !panel_ || !host_)
+        return;
+    QPointer<RecordingPillController> self(this);
+    const int id = *panel_;
+    host_->resize(id, inset, [self, id](QRectF frame) {
+        if (self && !self->hidden_ && self->panel_ == id)
+            self->setOccupant(frame);
+    });
 }
 
 void RecordingPillController::hide() {
+    hidden_ = true;
     setVisible(false);
+    delayedEntry_.reset();
+    if (panel_ && host_) {
+        QPointer<RecordingPillController> self(this);
+        const int id = *panel_;
+        host_->leave(id, [self, id] {
+            // A pill built since is not this one's to tear down.
+            if (self && self->panel_ == id)
+                self->panel_.reset();
+        });
+    }
+    setOccupant(std::nullopt);
+}
+
+void RecordingPillController::panelMoved(int id, bool byUser) {
+    if (!host_ || panel_ != id)
+        return;
+    const QRectF frame = host_->clamp(id, inset);
+    // Resizes, clamps and restores move the panel too; only the user's drag is a chosen place.
+    if (!byUser)
+        return;
+    if (AppPreferences* stored = preferences())
+        stored->setValue(PillPosition::key(host_->screenName(id)),
+                         QVariant(PillPosition::format(QPointF(frame.x(), frame.y()))));
+    if (!hidden_)
+        setOccupant(frame);
+}
+
+std::optional<QPointF>
+RecordingPillController::storedPosition(const std::optional<QString>& screenName) const {
+    AppPreferences* stored = preferences();
+    if (!stored)
+        return std::nullopt;
+    const auto value = stored->value(PillPosition::key(screenName));
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return PillPosition::parse(value->toString());
 }
 
 void RecordingPillController::hideUntilNextRecording() {
@@ -104,11 +240,25 @@ RecordingPillController::Row RecordingPillController::row() const {
 }
 
 const LaneState& RecordingPillController::you() const {
+    if (previewLanes_)
+        return previewLanes_->first;
     return levels_ ? levels_->you() : silentLane;
 }
 
 const LaneState& RecordingPillController::call() const {
+    if (previewLanes_)
+        return previewLanes_->second;
     return levels_ ? levels_->call() : silentLane;
+}
+
+void RecordingPillController::preview(const RecordingPillContent::Inputs& inputs) {
+    recording_ = inputs.recording;
+    savedMoment_ = inputs.savedMoment;
+    pillRow_ = inputs.pillRow;
+    previewLanes_ = std::pair(inputs.you, inputs.call);
+    emit contentChanged();
+    emit youChanged();
+    emit callChanged();
 }
 
 RecordingPillContent::Inputs RecordingPillController::content() const {

@@ -9,6 +9,7 @@
 #include "Support/Timestamps.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/FailureBlock.h"
 #include "UI/Design/TextRole.h"
 #include "UI/ViewModels/CallRowText.h"
 #include "UI/ViewModels/CallsListModel.h"
@@ -207,6 +208,16 @@ TEST_F(CallsWindowTest, AnImportFailureAndAnAlert) {
     model->setImportFailure(QStringLiteral("The file is not audio Corvane can read."));
     ViewHarness<CallsWindow>::settle();
     EXPECT_TRUE(visibleText("The file is not audio Corvane can read."));
+    ASSERT_TRUE(window().importFailureBlock());
+    EXPECT_TRUE(visibleText("Corvane cannot read this file")) << view->describe().toStdString();
+    const QList<QAbstractButton*> buttons = window().importFailureBlock()->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "Import Audio…");
+    EXPECT_TRUE(buttons[0]->isVisibleTo(&window()));
+    bool heading = false;
+    for (const auto& node : view->tree())
+        heading |= node.role == "Heading" && node.name == "Corvane cannot read this file";
+    EXPECT_TRUE(heading);
     snapshot("calls-import-failure");
     window().listView()->setCurrentIndex(list->index(1));
     EXPECT_FALSE(model->importFailure()) << "selecting a call gives up the failure";

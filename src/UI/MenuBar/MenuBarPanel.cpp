@@ -1,0 +1,245 @@
+#include "UI/MenuBar/MenuBarPanel.h"
+
+#include "Support/L10n.h"
+#include "UI/Design/Accessibility.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/FloatingWidth.h"
+#include "UI/Design/Foreground.h"
+#include "UI/Design/RowButton.h"
+#include "UI/Design/ScaledSystemButton.h"
+#include "UI/Design/ShapeAwareButton.h"
+#include "UI/Design/StatusView.h"
+#include "UI/Design/SymbolImage.h"
+#include "UI/Design/SymbolRenderer.h"
+#include "UI/ViewModels/MenuBarPanelController.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+int scaled(const QWidget* widget, double base) {
+    return int(std::lround(base * Design::scale(widget).factor()));
+}
+
+QLabel* label(const QString& text, TextRole role, std::optional<TextWeight> weight, HierarchicalStyle style,
+              QWidget* parent) {
+    auto* made = new QLabel(text, parent);
+    Design::setTextRole(made, role, weight);
+    Design::setForeground(made, style);
+    return made;
+}
+
+// A row button as tall as what it holds.
+class RecentRowButton : public RowButton {
+public:
+    explicit RecentRowButton(QWidget* parent) : RowButton(QString(), parent) {}
+    QSize sizeHint() const override {
+        return layout() ? layout()->totalSizeHint().expandedTo(RowButton::sizeHint()) : RowButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->totalMinimumSize() : RowButton::minimumSizeHint();
+    }
+};
+
+// One recent call: its children only draw, the row takes the clicks.
+QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget* parent) {
+    auto* button = new RecentRowButton(parent);
+    button->setObjectName(QStringLiteral("recent-") + row.id);
+    Design::setTextRole(button, TextRole::body);
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(8, 8, 8, 8);
+    line->setSpacing(scaled(parent, 12));
+    auto* icon = new SymbolImage(Symbol{QStringLiteral("doc.text"), std::nullopt, Symbol::Tone::secondary},
+                                 std::nullopt, TextWeight::medium, button);
+    Design::setTextRole(icon, TextRole::body);
+    line->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(scaled(parent, 4));
+    auto* title = label(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button);
+    title->setToolTip(row.title);
+    title->setMinimumWidth(1);
+    texts->addWidget(title);
+    texts->addWidget(
+        label(row.detail, TextRole::secondaryLine, std::nullopt, HierarchicalStyle::secondary, button));
+    line->addLayout(texts, 1);
+    auto* status = new StatusView(button);
+    status->set(row.status, row.activity, row.stage);
+    Design::hideFromAccessibility(status);
+    line->addWidget(status);
+    for (QWidget* child : button->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Design::setAccessible(button, QAccessible::NoRole, row.title, row.accessibleValue);
+    return button;
+}
+
+} // namespace
+
+MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Services hero, QWidget* parent)
+    : QWidget(parent), controller_(controller), heroServices_(std::move(hero)) {
+    setObjectName(QStringLiteral("menu-bar-panel"));
+    if (!heroServices_.run)
+        heroServices_.run = [this](HeroContent::Action action) { controller_.run(action); };
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(16, 16, 16, 16);
+    heroSlot_ = new QWidget(this);
+    auto* slot = new QVBoxLayout(heroSlot_);
+    slot->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(heroSlot_);
+
+    recent_ = new QWidget(this);
+    auto* recent = new QVBoxLayout(recent_);
+    recent->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(L10n::text("Recent calls"), TextRole::secondaryLine, TextWeight::semibold,
+                            HierarchicalStyle::secondary, recent_));
+    header->addStretch(1);
+    auto* all = new ShapeAwareButton(ShapeAwareButton::Variant::link, L10n::text("Show All"), recent_);
+    Design::setTextRole(all, TextRole::secondaryLine);
+    connect(all, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openCalls);
+    header->addWidget(all);
+    recent->addLayout(header);
+    scroll_ = new QScrollArea(recent_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    rowsHolder_ = new QWidget;
+    rowsHolder_->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(rowsHolder_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroll_->setWidget(rowsHolder_);
+    // The rows reach 8 beyond the panel's column on each side.
+    recent->addWidget(scroll_);
+    column_->addWidget(recent_);
+
+    empty_ = new QWidget(this);
+    auto* empty = new QVBoxLayout(empty_);
+    empty->setContentsMargins(0, 0, 0, 0);
+    auto* note = label(L10n::text("Your notes will appear here after a call."), TextRole::secondaryLine,
+                       std::nullopt, HierarchicalStyle::primary, empty_);
+    note->setWordWrap(true);
+    empty->addWidget(note);
+    auto* open = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, L10n::text("Open Calls"), empty_);
+    connect(open, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openCalls);
+    empty->addWidget(open, 0, Qt::AlignLeft);
+    column_->addWidget(empty_);
+
+    auto* footer = new QHBoxLayout;
+    // The button draws its title or its icon: the gear stands beside it.
+    auto* gear = new SymbolImage(Symbol{QStringLiteral("gearshape"), std::nullopt, Symbol::Tone::inherited},
+                                 std::nullopt, TextWeight::regular, this);
+    Design::setTextRole(gear, TextRole::meta);
+    footer->addWidget(gear);
+    auto* settings =
+        new ShapeAwareButton(ShapeAwareButton::Variant::borderless, L10n::text("Settings"), this);
+    Design::setTextRole(settings, TextRole::meta);
+    connect(settings, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openSettings);
+    footer->addWidget(settings);
+    footer->addStretch(1);
+    auto* quit = new ShapeAwareButton(ShapeAwareButton::Variant::borderless, controller_.quitTitle(), this);
+    Design::setTextRole(quit, TextRole::meta);
+    connect(quit, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::quit);
+    quit_ = quit;
+    footer->addWidget(quit);
+    column_->addLayout(footer);
+
+    connect(&controller_, &MenuBarPanelController::heroStateChanged, this, &MenuBarPanel::rebuildHero);
+    connect(&controller_, &MenuBarPanelController::heroChanged, this, &MenuBarPanel::rebuildHero);
+    connect(&controller_, &MenuBarPanelController::recentChanged, this, &MenuBarPanel::rebuildRecent);
+    connect(&controller_, &MenuBarPanelController::quitTitleChanged, this, [this] {
+        quit_->setText(controller_.quitTitle());
+        quit_->updateGeometry();
+    });
+    rebuildHero();
+    rebuildRecent();
+    applyScale();
+}
+
+void MenuBarPanel::rebuildHero() {
+    const HeroContent& content = controller_.hero();
+    if (hero_ && HeroBlock::sameShape(hero_->content(), content)) {
+        hero_->update(content);
+        return;
+    }
+    delete hero_;
+    hero_ = new HeroBlock(content, heroServices_, heroSlot_);
+    heroSlot_->layout()->addWidget(hero_);
+    updateGeometry();
+}
+
+void MenuBarPanel::rebuildRecent() {
+    for (QAbstractButton* row : rows_)
+        delete row;
+    rows_.clear();
+    const auto& recent = controller_.recent();
+    recent_->setVisible(!recent.isEmpty());
+    empty_->setVisible(recent.isEmpty());
+    for (const auto& row : recent) {
+        QAbstractButton* button = recentRow(row, rowsHolder_);
+        const QString id = row.id;
+        connect(button, &QAbstractButton::clicked, &controller_, [this, id] { controller_.showCall(id); });
+        rowsHolder_->layout()->addWidget(button);
+        rows_ << button;
+    }
+    setHeightLimit(limit_);
+}
+
+int MenuBarPanel::contentHeight() const {
+    return rowsHolder_->sizeHint().height();
+}
+
+void MenuBarPanel::setHeightLimit(double limit) {
+    limit_ = std::isfinite(limit) && limit > 0 ? limit : 1e9;
+    // The list takes its rows' height, unless the bounded panel makes it scroll.
+    const int rows = contentHeight();
+    const auto measure = [this] {
+        recent_->layout()->invalidate();
+        column_->invalidate();
+        return column_->sizeHint().height();
+    };
+    scroll_->setFixedHeight(rows);
+    const int total = measure();
+    if (total > limit_) {
+        scroll_->setFixedHeight(std::max(0, rows - int(std::ceil(total - limit_))));
+        measure();
+    }
+    updateGeometry();
+}
+
+void MenuBarPanel::applyScale() {
+    appliedFactor_ = Design::scale(this).factor();
+    column_->setSpacing(scaled(this, 16));
+    setFixedWidth(int(std::lround(Design::floatingWidth(340, Design::scale(this)))));
+}
+
+QSize MenuBarPanel::sizeHint() const {
+    QSize size = QWidget::sizeHint();
+    size.setHeight(std::min<double>(size.height(), limit_));
+    return size;
+}
+
+int MenuBarPanel::heightForWidth(int width) const {
+    return int(std::min<double>(QWidget::heightForWidth(width), limit_));
+}
+
+bool MenuBarPanel::event(QEvent* event) {
+    // A text scale root attached or changed above: the spacings and width follow.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
+         event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
+        appliedFactor_ != Design::scale(this).factor()) {
+        applyScale();
+        setHeightLimit(limit_);
+    }
+    return QWidget::event(event);
+}
+
+} // namespace corvane

@@ -1,0 +1,138 @@
+// The call detail in the real corvane-app on a private desktop with its own sound server, opened by a
+// link and read over AT-SPI: a done call with audio and its playback, and a call whose summaries
+// are off.
+#include "AppSession.h"
+#include "Platform/PulseServer.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// The names of every showing node under the node, depth first.
+void collectShowing(const QJsonObject& node, QStringList& names) {
+    if (!node.value("showing").toBool(true))
+        return;
+    if (const QString name = node.value("name").toString(); !name.isEmpty())
+        names << name;
+    for (const auto& child : node.value("children").toArray())
+        collectShowing(child.toObject(), names);
+}
+
+QStringList shownNames(const AppSession& desktop, qint64 pid) {
+    QStringList names;
+    for (const auto& window : desktop.windows(pid, 40))
+        if (window.toObject().value("name").toString() == "Calls")
+            collectShowing(window.toObject(), names);
+    return names;
+}
+
+bool waitForName(const AppSession& desktop, qint64 pid, const QString& name, int timeoutMs = 15'000) {
+    return processEventsUntil([&] { return shownNames(desktop, pid).contains(name); }, timeoutMs);
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Thirty seconds of a 440 Hz tone, 16-bit mono at 16 kHz: long enough to be seen playing.
+QByteArray toneWave() {
+    constexpr int rate = 16000;
+    QByteArray samples;
+    for (int i = 0; i < 30 * rate; ++i) {
+        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        samples.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    QByteArray header("RIFF");
+    const auto le32 = [](quint32 v) {
+        const char bytes[] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    const auto le16 = [](quint16 v) {
+        const char bytes[] = {char(v & 0xff), char(v >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    header += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
+              le32(rate * 2) + le16(2) + le16(16) + "data" + le32(samples.size());
+    return header + samples;
+}
+
+void writeCall(const QString& home, const QString& id, bool withNotes) {
+    const QString folder = home + "/calls/" + id;
+    ASSERT_TRUE(
+        write(folder + "/meta.json",
+              QStringLiteral(R"({"id":"%1","source":{"name":"Zoom"},"title":"Budget review",)"
+                             R"("startedAt":"2026-03-14T09:00:00Z","durationSeconds":1,"status":"done",)"
+                             R"("tracks":{}%2})")
+                  .arg(id, withNotes ? R"(,"audioFile":"audio.wav")" : "")
+                  .toUtf8()));
+    if (!withNotes)
+        return;
+    ASSERT_TRUE(write(folder + "/audio.wav", toneWave()));
+    ASSERT_TRUE(
+        write(folder + "/transcript.json",
+              R"({"backend":"local","segments":[{"start":0,"end":1,"speaker":"Dana","track":"system",)"
+              R"("text":"Morning!"}]})"));
+    ASSERT_TRUE(write(folder + "/summary.json",
+                      R"({"title":"Budget review","overview":"We went over the budget.","participants":[],)"
+                      R"("notes":[],"decisions":[],"actionItems":[],"openQuestions":[]})"));
+    ASSERT_TRUE(write(folder + "/summary.md", "# Budget review\n"));
+}
+
+} // namespace
+
+TEST(CallDetailEndToEnd, ALinkOpensADoneCallWhosePlayButtonPlaysAndACallWithoutNotesSaysWhy) {
+    auto server = PulseServer::start(SoundServerKind::pulseAudio);
+    if (!server)
+        GTEST_SKIP() << server.error().toStdString();
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeCall(desktop->home(), "2026-03-14-done", true);
+    writeCall(desktop->home(), "2026-03-13-bare", false);
+    ASSERT_TRUE(write(desktop->home() + "/config.json", R"({"summary":{"backend":"none"}})"));
+    const std::map<QString, QString> sound{{"PULSE_SERVER", (*server)->address()}};
+
+    {
+        std::map<QString, QString> extra = sound;
+        extra["CORVANE_TEST_URL"] = "corvane://call/2026-03-14-done";
+        QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, extra);
+        ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
+        ASSERT_TRUE(waitForName(*desktop, app.processId(), "Play"))
+            << shownNames(*desktop, app.processId()).join(" | ").toStdString();
+        const QStringList shown = shownNames(*desktop, app.processId());
+        for (const char* name : {"Summary", "Transcript", "Call actions", "Play", "Playback position"})
+            EXPECT_TRUE(shown.contains(name)) << name;
+        ASSERT_TRUE(desktop->press(app.processId(), "Play"));
+        EXPECT_TRUE(waitForName(*desktop, app.processId(), "Pause"))
+            << shownNames(*desktop, app.processId()).join(" | ").toStdString() << "\n"
+            << desktop->logLines().join("\n").toStdString() << "\n"
+            << QJsonDocument(desktop->windows(app.processId(), 40))
+                   .toJson(QJsonDocument::Compact)
+                   .toStdString();
+        app.terminate();
+        app.waitForFinished(10'000);
+    }
+    {
+        std::map<QString, QString> extra = sound;
+        extra["CORVANE_TEST_URL"] = "corvane://call/2026-03-13-bare";
+        QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, extra);
+        ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
+        EXPECT_TRUE(waitForName(*desktop, app.processId(), "Summaries are off in Settings."))
+            << shownNames(*desktop, app.processId()).join(" | ").toStdString();
+        EXPECT_FALSE(shownNames(*desktop, app.processId()).contains("Play"));
+    }
+}

@@ -1,0 +1,108 @@
+// corvane-app on a private desktop with a tray host: a recording started by a link shows the
+// recording pill, one accessible element whose "Stop" action ends the recording, while the tray
+// item's tooltip tells what is recorded and a click on the item opens the menu-bar panel.
+#include "AppSession.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// The first element named with the prefix, over AT-SPI; with an action, runs it.
+std::optional<QJsonObject> named(const AppSession& desktop, qint64 pid, const QString& prefix,
+                                 const QString& action = {}) {
+    QProcess reader;
+    reader.setProcessEnvironment(desktop.environment());
+    QStringList arguments{CORVANE_SOURCE_DIR "/tests/e2e/atspi_named.py", QString::number(pid), prefix};
+    if (!action.isEmpty())
+        arguments << action;
+    reader.start("/usr/bin/python3", arguments);
+    if (!reader.waitForFinished(20'000) || reader.exitCode() != 0)
+        return std::nullopt;
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+QString trayItem(const AppSession& desktop, const QString& service, const QString& what = {}) {
+    QProcess reader;
+    reader.setProcessEnvironment(desktop.environment());
+    QStringList arguments{CORVANE_SOURCE_DIR "/tests/e2e/sni_tooltip.py", service};
+    if (!what.isEmpty())
+        arguments << what;
+    reader.start("/usr/bin/python3", arguments);
+    if (!reader.waitForFinished(20'000) || reader.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+QJsonObject onlyCallMeta(const QString& home) {
+    const auto calls = QDir(home + "/calls").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (calls.size() != 1)
+        return {};
+    return QJsonDocument::fromJson(readFile(home + "/calls/" + calls[0] + "/meta.json")).object();
+}
+
+} // namespace
+
+TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTrayTellsIt) {
+    QString whyNot;
+    auto desktop = AppSession::start(
+        {.trayWatcher = true,
+         .environment = {{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}}},
+        &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1"});
+
+    ASSERT_TRUE(desktop->waitForLog("recording pill panel at x="))
+        << desktop->logLines().join('\n').toStdString();
+    const QStringList placed = desktop->logLines().filter("recording pill panel at x=");
+    ASSERT_EQ(placed.size(), 1) << placed.join('\n').toStdString();
+    EXPECT_TRUE(placed[0].contains("fullyVisible=true")) << placed[0].toStdString();
+
+    std::optional<QJsonObject> pill;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            pill = named(*desktop, app.processId(), "Recording Zoom, ");
+            return pill.has_value();
+        },
+        20'000))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_EQ(pill->value("count").toInt(), 1) << "the pill is one element";
+    EXPECT_EQ(pill->value("actions").toArray().toVariantList(),
+              QVariantList({"Stop", "Copy Notice for the Thread", "Hide Until Next Recording"}));
+
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
+    const QString service = desktop->trayItems().first().toObject().value("service").toString();
+    QString tip;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            tip = trayItem(*desktop, service);
+            return tip.contains("Recording Zoom");
+        },
+        20'000))
+        << tip.toStdString();
+
+    // A click on the tray item opens the panel, whose footer offers to stop and quit.
+    trayItem(*desktop, service, "activate");
+    ASSERT_TRUE(desktop->waitForLog("menu-bar panel: opened at"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return named(*desktop, app.processId(), "Stop Recording and Quit").has_value(); }, 20'000));
+    EXPECT_TRUE(named(*desktop, app.processId(), "Your microphone level").has_value())
+        << "the hero's meter is there";
+
+    ASSERT_TRUE(named(*desktop, app.processId(), "Recording Zoom, ", "Stop"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return onlyCallMeta(desktop->home()).value("endedBy").toString() == "stop"; }, 20'000))
+        << desktop->logLines().join('\n').toStdString();
+}

@@ -1,0 +1,297 @@
+// The call detail offscreen over fixture call folders: what shows in each state, the toolbar's
+// controls, the menu's enabled items and the accessibility tree; a picture of each state.
+#include "CallDetailFixtures.h"
+#include "ViewTestSupport.h"
+
+#include "Support/TipStore.h"
+#include "UI/Design/DesignFont.h"
+#include "UI/Design/TextScaleRoot.h"
+#include "UI/Detail/CallDetailView.h"
+#include "UI/ViewModels/FocusedCommandTargets.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// The window's toolbar above the detail, as the Calls window puts them.
+class DetailFrame : public QWidget {
+public:
+    DetailFrame(std::unique_ptr<CallDetailController> controller, ManualClock& clock, QSize size,
+                const AppPreferences& preferences, TipStore* tips = nullptr) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        toolbar = new QToolBar(this);
+        layout->addWidget(toolbar);
+        CallDetailView::Services services;
+        services.clock = &clock;
+        services.timers = &clock;
+        services.toolbar = toolbar;
+        services.tips = tips;
+        detail = new CallDetailView(std::move(controller), services, this);
+        layout->addWidget(detail, 1);
+        textScaleRoot(this, preferences);
+        resize(size);
+    }
+    QToolBar* toolbar;
+    CallDetailView* detail;
+};
+
+class CallDetailViewTest : public CallDetailHarness {
+protected:
+    void SetUp() override {
+        CallDetailHarness::SetUp();
+        Design::overrideFontRatio(1.0);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override {
+        frame.reset();
+        CallDetailHarness::TearDown();
+        Design::overrideFontRatio(std::nullopt);
+        QLocale::setDefault(QLocale::c());
+    }
+    DetailFrame& show(const QString& id, DetailTab tab = DetailTab::summary, QSize size = {960, 640},
+                      TipStore* tips = nullptr) {
+        frame.reset();
+        open(id, tab);
+        frame = std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, size, preferences, tips);
+        ViewHarness<DetailFrame>::settle();
+        return frame->view();
+    }
+    QStringList names() { return shownAccessibleNames(frame->view()); }
+    template <class T> T* named(const QString& objectName) { return frame->view().findChild<T*>(objectName); }
+    QStringList menuItems() {
+        QStringList items;
+        for (QAction* action : frame->view().detail->callActions()->actions())
+            if (!action->isSeparator())
+                items << action->text() + (action->isEnabled() ? "" : " (off)");
+        return items;
+    }
+    void snapshot(const QString& name) { EXPECT_FALSE(frame->snapshot("call-detail-" + name).isEmpty()); }
+
+    std::unique_ptr<ViewHarness<DetailFrame>> frame;
+};
+
+TEST_F(CallDetailViewTest, ADoneCallShowsItsSummaryOrTranscriptWithThePlaybackControls) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    TipStore tips(home() + "/tips");
+    DetailFrame& f = show("c", DetailTab::summary, {960, 640}, &tips);
+    const QStringList shown = names();
+    for (const char* name : {"View", "Summary", "Transcript", "Play", "Playback position", "Elapsed time",
+                             "Call actions", "Budget review", "Action Items"})
+        EXPECT_TRUE(shown.contains(name)) << name << "\n" << frame->describe().toStdString();
+    EXPECT_FALSE(shown.contains("Follow Playback")) << "the hidden transcript pane is not read";
+    EXPECT_FALSE(f.detail->accessoryBar()->isVisible());
+    EXPECT_TRUE(f.detail->summaryPane()->isVisible());
+    EXPECT_EQ(named<QSlider>("scrubber")->width(), 200);
+    EXPECT_EQ(menuItems(),
+              (QStringList{"Copy Summary", "Copy Transcript", "Copy as Checklist", "Export Summary…",
+                           "Show in File Manager", "Process Again", "Move to Trash"}));
+    snapshot("done-summary");
+
+    named<QToolButton>("play")->click();
+    EXPECT_TRUE(names().contains("Pause"));
+    EXPECT_TRUE(player->isPlaying());
+    named<QToolButton>("play")->click();
+    named<QToolButton>("clock")->click();
+    EXPECT_TRUE(names().contains("Remaining time"));
+    EXPECT_EQ(named<QToolButton>("clock")->text(), QString(QChar(0x2212)) + "00:20");
+
+    f.detail->controller().chooseTab(DetailTab::transcript);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_TRUE(f.detail->transcriptPane()->isVisible());
+    EXPECT_FALSE(f.detail->summaryPane()->isVisible());
+    EXPECT_FALSE(names().contains("We went over the budget.")) << "the hidden summary pane is not read";
+    const QLabel* provenance = named<QLabel>("provenance");
+    ASSERT_TRUE(provenance);
+    EXPECT_TRUE(provenance->text().startsWith("Transcribed on this computer with Whisper ggml-large"));
+    EXPECT_TRUE(names().contains("Click any line to hear it.")) << frame->describe().toStdString();
+    snapshot("done-transcript");
+
+    setAppearance(Appearance::dark);
+    ViewHarness<DetailFrame>::settle();
+    snapshot("done-transcript-dark");
+}
+
+TEST_F(CallDetailViewTest, PendingAndFailureStatesShowTheirTextsAndButtons) {
+    writeDetailCall("processing", "transcribing");
+    writeDetailCall("quiet", "done", {}, noSegments, nullptr, false);
+    writeDetailCall("quietAudio", "done", {}, noSegments, nullptr, true);
+    writeDetailCall("off", "done");
+    writeDetailCall("failedTool", "failed", R"(,"error":"ffmpeg: command not found")");
+    writeDetailCall("failedClaude", "failed", R"(,"error":"claude reported an error: rate limited")");
+    writeDetailCall("waiting", "recorded", R"(,"waitingFor":"model")");
+    struct Case {
+        QString id;
+        QString backend;
+        QStringList expected;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"processing", "claude-cli", {}, {"Play", "No summary"}},
+        {"quiet", "claude-cli", {"No speech was transcribed", "Move to Trash"}, {"Play Audio", "Play"}},
+        {"quietAudio",
+         "claude-cli",
+         {"No speech was transcribed", "Play Audio", "Move to Trash", "Play"},
+         {}},
+        {"off",
+         "none",
+         {"No summary", "Summaries are off in Settings.", "Open Settings…"},
+         {"Process Again", "Play"}},
+        {"failedTool", "claude-cli", {}, {"No summary"}},
+        {"failedClaude", "claude-cli", {}, {}},
+        {"waiting", "claude-cli", {}, {}},
+    };
+    for (const Case& c : cases) {
+        config.reading.summaryBackend = c.backend;
+        frame.reset();
+        model.reset();
+        show(c.id);
+        SCOPED_TRACE(c.id.toStdString());
+        const QStringList shown = names();
+        for (const QString& name : c.expected)
+            EXPECT_TRUE(shown.contains(name)) << name.toStdString() << "\n"
+                                              << frame->describe().toStdString();
+        for (const QString& name : c.absent)
+            EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+        const std::optional<Failure> block = frame->view().detail->controller().stateBlock();
+        if (block) {
+            EXPECT_TRUE(shown.contains(block->title)) << block->title.toStdString();
+        }
+        snapshot(c.id);
+    }
+    EXPECT_EQ(menuItems().filter("Process Again").value(0), "Process Again");
+}
+
+TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    DetailFrame& f = show("c", DetailTab::summary, {700, 560});
+    EXPECT_TRUE(f.detail->accessoryBar()->isVisible());
+    EXPECT_EQ(f.detail->accessoryBar()->height(), 32);
+    EXPECT_FALSE(named<QSlider>("scrubber")->isVisible()) << "the toolbar's scrubber moves to the bar";
+    snapshot("narrow");
+
+    frame.reset();
+    preferences.setTextScale(1.5);
+    show("c", DetailTab::summary, {960, 640});
+    snapshot("large-text");
+}
+
+TEST_F(CallDetailViewTest, ARecordingShowsTheRecordingColumnWithoutThePicker) {
+    writeDetailCall("rec", "recording", {}, nullptr, nullptr, false);
+    DetailFrame& f = show("rec");
+    EXPECT_TRUE(f.detail->recordingColumn()->isVisible());
+    EXPECT_FALSE(f.detail->summaryPane()->isVisible());
+    const QStringList shown = names();
+    EXPECT_FALSE(shown.contains("View"));
+    EXPECT_FALSE(shown.contains("Play"));
+    EXPECT_TRUE(shown.contains("Call actions"));
+    EXPECT_TRUE(menuItems().contains("Process Again (off)"));
+    snapshot("recording-stale");
+}
+
+} // namespace
+
+TEST_F(CallDetailViewTest, ALiveRecordingShowsItsClockMetersAndStop) {
+    startValidated(false);
+    model->startRecording(std::nullopt, "Zoom", "the menu");
+    waitForLiveRecording();
+    const QString id = *model->recording()->callID;
+    DetailFrame& f = show(id);
+    EXPECT_EQ(f.detail->controller().recordingContent(), CallDetailController::RecordingContent::live);
+    const QStringList shown = names();
+    for (const char* name : {"Recording Zoom", "Stop", "Copy Notice for the Thread",
+                             "Notes will be written when the call ends."})
+        EXPECT_TRUE(shown.contains(name)) << name << "\n" << frame->describe().toStdString();
+    EXPECT_FALSE(shown.contains("View")) << "no picker while recording";
+    EXPECT_FALSE(shown.contains("Recorded by another copy of Corvane"));
+    snapshot("recording-live");
+
+    QAbstractButton* stop = nullptr;
+    for (auto* button : f.findChildren<QAbstractButton*>())
+        if (button->text() == "Stop")
+            stop = button;
+    ASSERT_TRUE(stop);
+    stop->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !model->recording(); })) << "the recording stops";
+    waitForSavedOrIdle();
+    drain();
+}
+
+TEST_F(CallDetailViewTest, ARecordingByAnotherCopyShowsItsClockAndNoStop) {
+    // Another live process holds the recording's lock, as a second copy of the application would.
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    QProcess whoami;
+    whoami.start(CORVANE_TOOLS_DIR "/corvane-devtool", {"whoami-lock", QString::number(other.processId())});
+    ASSERT_TRUE(whoami.waitForFinished(10'000));
+    const QByteArray lock = whoami.readAllStandardOutput().trimmed();
+    ASSERT_FALSE(lock.isEmpty());
+    writeDetailCall("elsewhere", "recording");
+    ASSERT_TRUE(writeFile(home() + "/calls/elsewhere/.recording.lock", lock));
+    DetailFrame& f = show("elsewhere");
+    EXPECT_EQ(f.detail->controller().recordingContent(),
+              CallDetailController::RecordingContent::observedByAnotherCopy);
+    const QStringList shown = names();
+    EXPECT_TRUE(shown.contains("Recording Slack"));
+    EXPECT_TRUE(shown.contains("Recorded by another copy of Corvane"));
+    EXPECT_FALSE(shown.contains("Stop"));
+    EXPECT_FALSE(shown.contains("Copy Notice for the Thread"));
+    EXPECT_TRUE(f.findChild<QWidget*>("live-clock"));
+    snapshot("recording-elsewhere");
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(CallDetailViewTest, PlayTurnsIntoPauseThroughTheRealPlayer) {
+    engine = std::make_unique<SimAudioEngine>();
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    engine->addFile(home() + "/calls/c/audio.wav", 20);
+    show("c");
+    ASSERT_TRUE(names().contains("Play")) << frame->describe().toStdString();
+    // As a screen reader presses it: its first action.
+    QAccessibleInterface* play = QAccessible::queryAccessibleInterface(named<QToolButton>("play"));
+    ASSERT_TRUE(play && play->actionInterface());
+    const QStringList actions = play->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    play->actionInterface()->doAction(actions.first());
+    ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); })) << actions.join(",").toStdString();
+    EXPECT_TRUE(names().contains("Pause"));
+    EXPECT_FALSE(names().contains("Play"));
+    named<QToolButton>("play")->click();
+    EXPECT_TRUE(names().contains("Play"));
+}
+
+TEST_F(CallDetailViewTest, TheMenuKeepsTheNewDetailsActionsWhenTheOldDetailGoesLater) {
+    writeDetailCall("a", "done", {}, twoTurns, summaryWithItems, true);
+    writeDetailCall("b", "done");
+    FocusedCommandTargets targets;
+    targets.setCallsWindowFocused(true);
+    CallDetailView::Services services;
+    services.clock = &clock;
+    services.timers = &clock;
+    services.targets = &targets;
+    open("a");
+    auto first = std::make_unique<CallDetailView>(std::move(detail), services);
+    ASSERT_TRUE(targets.detail());
+    EXPECT_TRUE(targets.detail()->state.hasSummary);
+    open("b");
+    auto second = std::make_unique<CallDetailView>(std::move(detail), services);
+    first.reset();
+    ASSERT_TRUE(targets.detail()) << "the old detail went after the new one published";
+    EXPECT_FALSE(targets.detail()->state.hasSummary);
+    second.reset();
+    EXPECT_FALSE(targets.detail());
+}

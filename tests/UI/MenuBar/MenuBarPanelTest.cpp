@@ -1,0 +1,297 @@
+// The menu-bar panel offscreen from fixed states: the ten heroes, the recent list and its empty
+// state, the quit title, the bounded height, the tray popup's opening and closing and the QA
+// preview; a PNG of each.
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
+
+#include "Support/AppPreferences.h"
+#include "Support/ManualClock.h"
+#include "UI/Design/FloatingWidth.h"
+#include "UI/Design/TextScaleRoot.h"
+#include "UI/MenuBar/MenuBarPanel.h"
+#include "UI/MenuBar/MenuBarPanelWindow.h"
+#include "UI/Panels/FloatingPanel.h"
+#include "UI/ViewModels/MenuBarPanelController.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const WatchedApp zoom{"Zoom", "us.zoom", true, false};
+const WatchedApp slack{"Slack", "com.tinyspeck.slackmacgap", true, false};
+
+struct Fixture {
+    ManualClock clock;
+    AppPreferences preferences{PreferenceStore::memory()};
+    std::shared_ptr<LevelMonitor> monitor =
+        std::make_shared<LevelMonitor>([] { return std::optional<CaptureSample>(); }, clock, clock);
+    MenuBarPanelController controller{clock, clock};
+
+    HeroBlock::Services hero() {
+        HeroBlock::Services made;
+        made.meters = {monitor, &preferences, &clock, &clock};
+        return made;
+    }
+    HeroContent::Inputs base() const {
+        HeroContent::Inputs in;
+        in.watchedApps = {zoom, slack};
+        return in;
+    }
+    RecordingState recording(bool started = true) const {
+        return {started ? std::optional<QString>("call-1") : std::nullopt, "Zoom", "us.zoom",
+                QStringLiteral("Desk Microphone"), addingSeconds(clock.now(), -75)};
+    }
+    QList<MenuBarPanelController::RecentRow> rows(int count) const {
+        QList<MenuBarPanelController::RecentRow> made;
+        for (int i = 0; i < count; ++i) {
+            MenuBarPanelController::RecentRow row;
+            row.id = QStringLiteral("call-%1").arg(i);
+            row.title =
+                i == 0 ? QStringLiteral("Quarterly planning with the design team and the people from sales")
+                       : QStringLiteral("Standup %1").arg(i);
+            row.detail = QStringLiteral("Zoom · 9:%1 AM").arg(10 + i);
+            row.status = i == 1 ? CallStatus::failed : CallStatus::done;
+            row.accessibleValue = i == 1 ? QStringLiteral("Failed") : QString();
+            made << row;
+        }
+        return made;
+    }
+};
+
+} // namespace
+
+TEST(MenuBarPanel, TheTenHeroesAtTheStandardAndLargestScale) {
+    struct Case {
+        const char* name;
+        std::function<HeroContent::Inputs(Fixture&)> inputs;
+        bool setupComplete;
+        HeroState state;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"config-unreadable",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.configError = "config.json, line 3: expected a value after \"watchedApps\"";
+             return in;
+         },
+         false,
+         HeroState::configUnreadable,
+         {"Settings file can't be read", "Open config.json"}},
+        {"setup-incomplete",
+         [](Fixture& f) { return f.base(); },
+         false,
+         HeroState::setupIncomplete,
+         {"Finish setting up Corvane", "Open Setup…"}},
+        {"microphone-denied",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.microphoneDenied = true;
+             return in;
+         },
+         true,
+         HeroState::microphoneDenied,
+         {"Microphone access is off", "Open Microphone Settings…"}},
+        {"starting",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.recording = f.recording(false);
+             return in;
+         },
+         true,
+         HeroState::starting,
+         {"Starting to record Zoom", "Stop", "Copy Notice"}},
+        {"recording",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.recording = f.recording();
+             in.callsInProgress = {zoom, slack};
+             return in;
+         },
+         true,
+         HeroState::recording,
+         {"Recording Zoom", "01:15 · Desk Microphone · Slack is also in a call", "Stop", "Copy Notice"}},
+        {"stopping",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.savedMoment = SavedMoment{
+                 "call-1", "Zoom", false, std::nullopt, 754, f.clock.now(), SavedMoment::Outcome::finalizing};
+             return in;
+         },
+         true,
+         HeroState::stopping,
+         {"Recording Zoom", "12:34"}},
+        {"saved",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.savedMoment = SavedMoment{"call-1",
+                                          "Zoom",
+                                          false,
+                                          std::nullopt,
+                                          754,
+                                          f.clock.now(),
+                                          SavedMoment::Outcome::writingNotes};
+             return in;
+         },
+         true,
+         HeroState::saved,
+         {"Saved 12 min, 34 sec", "Writing notes…"}},
+        {"call-in-progress",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.callsInProgress = {slack};
+             return in;
+         },
+         true,
+         HeroState::callInProgress,
+         {"Slack is in a call", "Not taking notes", "Take Notes"}},
+        {"processing",
+         [](Fixture& f) {
+             auto in = f.base();
+             in.processingCount = 2;
+             in.processingStartedAt = addingSeconds(f.clock.now(), -61);
+             LiveStage stage;
+             stage.label = "Transcribing";
+             in.processingStages = {{"call-1", stage}};
+             return in;
+         },
+         true,
+         HeroState::processing,
+         {"Writing notes for 2 calls", "01:01 elapsed", "Transcribing"}},
+        {"listening",
+         [](Fixture& f) { return f.base(); },
+         true,
+         HeroState::listening,
+         {"Listening for Zoom and Slack", "Prompts when a call starts", "Record Everything I Hear"}},
+    };
+    for (const double factor : {1.0, 2.0}) {
+        std::optional<int> heroHeight;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(factor));
+            Fixture f;
+            f.preferences.setTextScale(factor);
+            f.controller.preview(c.inputs(f), c.setupComplete, {});
+            ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+            textScaleRoot(&h.view(), f.preferences);
+            h.view().adjustSize();
+            ViewHarness<MenuBarPanel>::settle();
+            EXPECT_EQ(f.controller.heroState(), c.state);
+            const QStringList shown = shownTexts(*h.view().hero());
+            for (const QString& text : c.shown)
+                EXPECT_TRUE(shown.contains(text))
+                    << text.toStdString() << " in " << shown.join(" | ").toStdString();
+            const TextScale scale = factor > 1 ? TextScale::largest : TextScale::standard;
+            EXPECT_EQ(h.view().width(), int(std::lround(Design::floatingWidth(340, scale))));
+            EXPECT_EQ(h.view().hero()->rowTwo()->height(), int(std::lround(24 * factor)));
+            EXPECT_GE(h.view().hero()->rowOne()->height(), int(std::lround(44 * factor)));
+            if (c.state == HeroState::listening || c.state == HeroState::processing) {
+                if (!heroHeight)
+                    heroHeight = h.view().hero()->height();
+                EXPECT_EQ(h.view().hero()->height(), *heroHeight) << "an empty second row keeps its height";
+            }
+            const QString name = h.view().hero()->textColumn()->accessibleName();
+            EXPECT_EQ(name, c.shown.first()) << "the title and line are one element";
+            h.snapshot(QStringLiteral("hero-%1-%2").arg(c.name, factor > 1 ? "largest" : "standard"));
+        }
+    }
+}
+
+TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
+    Fixture f;
+    f.controller.preview(f.base(), true, {});
+    {
+        ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+        EXPECT_TRUE(h.view().emptyState()->isVisibleTo(&h.view()));
+        const QStringList shown = shownTexts(h.view());
+        EXPECT_TRUE(shown.contains("Your notes will appear here after a call."));
+        EXPECT_TRUE(shown.contains("Open Calls"));
+        EXPECT_FALSE(shown.contains("Recent calls"));
+        EXPECT_EQ(h.view().quitButton()->text(), "Quit Corvane");
+        h.snapshot("menu-bar-panel-no-calls");
+    }
+    auto recording = f.base();
+    recording.recording = f.recording();
+    f.controller.preview(recording, true, f.rows(5));
+    ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+    EXPECT_FALSE(h.view().emptyState()->isVisibleTo(&h.view()));
+    ASSERT_EQ(h.view().recentRows().size(), 5);
+    EXPECT_EQ(h.view().recentRows()[1]->accessibleName(), "Standup 1");
+    EXPECT_EQ(h.view().recentRows()[1]->accessibleDescription(), "Failed") << "the status word is its value";
+    EXPECT_TRUE(shownTexts(h.view()).contains("Recent calls"));
+    EXPECT_TRUE(shownTexts(h.view()).contains("Show All"));
+    EXPECT_EQ(h.view().quitButton()->text(), "Stop Recording and Quit");
+    h.snapshot("menu-bar-panel-recording-five-calls");
+
+    setAppearance(Appearance::dark);
+    f.controller.preview(f.base(), true, f.rows(5));
+    h.snapshot("menu-bar-panel-five-calls-dark");
+    EXPECT_EQ(h.view().quitButton()->text(), "Quit Corvane");
+
+    QString shown;
+    MenuBarPanelController::Actions actions;
+    actions.showCall = [&](const QString& id) { shown = id; };
+    f.controller.setActions(actions);
+    h.view().recentRows()[2]->click();
+    EXPECT_EQ(shown, "call-2");
+}
+
+TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {
+    Fixture f;
+    f.controller.preview(f.base(), true, f.rows(5));
+    ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+    const int natural = h.view().sizeHint().height();
+    h.view().setHeightLimit(300);
+    h.view().adjustSize();
+    ViewHarness<MenuBarPanel>::settle();
+    EXPECT_LT(natural, 1000);
+    EXPECT_LE(h.view().sizeHint().height(), 300);
+    EXPECT_LE(h.view().heightForWidth(h.view().width()), 300);
+    EXPECT_GT(h.view().recentList()->verticalScrollBar()->maximum(), 0) << "the rows that do not fit scroll";
+    h.view().resize(h.view().width(), h.view().sizeHint().height());
+    h.snapshot("menu-bar-panel-height-300");
+}
+
+TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNeverTakesTheKeyboard) {
+    Fixture f;
+    f.controller.preview(f.base(), true, f.rows(2));
+    MenuBarPanelWindow::Services services;
+    services.controller = &f.controller;
+    services.preferences = &f.preferences;
+    services.hero = f.hero();
+    services.forcedHeight = 300;
+    MenuBarPanelWindow window(std::move(services));
+    window.togglePanel();
+    ASSERT_TRUE(window.isOpen());
+    EXPECT_LE(window.popup()->height(), 300) << "the forced usable height";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.popup(), &escape);
+    EXPECT_FALSE(window.isOpen());
+    window.togglePanel();
+    EXPECT_FALSE(window.isOpen()) << "the click that closed it is not a new one";
+    window.open();
+    EXPECT_TRUE(window.isOpen());
+    emit f.controller.closeRequested();
+    EXPECT_FALSE(window.isOpen()) << "a control that leads elsewhere closes it";
+
+    FloatingPanel* preview = window.showPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->allowsKey());
+    EXPECT_FALSE(preview->dragsWindow());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_NE(preview->findChild<MenuBarPanel*>(), nullptr);
+    FloatingPanel* second = window.showPreview();
+    EXPECT_EQ(second, window.preview()) << "a second preview replaces the first";
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget* w) { return qobject_cast<FloatingPanel*>(w) && w->isVisible(); }),
+              1);
+}

@@ -28,6 +28,7 @@
 #include "Support/CorvanePaths.h"
 #include "Support/CorvaneTips.h"
 #include "Support/DesktopEntry.h"
+#include "Support/DetailTab.h"
 #include "Support/ExternalOpener.h"
 #include "Support/HotKey.h"
 #include "Support/InstanceChannel.h"
@@ -59,6 +60,7 @@
 #include "UI/Pill/FloatingPillHost.h"
 #include "UI/Pill/RecordingPillView.h"
 #include "UI/PrerequisiteRows.h"
+#include "UI/QASurfaces.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/SetupDemo.h"
@@ -71,12 +73,15 @@
 #include "UI/ViewModels/CallsListModel.h"
 #include "UI/ViewModels/CallsWindowController.h"
 #include "UI/ViewModels/CallsWindowNotifications.h"
+#include "UI/ViewModels/FloatingPanels.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
 #include "UI/ViewModels/LoginItemRowModel.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/MenuBarPanelController.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
 #include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/QAModeWindows.h"
+#include "UI/ViewModels/QtDisplayList.h"
 #include "UI/ViewModels/RecordingPillController.h"
 #include "UI/ViewModels/SetupWindowController.h"
 #include "UI/ViewModels/ToastPanelController.h"
@@ -88,6 +93,7 @@
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <map>
 
@@ -118,10 +124,15 @@ CorvaneApp::CorvaneApp(int& argc, char** argv, QString startupToken)
     setOrganizationName(QStringLiteral("Tavlo"));
     setDesktopFileName(QStringLiteral("corvane"));
     setQuitOnLastWindowClosed(false);
+    callsNotifications_ = std::make_unique<CallsWindowNotifications>();
 }
 
 CorvaneApp::~CorvaneApp() {
     hooks_.reset();
+    surfaces_.reset();
+    // The panels' QA display reads QA mode's choice, which goes with this application.
+    if (qaWindows_)
+        FloatingPanels::setQAScreen({});
     script_.reset();
     updater_.reset();
     loginItem_.reset();
@@ -220,15 +231,16 @@ std::optional<int> CorvaneApp::launch() {
 
     frontmost_ = onX11() ? FrontmostApplication::x11() : FrontmostApplication::none();
     activator_ = onX11() ? WindowActivator::x11() : WindowActivator::none();
+    startQAMode();
     ActivationPolicy::Environment activation;
     activation.frontmost = frontmost_.get();
     activation.ownPid = QCoreApplication::applicationPid();
     activation.applicationIsActive = [] {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
+    activation.place = [windows = qaWindows_.get()](QWindow* window) { windows->place(window); };
     policy_ = std::make_unique<ActivationPolicy>(std::move(activation));
     targets_ = std::make_unique<FocusedCommandTargets>();
-    callsNotifications_ = std::make_unique<CallsWindowNotifications>();
     AppWindows::Services shell;
     shell.policy = policy_.get();
     shell.activator = activator_.get();
@@ -283,7 +295,7 @@ std::optional<int> CorvaneApp::launch() {
                 });
     }
 
-    QAMode::announce();
+    qaWindows_->announce();
     if (QAMode::isActive())
         runLaunchHooks();
     return startScript() ? std::nullopt : std::optional(1);
@@ -643,8 +655,111 @@ void CorvaneApp::runLaunchHooks() {
         commands_->refresh();
         return QALaunchHooks::MenuDump{int(bar->actions().size()), MainMenuBar::dump(*bar)};
     };
+    NoticePanelController* notices = notices_.get();
+    target.showingPrompt = [notices]() -> std::optional<QALaunchHooks::ShowingPrompt> {
+        NoticeSlot* slot = notices->active();
+        if (!slot || slot->notice().kind != Notice::Kind::prompt)
+            return std::nullopt;
+        const auto panel = slot->panel();
+        QPointer<NoticeSlot> held(slot);
+        return QALaunchHooks::ShowingPrompt{
+            panel.has_value(),
+            [notices, held](bool takeNotes) {
+                if (held)
+                    notices->answer(held,
+                                    takeNotes ? PromptDecision::record(false) : PromptDecision::decline());
+            },
+            [notices, panel] { return panel && notices->panelIsOnScreen(*panel); }};
+    };
+    QAModeWindows* qa = qaWindows_.get();
+    target.activationDrill = [qa] { qa->didBecomeActive(); };
+    target.windowTrace = [this] { return windowTrace(); };
+
+    QASurfaces::Services surfaces;
+    surfaces.model = model;
+    surfaces.notices = notices;
+    surfaces.toasts = toasts_.get();
+    surfaces.timers = &TimerScheduler::main();
+    surfaces.showMenuBarPanelPreview = [this] {
+        if (menuBarPanel_)
+            menuBarPanel_->showPreview();
+        else
+            Log::error(QStringLiteral("qa hooks: there is no menu bar panel to preview"));
+    };
+    surfaces_ = std::make_unique<QASurfaces>(surfaces);
+    target.openSurface = [this](const QString& name, const std::optional<QString>& callID) {
+        surfaces_->open(name, callID);
+    };
+    target.showCall = [model](const std::optional<QString>& callID) { model->showCall(callID); };
+    target.openCallsWindow = [model] { model->open(AppWindow::calls); };
+    target.showTab = [model](DetailTab tab) { model->request(WindowRequest::ShowTab{tab}); };
+    CallsWindowNotifications* posts = callsNotifications_.get();
+    target.postDrill = [posts](const TranscriptDrill& drill) { posts->postTranscriptDrill(drill); };
+    target.postViewStep = [posts](QALaunchHooks::ViewStep step) {
+        switch (step) {
+        case QALaunchHooks::ViewStep::summary:
+            posts->postShowSummary();
+            break;
+        case QALaunchHooks::ViewStep::transcript:
+            posts->postShowTranscript();
+            break;
+        case QALaunchHooks::ViewStep::actions:
+            posts->postShowActions();
+            break;
+        }
+    };
+    target.searchCalls = [posts](const QString& query) { posts->postSearchCalls(query); };
+    target.reloadCalls = [model] { model->store().reload(); };
     hooks_ = std::make_unique<QALaunchHooks>(std::move(target));
     hooks_->runIfRequested();
+}
+
+void CorvaneApp::startQAMode() {
+    displays_ = std::make_unique<QtDisplayList>();
+    QAModeWindows::Services qa;
+    qa.displays = displays_.get();
+    qa.frontmost = frontmost_.get();
+    qa.timers = &TimerScheduler::main();
+    qa.clock = &Clock::system();
+    qa.ownPid = QCoreApplication::applicationPid();
+    qa.applicationIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    qa.keyWindowTitle = []() -> std::optional<QString> {
+        const QWindow* focused = QGuiApplication::focusWindow();
+        return focused ? std::optional(focused->title()) : std::nullopt;
+    };
+    qa.qaMode = QAMode::isActive();
+    qa.testVariablesAreSet = QAMode::testVariablesAreSet();
+    qa.defaultHome = CorvanePaths::defaultHome();
+    qa.wantedScreen = qEnvironmentVariable("CORVANE_TEST_SCREEN");
+    qa.windowSize = qEnvironmentVariable("CORVANE_TEST_WINDOW_SIZE");
+    qaWindows_ = std::make_unique<QAModeWindows>(std::move(qa));
+    if (!QAMode::isActive())
+        return;
+    // New panels go on the QA display too.
+    FloatingPanels::setQAScreen([windows = qaWindows_.get()]() -> std::optional<QScreen*> {
+        const auto& screen = windows->screen();
+        if (!screen)
+            return std::nullopt;
+        QScreen* named = QtDisplayList::screenNamed(screen->name);
+        return named ? std::optional(named) : std::nullopt;
+    });
+    qaWindows_->rememberOwnersApplication();
+}
+
+QString CorvaneApp::windowTrace() const {
+    const auto word = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const ShellWindow* calls = windows_ ? windows_->callsWindow() : nullptr;
+    const QWindow* handle = calls && calls->isVisible() ? calls->windowHandle() : nullptr;
+    const bool exposed = handle && handle->isExposed();
+    const bool minimized = handle && (handle->windowStates() & Qt::WindowMinimized);
+    // Unknown where the desktop does not say which workspace is current.
+    const bool onActiveSpace =
+        handle && frontmost_->isOnCurrentDesktop(quint64(handle->winId())).value_or(true);
+    // Linux applications cannot be hidden as a whole.
+    return QStringLiteral("appActive=") + word(QGuiApplication::applicationState() == Qt::ApplicationActive) +
+           QStringLiteral(" appHidden=false visible=") + word(handle && handle->isVisible() && exposed) +
+           QStringLiteral(" onActiveSpace=") + word(onActiveSpace) + QStringLiteral(" miniaturized=") +
+           word(minimized) + QStringLiteral(" occluded=") + word(!exposed);
 }
 
 bool CorvaneApp::startScript() {
@@ -710,6 +825,7 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
     CallsWindowController* calls = parts->controller.get();
+    calls->listen(*callsNotifications_);
     const auto showDetail = [this, parts, content, calls] {
         const std::optional<QString> id =
             calls->detail() == CallsWindowController::Detail::call ? calls->selectedCallID() : std::nullopt;

@@ -21,6 +21,7 @@ class CallsWindow;
 class CallsWindowController;
 class CallsWindowNotifications;
 class AutostartEntry;
+class DisplayList;
 class DesktopClipboard;
 class DisplayOptionsSource;
 class DisplaySettings;
@@ -32,6 +33,8 @@ class LoginItem;
 class MainMenuCommands;
 class MotionPolicy;
 class QALaunchHooks;
+class QAModeWindows;
+class QASurfaces;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
 class ScreenReaderStatus;
@@ -122,6 +125,10 @@ private:
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, the model download,
     // reopening, the menu, quitting).
     void runLaunchHooks();
+    // QA mode's display, placing and focus sentinel, and the owner tracking.
+    void startQAMode();
+    // The launch hooks' window trace line over the Calls window.
+    QString windowTrace() const;
     QString readmePath() const;
     bool startScript();
 
@@ -160,6 +167,9 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SimAudioScript> script_;
     std::unique_ptr<QALaunchHooks> hooks_;
+    std::unique_ptr<QASurfaces> surfaces_;
+    std::unique_ptr<DisplayList> displays_;
+    std::unique_ptr<QAModeWindows> qaWindows_;
     std::unique_ptr<TipStore> tips_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;

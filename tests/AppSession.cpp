@@ -49,7 +49,7 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
         return std::unique_ptr<AppSession>();
     };
     for (const QString& tool :
-         {QStringLiteral("/usr/bin/Xvfb"), QStringLiteral("/usr/bin/dbus-run-session"), python})
+         {QStringLiteral("/usr/bin/Xvfb"), QStringLiteral("/usr/bin/dbus-daemon"), python})
         if (!QFileInfo(tool).isExecutable())
             return refuse(tool + " is missing (scripts/bootstrap installs it)");
 
@@ -64,17 +64,18 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
     if (session->display_.isEmpty())
         return refuse("Xvfb did not start");
 
-    // The bus lives as long as the command dbus-run-session runs; the command tells its address.
+    // A bus of the session's own, stopped with it: a daemon run directly dies with the test, where
+    // one under dbus-run-session outlived a terminated launcher (with its accessibility bus).
     session->dbus_ = std::make_unique<QProcess>();
     auto busEnvironment = QProcessEnvironment::systemEnvironment();
     busEnvironment.insert("DISPLAY", session->display_);
     busEnvironment.insert("XDG_RUNTIME_DIR", session->runtime_.path());
     session->dbus_->setProcessEnvironment(busEnvironment);
-    session->dbus_->start(QStringLiteral("/usr/bin/dbus-run-session"),
-                          {"--", "/bin/sh", "-c", "echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec sleep 100000"});
+    session->dbus_->start(QStringLiteral("/usr/bin/dbus-daemon"),
+                          {"--session", "--nofork", "--print-address=1"});
     const auto bus = firstLine(*session->dbus_, 15'000);
     if (!bus || bus->isEmpty())
-        return refuse("dbus-run-session did not start");
+        return refuse("the session bus did not start");
     session->bus_ = *bus;
 
     if (options.trayWatcher) {

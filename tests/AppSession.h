@@ -1,7 +1,7 @@
 #pragma once
 
 // A private desktop for end-to-end window tests: an X server of its own (Xvfb -displayfd), a
-// private session bus (dbus-run-session, optionally with a fake tray watcher on it before any
+// private session bus (a dbus-daemon of its own, optionally with a fake tray watcher on it before any
 // application starts), and corvane-app launched there with a temporary home, the QA hooks and the
 // tool's test double. Windows are read over AT-SPI with Debian's /usr/bin/python3.
 
@@ -31,7 +31,7 @@ public:
         bool qaMode = true;
     };
 
-    // Empty with the reason when Xvfb, dbus-run-session or python3-gi is missing.
+    // Empty with the reason when Xvfb, dbus-daemon or python3-gi is missing.
     static std::unique_ptr<AppSession> start(const Options& options, QString* whyNot = nullptr);
     ~AppSession();
 

@@ -23,6 +23,11 @@ public:
     virtual std::optional<FrontmostWindow> current() = 0;
     // Asks the window manager to activate the window.
     virtual void activate(const FrontmostWindow& window) = 0;
+    // Whether the window is on the desktop's current workspace; none where the desktop does not say.
+    virtual std::optional<bool> isOnCurrentDesktop(quint64 windowId) {
+        Q_UNUSED(windowId)
+        return std::nullopt;
+    }
 
     // The X server's _NET_ACTIVE_WINDOW over a connection of its own (display: empty takes
     // $DISPLAY); a backend that knows nothing when no X server answers.

@@ -98,6 +98,9 @@ ShellWindow* AppWindows::make(AppWindow kind) {
                               ? QGuiApplication::primaryScreen()->availableGeometry()
                               : QRect(0, 0, 1280, 800);
     made->setGeometry(initialFrame(kind, visible));
+    // A test instance never takes the focus from the owner's desktop.
+    if (qaMode())
+        made->setAttribute(Qt::WA_ShowWithoutActivating);
     made->installEventFilter(this);
     windows_[kind] = made;
     if (services_.fill)

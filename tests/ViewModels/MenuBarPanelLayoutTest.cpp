@@ -53,6 +53,8 @@ TEST(MenuBarPanelLayout, OpensAtTheTrayIconOrTheTopRightOfThePointersScreen) {
     EXPECT_EQ(tall.height(), 1056 - 16) << "the available height less 16";
     for (const double bad : {nan, 0.0, -5.0, std::numeric_limits<double>::infinity()})
         EXPECT_EQ(MenuBarPanelLayout::maximumHeight(QRectF(0, 0, 100, 500), bad), 484);
+    EXPECT_EQ(MenuBarPanelLayout::maximumHeight(QRectF(0, 0, 100, 500), 1e300), 16777215)
+        << "a huge override still sizes a widget";
     EXPECT_EQ(MenuBarPanelLayout::place({}, {}, {}, {340, 100}, std::nullopt), QRectF(0, 0, 340, 100));
 }
 

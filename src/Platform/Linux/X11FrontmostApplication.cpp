@@ -37,6 +37,18 @@ public:
         desktop_.flush();
     }
 
+    std::optional<bool> isOnCurrentDesktop(quint64 windowId) override {
+        if (!desktop_.isConnected())
+            return std::nullopt;
+        const auto current =
+            desktop_.cardinalProperty(desktop_.rootWindow(), "_NET_CURRENT_DESKTOP", "CARDINAL");
+        const auto own = desktop_.cardinalProperty(std::uint32_t(windowId), "_NET_WM_DESKTOP", "CARDINAL");
+        if (!current || !own)
+            return std::nullopt;
+        // 0xFFFFFFFF: on every workspace.
+        return *own == *current || *own == 0xFFFFFFFFu;
+    }
+
 private:
     X11Desktop desktop_;
 };

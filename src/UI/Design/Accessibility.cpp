@@ -79,14 +79,24 @@ private:
     bool hidden_;
 };
 
-// Consulted after Qt's own factory, so only classes Qt does not know (our custom widgets) reach it.
+// Qt's own interfaces of the interactive controls carry their actions (press, toggle, set value)
+// and text; a role alone must not replace them.
+bool isStandardControl(const QWidget* widget) {
+    return widget->inherits("QAbstractButton") || widget->inherits("QAbstractSlider") ||
+           widget->inherits("QAbstractSpinBox") || widget->inherits("QComboBox") ||
+           widget->inherits("QLineEdit") || widget->inherits("QTextEdit") ||
+           widget->inherits("QPlainTextEdit") || widget->inherits("QAbstractItemView");
+}
+
+// Installed factories are asked before Qt's own, so this one answers only for our custom widgets
+// and for elements that are hidden or carry named actions.
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
     const bool hidden = widget->property(hiddenProperty).toBool();
     const QVariant role = widget->property(roleProperty);
-    if (!hidden && !role.isValid() && !actionList(widget))
+    if (!hidden && !actionList(widget) && (!role.isValid() || isStandardControl(widget)))
         return nullptr;
     return new DesignAccessible(
         widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Graphic, hidden);

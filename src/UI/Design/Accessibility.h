@@ -13,8 +13,8 @@ namespace corvane::Design {
 
 // The accessibility the views give: the accessible name is the label, the accessible description
 // the value (AT-SPI reads both; a static element has no text value of its own), and, for a
-// custom-drawn widget, the role. Standard controls keep the role Qt gives them: pass
-// QAccessible::NoRole to leave it.
+// custom-drawn widget, the role. Interactive standard controls (buttons, sliders, fields, lists)
+// keep Qt's own role and actions whatever role is passed; QAccessible::NoRole leaves any widget's.
 void setAccessible(QWidget* widget, QAccessible::Role role, const QString& label, const QString& value = {});
 
 // Named actions an assistive technology can run on the element ("Dismiss", "Take Notes"); the

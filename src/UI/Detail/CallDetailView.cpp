@@ -1,5 +1,8 @@
 #include "UI/Detail/CallDetailView.h"
 
+#include "UI/Calls/ActionItemsSection.h"
+#include "UI/ViewModels/ActionItemsController.h"
+
 #include "AppModel.h"
 #include "AppModel/Surfaces.h"
 #include "Audio/LevelMonitor.h"
@@ -88,7 +91,6 @@ struct CallDetailView::SummaryKey {
     bool presented = false;
     bool leaving = false;
     std::optional<CallSummary> summary;
-    ActionState actions;
     std::optional<QString> error;
     bool canProcess = false;
     bool transcript = false;
@@ -388,12 +390,14 @@ void CallDetailView::refreshSummaryPane() {
                    c.summaryPresented(),
                    c.pendingLeaving(),
                    c.record().summary,
-                   c.actions(),
                    c.errorLine(),
                    c.canProcessAgain(),
                    c.hasSegments(),
                    scale.factor(),
                    c.processingStage()};
+    // A tick saves and changes the state under the checklist, which follows it without a rebuild.
+    if (checklist_)
+        checklist_->setState(c.actions());
     if (summaryKey_ && *summaryKey_ == key)
         return;
     summaryKey_ = std::make_unique<SummaryKey>(key);
@@ -475,33 +479,13 @@ QWidget* CallDetailView::makePending(const CallDetailController::Pending& pendin
 }
 
 QWidget* CallDetailView::makeActionItems(QWidget* parent) {
-    // A plain checklist until the window's own section takes its place.
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("action-items"));
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* heading = label(L10n::text("Action Items"), TextRole::readingHeader, section, TextWeight::semibold);
-    Design::setAccessible(heading, QAccessible::Heading, heading->text());
-    layout->addWidget(heading);
-    const CallRecord& record = controller_->record();
-    if (!record.summary)
-        return section;
-    for (const CallSummary::ActionItem& item : record.summary->actionItems) {
-        QString text = item.owner + QStringLiteral(": ") + item.task;
-        if (item.due)
-            text += QStringLiteral(" (") + *item.due + QLatin1Char(')');
-        auto* box = new QCheckBox(text, section);
-        Design::setTextRole(box, TextRole::readingBody);
-        box->setChecked(controller_->actions().isDone(item.id()));
-        box->setAccessibleName(text);
-        const QString key = item.id();
-        connect(box, &QCheckBox::toggled, this, [this, key](bool done) {
-            // Deferred: saving rebuilds the pane that holds the box.
-            QMetaObject::invokeMethod(
-                this, [this, key, done] { controller_->setItemDone(key, done); }, Qt::QueuedConnection);
-        });
-        layout->addWidget(box);
-    }
+    ActionItemsController* checklist = controller_->makeChecklist(nullptr);
+    if (!checklist)
+        return nullptr;
+    QWidget* section = ActionItemsSection::factory(*checklist)(parent);
+    // The checklist lives and goes with the widget that draws it.
+    checklist->setParent(section);
+    checklist_ = checklist;
     return section;
 }
 

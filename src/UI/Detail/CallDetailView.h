@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class ActionItemsController;
+
 class AppPreferences;
 class CallsWindowNotifications;
 class FocusedCommandTargets;
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<SummaryKey> summaryKey_;
     std::unique_ptr<RecordingKey> recordingKey_;
 
+    QPointer<ActionItemsController> checklist_;
     QPointer<QToolBar> toolbar_;
     QPointer<QWidget> toolbarControls_;
     QPointer<QAction> toolbarAction_;

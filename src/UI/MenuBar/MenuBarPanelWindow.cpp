@@ -172,7 +172,7 @@ FloatingPanel* MenuBarPanelWindow::showPreview() {
     auto* window = new FloatingPanel(content, false, false);
     window->setWindowTitle(L10n::text("Corvane"));
     window->present();
-    FloatingPanels::logPresentation(window->contentFrame(), QStringLiteral("menu-bar"));
+    FloatingPanels::logPresentation(window->contentFrame(), QStringLiteral("menu bar panel preview"));
     preview_ = window;
     return window;
 }

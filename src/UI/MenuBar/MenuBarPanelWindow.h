@@ -53,7 +53,7 @@ public:
 
     // The panel in a floating panel that never takes the keyboard and is not dragged, at the
     // floating panels' place, for the QA harness; a preview already shown is replaced. Logs
-    // "menu-bar panel at x=… y=… W×H fullyVisible=…".
+    // "menu bar panel preview panel at x=… y=… W×H fullyVisible=…".
     FloatingPanel* showPreview();
     FloatingPanel* preview() const { return preview_; }
 

@@ -5,6 +5,8 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"
 
+#include <utility>
+
 namespace corvane {
 
 FloatingNoticeHost::FloatingNoticeHost(std::function<NoticeView::Options()> options, MotionPolicy* motion)
@@ -12,6 +14,9 @@ FloatingNoticeHost::FloatingNoticeHost(std::function<NoticeView::Options()> opti
 
 FloatingNoticeHost::~FloatingNoticeHost() {
     for (auto& [id, panel] : panels_)
+        delete panel.data();
+    // Their exits end with them, so no completion comes back here.
+    for (auto& [id, panel] : std::exchange(leaving_, {}))
         delete panel.data();
 }
 
@@ -63,7 +68,9 @@ void FloatingNoticeHost::leave(int id, std::function<void()> done) {
             done();
         return;
     }
-    window->dismiss([window, done = std::move(done)] {
+    leaving_[id] = window;
+    window->dismiss([this, id, window, done = std::move(done)] {
+        leaving_.erase(id);
         window->deleteLater();
         if (done)
             done();
@@ -73,6 +80,13 @@ void FloatingNoticeHost::leave(int id, std::function<void()> done) {
 bool FloatingNoticeHost::isVisible(int id) const {
     FloatingPanel* window = panel(id);
     return window && window->isVisible();
+}
+
+bool FloatingNoticeHost::isOnScreen(int id) const {
+    if (isVisible(id))
+        return true;
+    const auto found = leaving_.find(id);
+    return found != leaving_.end() && found->second && found->second->isVisible();
 }
 
 void FloatingNoticeHost::makeKey(int id) {

@@ -27,6 +27,7 @@ public:
     void enter(int panel) override;
     void leave(int panel, std::function<void()> done) override;
     bool isVisible(int panel) const override;
+    bool isOnScreen(int panel) const override;
     void makeKey(int panel) override;
     bool reducesMotion() const override;
 
@@ -36,6 +37,8 @@ private:
     std::function<NoticeView::Options()> options_;
     MotionPolicy* motion_;
     std::map<int, QPointer<FloatingPanel>> panels_;
+    // Panels playing their exit, until they are gone.
+    std::map<int, QPointer<FloatingPanel>> leaving_;
     int nextID_ = 1;
 };
 

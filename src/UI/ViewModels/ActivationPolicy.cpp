@@ -2,7 +2,6 @@
 
 #include "Support/ExternalOpener.h"
 #include "Support/Log.h"
-#include "Support/QAMode.h"
 
 namespace corvane {
 
@@ -30,8 +29,6 @@ void ActivationPolicy::opened(QObject* window, const QString& title, bool isPane
         return;
     if (environment_.place)
         environment_.place(handle);
-    else
-        QAMode::place(handle);
     prepare();
     if (!windows_.contains(window)) {
         Log::info(QStringLiteral("window opened: ") + title);

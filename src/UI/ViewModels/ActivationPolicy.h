@@ -26,7 +26,7 @@ public:
         qint64 ownPid = 0;
         std::function<bool()> applicationIsActive;
         std::function<bool()> qaMode;        // empty: ExternalOpener's reading of QA mode
-        std::function<void(QWindow*)> place; // empty: QAMode::place
+        std::function<void(QWindow*)> place; // QA mode's placing; empty: none
     };
 
     explicit ActivationPolicy(Environment environment, QObject* parent = nullptr);

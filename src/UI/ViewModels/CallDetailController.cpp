@@ -1,5 +1,7 @@
 #include "UI/ViewModels/CallDetailController.h"
 
+#include "UI/ViewModels/ActionItemsController.h"
+
 #include "AppModel.h"
 #include "AppModel/Surfaces.h"
 #include "Pipeline/ProcessingCoordinator.h"
@@ -699,6 +701,28 @@ void CallDetailController::copyChecklist() {
 
 void CallDetailController::markAll(bool done) {
     setItemsDone(std::nullopt, done);
+}
+
+ActionItemsController* CallDetailController::makeChecklist(QObject* owner) {
+    if (!record_.summary || record_.summary->actionItems.isEmpty())
+        return nullptr;
+    QPointer<CallDetailController> self(this);
+    auto save = [self](const ActionState& next) -> std::expected<void, QString> {
+        if (!self || !self->current())
+            return std::unexpected(L10n::text("The call is no longer in the list."));
+        CallStore& store = self->host_.model->store();
+        if (!store.saveActions(next, self->id_))
+            return std::unexpected(store.lastError().value_or(QString()));
+        self->actions_ = next;
+        emit self->changed();
+        return {};
+    };
+    auto notify = [self](const TransientNoticeMessage& message) {
+        if (self && self->host_.notify)
+            self->host_.notify(message);
+    };
+    return new ActionItemsController(record_.summary->actionItems, ownerName(), actions_, std::move(save),
+                                     std::move(notify), *host_.clock, *host_.timers, owner);
 }
 
 void CallDetailController::setItemDone(const QString& key, bool done) {

@@ -41,6 +41,8 @@ class TimerScheduler;
 // with the buttons that fix them, the toolbar's plan, the commands of the menus, the summary's
 // arrival and the spoken speaker changes. Made for one call id and dropped with it. Every action
 // acts on the store's current record of the id and does nothing once the call is no longer listed.
+class ActionItemsController;
+
 class CallDetailController : public QObject {
     Q_OBJECT
 
@@ -199,6 +201,9 @@ public:
     void markAll(bool done);
     // One item of the checklist, saved first like markAll.
     void setItemDone(const QString& key, bool done);
+    // A checklist for the shown summary's action items, owned by `owner` (the widget that draws it),
+    // saving through this detail so the menu and the checklist share one state. None without items.
+    ActionItemsController* makeChecklist(QObject* owner);
     void revealInFileManager();
     void processAgain();
     bool canMoveToTrash() const;

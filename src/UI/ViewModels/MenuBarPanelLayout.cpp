@@ -27,8 +27,9 @@ QRectF kept(QRectF frame, const QRectF& area) {
 } // namespace
 
 double maximumHeight(const QRectF& available, std::optional<double> forcedHeight) {
+    // A widget is at most 16777215 pixels high.
     if (forcedHeight && std::isfinite(*forcedHeight) && *forcedHeight > 0)
-        return *forcedHeight;
+        return std::min(*forcedHeight, 16777215.0);
     return std::max(1.0, available.height() - 16);
 }
 

@@ -20,8 +20,8 @@ struct Screen {
     QRectF available;
 };
 
-// The usable height: a forced height when it is finite and positive, else the available height
-// of the panel's screen less 16.
+// The usable height: a forced height when it is finite and positive (at most a widget's largest
+// height), else the available height of the panel's screen less 16.
 double maximumHeight(const QRectF& available, std::optional<double> forcedHeight);
 
 // Where the panel goes, in screen coordinates (y down). Under a tray icon that reports where it

@@ -134,6 +134,8 @@ public:
     virtual void enter(int panel) = 0;
     virtual void leave(int panel, std::function<void()> done) = 0;
     virtual bool isVisible(int panel) const = 0;
+    // Visible, or still playing its exit.
+    virtual bool isOnScreen(int panel) const { return isVisible(panel); }
     virtual void makeKey(int panel) = 0;
     virtual bool reducesMotion() const = 0;
 };
@@ -179,6 +181,8 @@ public:
     int leaving() const { return leaving_; }
     Date leavingSince() const { return leavingSince_; }
     LeadingImage leadingImage(Notice::Kind kind, const std::optional<DetectedApp>& app) const;
+    // Whether the panel is on screen now, leaving or not (false once it is gone).
+    bool panelIsOnScreen(int panel) const { return services_.host->isOnScreen(panel); }
 
 signals:
     void leavingChanged();

@@ -6,8 +6,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QSlider>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,22 @@ TEST(ReadingText, ReadingBodyGetsItsLeadingAndOtherRolesNone) {
     }
     Design::applyLineSpacing(document, TextRole::topicHeader, TextScale::larger);
     EXPECT_DOUBLE_EQ(document.begin().blockFormat().lineHeight(), 0);
+}
+
+TEST(Accessibility, AStandardControlKeepsQtsOwnInterfaceAndItsActions) {
+    QToolButton play;
+    Design::setAccessible(&play, QAccessible::Button, "Play");
+    QSlider position(Qt::Horizontal);
+    Design::setAccessible(&position, QAccessible::Slider, "Playback position");
+    for (QWidget* control : {static_cast<QWidget*>(&play), static_cast<QWidget*>(&position)}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), control->accessibleName());
+    }
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(&play)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&position)->valueInterface(), nullptr);
 }
 
 TEST(Accessibility, ACustomWidgetIsReadAsItsRoleLabelAndValue) {

@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "Support/TipStore.h"
+#include "UI/Calls/ActionItemsSection.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/CallDetailView.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -294,4 +296,26 @@ TEST_F(CallDetailViewTest, TheMenuKeepsTheNewDetailsActionsWhenTheOldDetailGoesL
     EXPECT_FALSE(targets.detail()->state.hasSummary);
     second.reset();
     EXPECT_FALSE(targets.detail());
+}
+
+TEST_F(CallDetailViewTest, TheChecklistSavesEachTickAndFollowsTheMenusMarkAll) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    DetailFrame& f = show("c");
+    auto* section = frame->view().findChild<ActionItemsSection*>();
+    ASSERT_TRUE(section);
+    ASSERT_EQ(section->checkboxes().size(), 2);
+
+    section->checkboxes().front()->click();
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_EQ(section, frame->view().findChild<ActionItemsSection*>()) << "a tick does not rebuild the pane";
+    const auto saved = model->store().readActions("c");
+    ASSERT_TRUE(saved);
+    const auto ticked = saved->completedKeys(f.detail->controller().record().summary->actionItems);
+    EXPECT_EQ(ticked.size(), 1);
+    EXPECT_EQ(f.detail->controller().actions(), *saved) << "the menu's state is the checklist's";
+
+    f.detail->controller().markAll(true);
+    ViewHarness<DetailFrame>::settle();
+    for (QCheckBox* box : section->checkboxes())
+        EXPECT_TRUE(box->isChecked());
 }

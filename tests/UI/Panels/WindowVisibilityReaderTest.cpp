@@ -57,8 +57,9 @@ TEST(WindowVisibilityReader, ReportsTheFirstValueInAWindowThenOnlyChanges) {
 }
 
 TEST(WindowVisibilityReader, AMinimizedWindowIsNotVisible) {
-    QWidget window;
+    // Outlives the window, whose closing still reports.
     std::vector<bool> reports;
+    QWidget window;
     new WindowVisibilityReader(new QWidget(&window), [&](bool visible) { reports.push_back(visible); });
     window.show();
     ASSERT_TRUE(test::processEventsUntil([&] { return reports == std::vector<bool>{true}; }));

@@ -17,10 +17,7 @@
 #include "UI/ViewModels/SetupState.h"
 #include "UI/ViewModels/SetupWindowController.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QTextStream>
-#include <QTimer>
 
 namespace corvane::devtool {
 
@@ -155,18 +152,7 @@ Registration setupWindowCommand(
         window.resize(560, 600);
         window.show();
         controller.shown();
-        if (png.isEmpty())
-            return QApplication::exec();
-        // Past the first layout and the demo's first phase.
-        QEventLoop settle;
-        QTimer::singleShot(300, &settle, &QEventLoop::quit);
-        settle.exec();
-        if (!window.grab().save(png)) {
-            QTextStream(stderr) << "setup-window: cannot write " << png << "\n";
-            return 1;
-        }
-        QTextStream(stdout) << "saved " << png << "\n";
-        return 0;
+        return showOrSave(window, png, QStringLiteral("setup-window"));
     },
     Registration::Kind::draws);
 

@@ -43,6 +43,14 @@ struct Fixture {
         made.meters = {monitor, &preferences, &clock, &clock};
         return made;
     }
+    // The popup's and the preview's services over this fixture.
+    MenuBarPanelWindow::Services windowServices() {
+        MenuBarPanelWindow::Services made;
+        made.controller = &controller;
+        made.preferences = &preferences;
+        made.hero = hero();
+        return made;
+    }
     HeroContent::Inputs base() const {
         HeroContent::Inputs in;
         in.watchedApps = {zoom, slack};
@@ -265,10 +273,7 @@ TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {
 TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNeverTakesTheKeyboard) {
     Fixture f;
     f.controller.preview(f.base(), true, f.rows(2));
-    MenuBarPanelWindow::Services services;
-    services.controller = &f.controller;
-    services.preferences = &f.preferences;
-    services.hero = f.hero();
+    MenuBarPanelWindow::Services services = f.windowServices();
     services.forcedHeight = 300;
     MenuBarPanelWindow window(std::move(services));
     window.togglePanel();
@@ -301,10 +306,7 @@ TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNev
 TEST(MenuBarPanelWindow, ThePreviewFitsItsContentOnceTheModelHasBeenStillFor150Ms) {
     Fixture f;
     f.controller.preview(f.base(), true, f.rows(1));
-    MenuBarPanelWindow::Services services;
-    services.controller = &f.controller;
-    services.preferences = &f.preferences;
-    services.hero = f.hero();
+    MenuBarPanelWindow::Services services = f.windowServices();
     services.timers = &f.clock;
     MenuBarPanelWindow window(std::move(services));
     FloatingPanel* preview = window.showPreview();

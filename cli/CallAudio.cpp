@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <ogg/ogg.h>
 #include <sndfile.h>
 #include <soxr.h>
 
@@ -147,6 +148,44 @@ std::int64_t framesOf(const QString& path) {
     return file ? std::int64_t(info.frames) : -1;
 }
 
+// Every Ogg page of the file, each with its checksum, no bytes between them, the last one ending
+// the stream.
+std::expected<void, QString> checkOggPages(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("the written file does not read back"));
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    const auto damaged = [&sync](const QString& why) {
+        ogg_sync_clear(&sync);
+        return std::unexpected(QStringLiteral("the written file is damaged: %1").arg(why));
+    };
+    constexpr qint64 readSize = 1 << 16;
+    long pages = 0;
+    bool ended = false;
+    for (;;) {
+        char* buffer = ogg_sync_buffer(&sync, readSize);
+        const qint64 got = buffer ? file.read(buffer, readSize) : -1;
+        if (got < 0)
+            return damaged(QStringLiteral("it cannot be read"));
+        if (got == 0)
+            break;
+        ogg_sync_wrote(&sync, long(got));
+        ogg_page page;
+        for (int out; (out = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (out < 0 || ended)
+                return damaged(QStringLiteral("page %1 does not follow").arg(pages + 1));
+            ++pages;
+            ended = ogg_page_eos(&page) != 0;
+        }
+    }
+    const bool leftover = sync.fill > sync.returned;
+    ogg_sync_clear(&sync);
+    if (!ended || leftover)
+        return std::unexpected(QStringLiteral("the written file is damaged: it ends early"));
+    return {};
+}
+
 } // namespace
 
 QList<TrackSource> locate(const QString& folder, const QJsonObject& meta, QList<TrackProblem>* skipped) {
@@ -244,18 +283,18 @@ std::expected<std::int64_t, QString> writeArchive(const QList<TrackSource>& sour
     if (sf_close(out.release()) != 0)
         return std::unexpected(QStringLiteral("the file could not be closed"));
 
-    // Read it back whole before anyone relies on it.
+    // Checked before anyone relies on it (the tracks go once it is named): every page is read back
+    // and its checksum holds, the stream ends, and its length is what was written. Decoding it
+    // again would cost a third of the encoding and check nothing the checksums do not.
+    if (auto pages = checkOggPages(path); !pages)
+        return std::unexpected(pages.error());
     SF_INFO info{};
     Sndfile check(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!check || info.channels != 2)
         return std::unexpected(QStringLiteral("the written file does not read back"));
-    std::vector<float> buffer(size_t(chunkFrames) * 2);
-    std::int64_t read = 0;
-    for (sf_count_t got; (got = sf_readf_float(check.get(), buffer.data(), chunkFrames)) > 0;)
-        read += got;
-    if (read != written)
+    if (std::int64_t(info.frames) != written)
         return std::unexpected(
-            QStringLiteral("the written file reads back %1 of %2 frames").arg(read).arg(written));
+            QStringLiteral("the written file reads back %1 of %2 frames").arg(info.frames).arg(written));
     return written;
 }
 

@@ -20,6 +20,8 @@ public:
     FolderFiles& operator=(const FolderFiles&) = delete;
 
     bool isOpen() const { return folder_ >= 0; }
+    // The folder's own stamp: its times change whenever an entry is created, removed or renamed in it.
+    std::optional<FileStamp> ownStamp() const;
     std::optional<FileStamp> stamp(const char* name) const;
     // The whole file; absent when it does not exist or cannot be read to its end.
     std::optional<QByteArray> read(const char* name) const;

@@ -7,6 +7,8 @@
 #include "Support/RecordingLease.h"
 #include "Support/Timestamps.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace corvane {
@@ -57,6 +59,28 @@ std::vector<DirectoryEntry> CallScanCache::callFolders() const {
     return visibleEntries(callsDirectory_);
 }
 
+void CallScanCache::listFolders(std::int64_t settledBefore, bool relist) {
+    const FolderFiles calls(callsDirectory_);
+    // Taken before the listing, so a change made while it is read gives the next scan a new stamp.
+    const std::optional<FileStamp> stamp = calls.ownStamp();
+    if (!relist && stamp && listingIsSettled_ && stamp == listingStamp_) {
+        // Nothing was created, removed or renamed in the calls folder: the same folders, restamped.
+        for (Listed& listed : listing_)
+            listed.stamp = calls.stamp(listed.nativeName.constData());
+        return;
+    }
+    ++counters_.listings;
+    std::vector<DirectoryEntry> folders = callFolders();
+    listingStamp_ = stamp;
+    listingIsSettled_ = stamp && std::max(stamp->modifiedNanos, stamp->changedNanos) < settledBefore;
+    listing_.clear();
+    listing_.reserve(folders.size());
+    for (DirectoryEntry& folder : folders) {
+        QByteArray nativeName = QFile::encodeName(folder.name);
+        listing_.push_back({std::move(folder.name), std::move(nativeName), folder.stamp, std::nullopt});
+    }
+}
+
 CallScanCache::Stamps CallScanCache::stampsOf(const FolderFiles& files) {
     Stamps stamps;
     for (std::size_t i = 0; i < watchedFiles.size(); ++i)
@@ -91,7 +115,6 @@ QHash<QString, CallRecord> CallScanCache::records() const {
 
 QList<CallRecord> CallScanCache::scan() {
     lastScanChanged_ = false;
-    const std::vector<DirectoryEntry> folders = callFolders();
     // Timestamps are coarse (a clock tick, or seconds on some file systems): a folder touched this
     // recently could change again without its stamp changing, so it is examined in full.
     const std::int64_t settledBefore =
@@ -99,6 +122,7 @@ QList<CallRecord> CallScanCache::scan() {
         std::int64_t(settlingSeconds * 1e9);
     const QSet<QString> marked = std::exchange(marked_, {});
     const bool allMarked = std::exchange(allMarked_, false);
+    listFolders(settledBefore, allMarked);
     // Only folders listed before can be gone; counting the ones seen again tells whether any is.
     const qsizetype entriesBefore = entries_.size();
     const qsizetype othersBefore = otherFolderStamps_.size();
@@ -107,9 +131,15 @@ QList<CallRecord> CallScanCache::scan() {
     QHash<QString, std::optional<FileStamp>> others;
     lastScanWasFullRead_ = true;
 
-    for (const DirectoryEntry& folder : folders) {
+    for (Listed& folder : listing_) {
         const QString& name = folder.name;
         const std::optional<FileStamp>& folderStamp = folder.stamp;
+        if (folder.quietAt && folder.quietAt == folderStamp && !marked.contains(name)) {
+            ++entriesSeen;
+            lastScanWasFullRead_ = false;
+            continue;
+        }
+        folder.quietAt.reset();
         const bool folderSettled =
             folderStamp && std::max(folderStamp->modifiedNanos, folderStamp->changedNanos) < settledBefore;
         auto existing = entries_.find(name);
@@ -125,6 +155,8 @@ QList<CallRecord> CallScanCache::scan() {
                 existing->folderStamp = folderStamp;
                 existing->folderStampIsSettled = folderSettled;
                 existing->examined = !trusted;
+                if (trusted && isSettledAndTrashable(existing->record))
+                    folder.quietAt = folderStamp;
                 if (!isSettledAndTrashable(existing->record)) {
                     CallRecord updated = withOwnership(existing->record, &stamps);
                     if (updated != existing->record) {
@@ -165,7 +197,7 @@ QList<CallRecord> CallScanCache::scan() {
 
     if (entriesSeen < entriesBefore || othersSeen < othersBefore) {
         QSet<QString> listed;
-        for (const DirectoryEntry& folder : folders)
+        for (const Listed& folder : listing_)
             listed.insert(folder.name);
         const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
         lastScanChanged_ = entries_.removeIf(gone) > 0 || lastScanChanged_;

@@ -59,6 +59,8 @@ public:
         int metaDecodes = 0;
         int summaryDecodes = 0;
         int transcriptDecodes = 0;
+        // Reads of the calls folder's entries.
+        int listings = 0;
     };
 
     // Whether this process holds a recording lease with the token.
@@ -127,6 +129,9 @@ private:
     TranscriptIndex& transcripts();
 
     std::vector<DirectoryEntry> callFolders() const;
+    // Brings `listing_` up to date with every call folder's stamp now; the last listing's names are
+    // kept when the calls folder's own stamp is unchanged since then and was old enough then.
+    void listFolders(std::int64_t settledBefore, bool relist);
     QString folderPath(const QString& folderName) const;
     QString path(const QString& folderName, const char* file) const;
     static Stamps stampsOf(const FolderFiles& files);
@@ -148,6 +153,19 @@ private:
     // The last scan's answer, handed out again while nothing changed.
     std::optional<QList<CallRecord>> sorted_;
     QHash<QString, Entry> entries_;
+    // The calls folder's stamp when it was last listed, whether it was old enough then that any
+    // later entry created, removed or renamed in it must give it a new one, and that listing.
+    struct Listed {
+        QString name;
+        QByteArray nativeName;
+        std::optional<FileStamp> stamp;
+        // The folder's stamp when the last scan trusted it and its call needed no judging of its
+        // locks: while its stamp stays so, a scan has nothing to do for it.
+        std::optional<FileStamp> quietAt;
+    };
+    std::optional<FileStamp> listingStamp_;
+    bool listingIsSettled_ = false;
+    std::vector<Listed> listing_;
     QHash<QString, SearchIndex> indexes_;
     // Opened on first use, on the store's queue.
     QString indexPath_;

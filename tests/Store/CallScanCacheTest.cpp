@@ -42,6 +42,19 @@ QByteArray otherCopyLock() {
     return LockOwner{otherCopy, otherSnapshot.processStart, otherSnapshot.program, QString("T-1")}.encode();
 }
 
+// Waits until the file system's clock has moved past the calls folder's last change, so the next
+// change of its entries gives it a new stamp even where times are coarse.
+void nextFileTick() {
+    const QString probe = test::callsDirectory() + "/../tick";
+    const auto changedAt = [](const QString& path) {
+        const auto stamp = fileStamp(path);
+        return stamp ? std::max(stamp->modifiedNanos, stamp->changedNanos) : 0;
+    };
+    do
+        ASSERT_TRUE(test::writeFile(probe, "tick"));
+    while (changedAt(probe) <= changedAt(test::callsDirectory()));
+}
+
 class CallScanCacheTest : public testing::Test {
 protected:
     Processes processes;
@@ -316,4 +329,40 @@ TEST_F(CallScanCacheTest, AnOldUnchangedFolderIsTrustedUntilAnEventMarksIt) {
     ASSERT_TRUE(test::writeFile(meta, test::metaJson("call", "failed")));
     trusting.markAllChanged();
     EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::failed);
+}
+
+TEST_F(CallScanCacheTest, AnOldUnchangedCallsFolderIsNotListedAgainButEveryEntryChangeIsSeen) {
+    ManualClock later(addingSeconds(Clock::system().now(), 3600));
+    CallScanCache trusting(test::callsDirectory(), LockFile::lookup(processes.table), {}, &later);
+    test::makeCall("a", "done");
+    test::makeCall("b", "done");
+    ASSERT_EQ(trusting.scan().size(), 2);
+    const int listings = trusting.counters().listings;
+    const int metaDecodes = trusting.counters().metaDecodes;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(trusting.scan().size(), 2);
+    EXPECT_EQ(trusting.counters().listings, listings) << "an unchanged calls folder is not read again";
+    EXPECT_EQ(trusting.counters().metaDecodes, metaDecodes) << "nor any unchanged call folder";
+
+    // A call folder renamed into the calls folder, one renamed within it, and one removed.
+    const QString outside = QDir(test::callsDirectory()).filePath("../staging");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(test::writeFile(outside + "/meta.json", test::metaJson("c", "done")));
+    nextFileTick();
+    ASSERT_TRUE(QDir().rename(outside, callFolder("c")));
+    EXPECT_EQ(idsOf(trusting.scan()).size(), 3);
+    nextFileTick();
+    ASSERT_TRUE(QDir().rename(callFolder("a"), callFolder(".a-hidden")));
+    EXPECT_EQ(trusting.scan().size(), 2);
+    nextFileTick();
+    ASSERT_TRUE(QDir(callFolder("b")).removeRecursively());
+    const QList<CallRecord> left = trusting.scan();
+    EXPECT_EQ(idsOf(left), QStringList{"c"});
+    EXPECT_EQ(trusting.counters().listings, listings + 3);
+
+    // A file replaced inside a listed folder changes that folder's stamp, not the calls folder's.
+    nextFileTick();
+    test::replaceFile(callFolder("c") + "/meta.json", test::metaJson("c", "failed"));
+    EXPECT_EQ(trusting.scan()[0].meta.status, CallStatus::failed);
+    EXPECT_EQ(trusting.counters().listings, listings + 3);
 }

@@ -63,6 +63,13 @@ FolderFiles::~FolderFiles() {
         ::close(folder_);
 }
 
+std::optional<FileStamp> FolderFiles::ownStamp() const {
+    struct stat info {};
+    if (folder_ < 0 || ::fstat(folder_, &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
+}
+
 std::optional<FileStamp> FolderFiles::stamp(const char* name) const {
     if (folder_ < 0)
         return std::nullopt;

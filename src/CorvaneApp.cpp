@@ -52,14 +52,18 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/DesktopClipboard.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/FileDialogChooser.h"
+#include "UI/LoginItemRow.h"
 #include "UI/MainMenuBar.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Notices/FloatingNoticeHost.h"
 #include "UI/Pill/FloatingPillHost.h"
 #include "UI/Pill/RecordingPillView.h"
+#include "UI/PrerequisiteRows.h"
 #include "UI/QASurfaces.h"
 #include "UI/ScreenReaderAnnouncer.h"
 #include "UI/Settings/SettingsView.h"
+#include "UI/SetupDemo.h"
 #include "UI/SetupWindow.h"
 #include "UI/ShellWindow.h"
 #include "UI/TestAppearance.h"
@@ -71,9 +75,11 @@
 #include "UI/ViewModels/CallsWindowNotifications.h"
 #include "UI/ViewModels/FloatingPanels.h"
 #include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/LoginItemRowModel.h"
 #include "UI/ViewModels/MainMenuCommands.h"
 #include "UI/ViewModels/MenuBarPanelController.h"
 #include "UI/ViewModels/MenuBarPresentation.h"
+#include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/QAModeWindows.h"
 #include "UI/ViewModels/QtDisplayList.h"
 #include "UI/ViewModels/RecordingPillController.h"
@@ -333,8 +339,14 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     s.prerequisitesAreMissing = [&service] { return service.prerequisitesAreMissing(); };
     s.download = [&service] { service.download(); };
     s.openSettings = [](SettingsPane pane) { SystemSettings::open(pane); };
-    // The settings window opens on its Summary tab once it offers that entry.
-    s.openSummarySettings = [model] { model->open(AppWindow::settings); };
+    s.openSummarySettings = [this, model] {
+        // A window made now starts on the remembered tab; one already open turns to it.
+        AppPreferences::shared().setValue(SettingsView::selectedTabKey, int(SettingsView::summary));
+        model->open(AppWindow::settings);
+        if (ShellWindow* settings = windows_ ? windows_->window(AppWindow::settings) : nullptr)
+            if (auto* view = settings->findChild<SettingsView*>())
+                view->openOnTab(SettingsView::summary);
+    };
     s.turnSummariesOff = [](std::function<void(std::optional<QString>)> done) {
         CorvaneConfig::setSummaryBackend(
             QStringLiteral("none"), CorvanePaths::configFile(), CorvaneConfig::validateWithEmbeddedCLI,
@@ -372,6 +384,16 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
     parts.meter = {model->checkMonitorHandle(), &model->preferences(), nullptr, nullptr};
     parts.preferences = &model->preferences();
     parts.home = CorvanePaths::home();
+    MotionPolicy* motion = motionPolicy_.get();
+    parts.makeDemo = [motion] {
+        return new SetupDemo({&Clock::system(), &TimerScheduler::main(), motion, QAHooks::demoPhase(),
+                              [](const QString& line) { Log::info(line); }});
+    };
+    if (loginItem_)
+        parts.loginItemRow = new LoginItemRow(*new LoginItemRowModel(*loginItem_, {}, controller));
+    parts.prerequisiteRows = new PrerequisiteRows(*new PrerequisiteRowsModel(
+        PrerequisiteRowsModel::over(service, std::make_shared<FileDialogChooser>()),
+        PrerequisiteRowsModel::Selection::all, controller));
     window->setContent(new SetupWindow(*controller, std::move(parts)));
     if (QAMode::isActive())
         window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -497,6 +519,16 @@ QWidget* CorvaneApp::makeSettingsView() {
     };
     services.window.appConfigError = [model] { return model->configError(); };
     services.runSetupAgain = [model] { model->open(AppWindow::setup); };
+    // Nothing to grant on a Linux desktop: the notifier reads its server again.
+    SystemNotifier* notifier = notifier_.get();
+    services.allowNotifications = [notifier] {
+        if (notifier)
+            notifier->requestAuthorization();
+    };
+    services.loginItem = loginItem_.get();
+    services.motion = motionPolicy_.get();
+    services.setupRows =
+        PrerequisiteRowsModel::over(SetupService::shared(), std::make_shared<FileDialogChooser>());
     auto* view = new SettingsView(std::move(services));
     view->state().setSetupService(&SetupService::shared());
     connect(model, &AppModel::configErrorChanged, view, &SettingsView::refreshBanner);

@@ -3,7 +3,12 @@
 #include "Support/Log.h"
 #include "Support/QAHooks.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPixmap>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 
 #include <map>
 
@@ -20,6 +25,20 @@ std::map<QString, Entry>& commands() {
     return all;
 }
 } // namespace
+
+int showOrSave(QWidget& widget, const QString& png, const QString& command) {
+    if (png.isEmpty())
+        return QApplication::exec();
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    if (!widget.grab().save(png)) {
+        QTextStream(stderr) << command << ": cannot write " << png << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "saved " << png << "\n";
+    return 0;
+}
 
 Registration::Registration(const char* name, const char* help, Command command, Kind kind) {
     commands()[QString::fromUtf8(name)] = Entry{QString::fromUtf8(help), std::move(command), kind};

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,10 @@ int run(const QString& name, const QStringList& args);
 // How long a command that shows something on screen keeps it: a number of seconds from 0 to a day.
 std::optional<double> showingSeconds(const QString& text);
 int usage();
+
+// A command that draws: without a PNG path the widget stays on screen until the application
+// quits; with one, a picture of it once the first layout and timers have settled ("saved PATH").
+int showOrSave(QWidget& widget, const QString& png, const QString& command);
 // Prints "usage: corvane-devtool <usage>" and gives the exit status for a wrong argument.
 int usageError(const QString& usage);
 

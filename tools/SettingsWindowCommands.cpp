@@ -7,10 +7,7 @@
 #include "UI/Settings/SettingsView.h"
 #include "UI/ViewModels/ModelSearch.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QTextStream>
-#include <QTimer>
 
 namespace corvane::devtool {
 
@@ -50,18 +47,8 @@ Registration settingsWindowCommand(
         SettingsView view(std::move(services));
         view.openOnTab(tab);
         view.show();
-        if (png.isEmpty())
-            return QApplication::exec();
         // Past the storage measurement and the first layout.
-        QEventLoop settle;
-        QTimer::singleShot(300, &settle, &QEventLoop::quit);
-        settle.exec();
-        if (!view.grab().save(png)) {
-            QTextStream(stderr) << "settings-window: cannot write " << png << "\n";
-            return 1;
-        }
-        QTextStream(stdout) << "saved " << png << "\n";
-        return 0;
+        return showOrSave(view, png, QStringLiteral("settings-window"));
     },
     Registration::Kind::draws);
 

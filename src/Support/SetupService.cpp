@@ -103,7 +103,11 @@ SetupService::SetupService(Clock& clock, OwnedChildren* children, QObject* paren
     SummaryKeys::provideToTheTool();
 }
 
-SetupService::~SetupService() = default;
+SetupService::~SetupService() {
+    // A download outlives no service: the tool continues an interrupted download next time.
+    if (setupProcess_ && setupProcess_->isRunning())
+        setupProcess_->terminate();
+}
 
 SetupService& SetupService::shared() {
     static SetupService* service = onMainThread(new SetupService());

@@ -4,6 +4,7 @@
 #include "AppSession.h"
 #include "Platform/PulseServer.h"
 #include "TestSupport.h"
+#include "ToneWave.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -46,28 +45,6 @@ bool write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Thirty seconds of a 440 Hz tone, 16-bit mono at 16 kHz: long enough to be seen playing.
-QByteArray toneWave() {
-    constexpr int rate = 16000;
-    QByteArray samples;
-    for (int i = 0; i < 30 * rate; ++i) {
-        const qint16 value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        samples.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
-    }
-    QByteArray header("RIFF");
-    const auto le32 = [](quint32 v) {
-        const char bytes[] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
-        return QByteArray(bytes, 4);
-    };
-    const auto le16 = [](quint16 v) {
-        const char bytes[] = {char(v & 0xff), char(v >> 8)};
-        return QByteArray(bytes, 2);
-    };
-    header += le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
-              le32(rate * 2) + le16(2) + le16(16) + "data" + le32(samples.size());
-    return header + samples;
 }
 
 void writeCall(const QString& home, const QString& id, bool withNotes) {

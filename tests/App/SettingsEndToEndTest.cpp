@@ -57,6 +57,18 @@ QStringList filesHolding(const QString& folder, const QByteArray& text) {
     }
     return found;
 }
+
+// Opens the Calls window and, with the main menu's shortcut of "Settings…" typed into it, the
+// settings window; the application's process id, or none when a window did not come.
+std::optional<qint64> openSettings(AppSession& desktop) {
+    QProcess& app = desktop.launch({"-setupCompletedVersion", "1", "corvane://open"});
+    if (!desktop.waitForWindow(app.processId(), "Calls") ||
+        !desktop.runOnDesktop(
+            "xdotool", {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}) ||
+        !desktop.waitForWindow(app.processId(), "Corvane Settings"))
+        return std::nullopt;
+    return app.processId();
+}
 } // namespace
 
 TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUntouched) {
@@ -65,18 +77,12 @@ TEST(SettingsEndToEnd, OpensFromTheCallsWindowWithItsFiveTabsAndLeavesConfigUnto
     ASSERT_TRUE(desktop) << whyNot.toStdString();
     const QByteArray config = R"({"ownerName": "Ana"})";
     writeFile(desktop->home() + "/config.json", config);
-    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
-        << desktop->logLines().join('\n').toStdString();
-    // The main menu's shortcut of "Settings…", typed into the Calls window.
-    ASSERT_TRUE(desktop->runOnDesktop(
-        "xdotool", {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"))
-        << desktop->logLines().join('\n').toStdString();
+    const auto pid = openSettings(*desktop);
+    ASSERT_TRUE(pid) << desktop->logLines().join('\n').toStdString();
     EXPECT_TRUE(desktop->waitForLog("window opened: Corvane Settings"));
 
     QStringList tabs, fields;
-    for (const auto& window : desktop->windows(app.processId())) {
+    for (const auto& window : desktop->windows(*pid)) {
         if (window.toObject().value("name").toString() != "Corvane Settings")
             continue;
         tabs += namesWithRole(window.toObject(), "page tab");
@@ -95,13 +101,9 @@ TEST(SettingsEndToEnd, AnAnthropicKeyTypedIntoTheSummaryTabStaysInMemory) {
     auto desktop = AppSession::start({}, &whyNot);
     ASSERT_TRUE(desktop) << whyNot.toStdString();
     writeFile(desktop->home() + "/config.json", "{}");
-    QProcess& app = desktop->launch({"-setupCompletedVersion", "1", "corvane://open"});
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
-        << desktop->logLines().join('\n').toStdString();
-    ASSERT_TRUE(desktop->runOnDesktop(
-        "xdotool", {"search", "--name", "^Calls$", "windowfocus", "--sync", "key", "ctrl+comma"}));
-    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Corvane Settings"));
-    const qint64 pid = app.processId();
+    const auto opened = openSettings(*desktop);
+    ASSERT_TRUE(opened) << desktop->logLines().join('\n').toStdString();
+    const qint64 pid = *opened;
 
     ASSERT_TRUE(act(*desktop, pid, "page tab", "Summary", "press"));
     ASSERT_TRUE(processEventsUntil([&] { return click(*desktop, pid, "combo box", "Written by"); }, 5'000));
@@ -124,4 +126,37 @@ TEST(SettingsEndToEnd, AnAnthropicKeyTypedIntoTheSummaryTabStaysInMemory) {
     ASSERT_TRUE(act(*desktop, pid, "push button", "Save", "press"));
     EXPECT_TRUE(desktop->waitForLog("qa mode: kept the summary API key for ANTHROPIC_API_KEY in memory"));
     EXPECT_EQ(filesHolding(desktop->home(), secret), QStringList{});
+}
+
+TEST(SettingsEndToEnd, TheLoginItemAndTheSetupStatusRowsStandInTheirTabs) {
+    const QString doctor = R"({"doctor": {"lines": [
+        "{\"event\": \"check\", \"name\": \"whisper-cli\", \"ok\": true}",
+        "{\"event\": \"check\", \"name\": \"ggml-large-v3-turbo.bin\", \"ok\": false}"]}})";
+    QString whyNot;
+    auto desktop = AppSession::start({.environment = {{"FAKE_SCENARIO", doctor}}}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    const auto opened = openSettings(*desktop);
+    ASSERT_TRUE(opened) << desktop->logLines().join('\n').toStdString();
+    const qint64 pid = *opened;
+    const auto named = [&](const QString& role) {
+        QStringList names;
+        for (const auto& window : desktop->windows(pid, 30))
+            if (window.toObject().value("name").toString() == "Corvane Settings")
+                names += namesWithRole(window.toObject(), role);
+        return names;
+    };
+
+    ASSERT_TRUE(act(*desktop, pid, "page tab", "General", "press"));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return named("check box").contains("Open Corvane at login"); }, 10'000))
+        << named("check box").join(", ").toStdString();
+    EXPECT_TRUE(act(*desktop, pid, "push button", "Allow Notifications…", "press"));
+
+    ASSERT_TRUE(act(*desktop, pid, "page tab", "Transcription", "press"));
+    EXPECT_TRUE(processEventsUntil([&] { return named("push button").contains("Download"); }, 15'000))
+        << named("push button").join(", ").toStdString() << "\n"
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(named("push button").contains("Check Again"));
+    EXPECT_TRUE(named("panel").contains("Setup status")) << named("panel").join(", ").toStdString();
 }

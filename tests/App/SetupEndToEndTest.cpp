@@ -1,6 +1,7 @@
 // corvane-app before setup on a private desktop: the "Welcome to Corvane" window opens by itself,
-// the QA check runs the last page's two-track test, and "Done" pressed over AT-SPI completes setup
-// with a recovery sweep.
+// the QA check runs the last page's two-track test, "Done" pressed over AT-SPI completes setup
+// with a recovery sweep, the last page's login item and setup status rows are read and pressed
+// over AT-SPI, and the first page's demo holds the phase the QA harness asks for.
 #include "AppSession.h"
 #include "TestSupport.h"
 
@@ -23,6 +24,39 @@ bool contains(const QJsonValue& node, const QString& text) {
         if (contains(child, text))
             return true;
     return false;
+}
+
+// The first showing element with the role and the name, or a null value.
+QJsonObject element(const QJsonValue& node, const QString& role, const QString& name) {
+    const QJsonObject object = node.toObject();
+    if (object.value("showing").toBool() && object.value("role").toString() == role &&
+        object.value("name").toString() == name)
+        return object;
+    for (const auto& child : object.value("children").toArray())
+        if (const QJsonObject found = element(child, role, name); !found.isEmpty())
+            return found;
+    return {};
+}
+
+bool waitForElement(const AppSession& desktop, qint64 pid, const QString& role, const QString& name) {
+    return processEventsUntil(
+        [&] {
+            for (const auto& window : desktop.windows(pid, 30))
+                if (!element(window, role, name).isEmpty())
+                    return true;
+            return false;
+        },
+        20'000);
+}
+
+// Does the element's first action over AT-SPI, as a screen reader's user would.
+bool act(const AppSession& desktop, qint64 pid, const QString& role, const QString& name) {
+    QProcess process;
+    process.setProcessEnvironment(desktop.environment());
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
+                                       "Welcome to Corvane", role, name, "press"});
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 bool waitForText(const AppSession& desktop, qint64 pid, const QString& text) {
@@ -78,4 +112,55 @@ TEST(SetupEndToEnd, TheQACheckTestsBothTracksAndDoneCompletesSetupWithARecoveryS
             return true;
         },
         15'000));
+}
+
+TEST(SetupEndToEnd, TheLastPageShowsTheLoginItemAndTheSetupStatusRowsOverAtSpi) {
+    const QString doctor = R"({"doctor": {"lines": [
+        "{\"event\": \"check\", \"name\": \"whisper-cli\", \"ok\": true}",
+        "{\"event\": \"check\", \"name\": \"ffmpeg\", \"ok\": false}",
+        "{\"event\": \"check\", \"name\": \"claude\", \"ok\": false}"]}})";
+    QString whyNot;
+    auto desktop = AppSession::start({.environment = {{"CORVANE_TEST_SETUP_PAGE", "4"},
+                                                      {"CORVANE_TEST_LOGIN_ITEM", "requires-approval"},
+                                                      {"FAKE_SCENARIO", doctor}}},
+                                     &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "0"});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(desktop->waitForWindow(pid, "Welcome to Corvane"))
+        << desktop->logLines().join('\n').toStdString();
+
+    EXPECT_TRUE(waitForElement(*desktop, pid, "check box", "Open Corvane at login"));
+    EXPECT_TRUE(waitForText(*desktop, pid, "Waiting for approval in Settings"));
+    EXPECT_TRUE(waitForElement(*desktop, pid, "push button", "Approve in Login Items…"));
+    ASSERT_TRUE(waitForText(*desktop, pid, "Audio conversion: ffmpeg"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(waitForText(*desktop, pid, "Transcription engine"));
+    EXPECT_TRUE(waitForElement(*desktop, pid, "push button", "Check Again"));
+
+    ASSERT_TRUE(act(*desktop, pid, "push button", "Copy Command"));
+    EXPECT_TRUE(desktop->waitForLog("qa mode: copied the install command to a private pasteboard"));
+    // Waiting for approval reads on: the toggle turns it off, which a QA instance only pretends.
+    ASSERT_TRUE(act(*desktop, pid, "check box", "Open Corvane at login"));
+    EXPECT_TRUE(desktop->waitForLog(
+        "qa mode: refused to unregister the login item, because it would change the owner's Login Items"));
+
+    // Claude Code is missing: the summary account's choice, whose key opens Settings on its Summary tab.
+    ASSERT_TRUE(act(*desktop, pid, "push button", "Use an API Key…"));
+    ASSERT_TRUE(desktop->waitForWindow(pid, "Corvane Settings"));
+    EXPECT_TRUE(waitForText(*desktop, pid, "Written by"));
+}
+
+TEST(SetupEndToEnd, TheDemoHoldsThePhaseTheHarnessAsksFor) {
+    QString whyNot;
+    auto desktop = AppSession::start({.environment = {{"CORVANE_TEST_DEMO_PHASE", "recording"}}}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "0"});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Welcome to Corvane"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(desktop->waitForLog("qa hooks: holding the setup demo at recording"));
+    EXPECT_TRUE(waitForElement(*desktop, app.processId(), "push button",
+                               "Demo of a call being recorded and summarized"));
 }

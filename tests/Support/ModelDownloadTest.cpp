@@ -248,3 +248,20 @@ TEST(ModelDownloadRefused, ALaunchRefusedWhileQuittingIsTheFailure) {
               (SetupFailure{SetupFailure::Kind::other, ChildLaunchRefusedError{}.description()}));
     EXPECT_TRUE(tool.runs().isEmpty());
 }
+
+TEST_F(ModelDownload, AServiceThatGoesEndsItsDownload) {
+    script(QJsonObject{{"lines", QJsonArray{R"({"event":"download","file":"F","received":1,"total":9})"}},
+                       {"hang", true}});
+    auto owner = std::make_unique<SetupService>();
+    owner->setFreeBytes([] { return std::nullopt; });
+    owner->download();
+    ASSERT_TRUE(test::processEventsUntil([&] { return owner->progress().received == 1; }));
+    const pid_t pid = tool.lastPid();
+    ASSERT_GT(pid, 0);
+    owner.reset();
+    // Gone, or a zombie that only its parent's reaper has still to collect.
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.isEmpty() || stat.contains(") Z ");
+    }));
+}

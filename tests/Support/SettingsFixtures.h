@@ -52,6 +52,11 @@ public:
         return result;
     }
     QJsonObject lastEnvironment() const { return fake_.invocations().last().value("env").toObject(); }
+    // The process of the last run, 0 before any.
+    pid_t lastPid() const {
+        const auto runs = fake_.invocations();
+        return runs.isEmpty() ? 0 : pid_t(runs.last().value("pid").toInteger());
+    }
 
 private:
     FakeCorvane fake_;

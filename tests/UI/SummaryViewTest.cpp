@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -137,6 +140,48 @@ TEST_F(SummaryViewTest, BulletsHangInTheGutterAndTheirTextLinesUpWithTheParagrap
             << "the bullet's frame ends a gap before";
         EXPECT_LE(bullet->mapTo(&h.view(), QPoint(0, 0)).x(), paragraphX - 12 * scale.factor());
         EXPECT_GE(bullet->mapTo(&h.view(), QPoint(0, 0)).x(), paragraphX - 40 * scale.factor());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SummaryViewTest, EveryTextFollowsTheTextScaleOfItsInputs) {
+    // The view may sit under no text-scale root (the devtool, these tests): its inputs' scale holds.
+    struct Text {
+        const char* label; // its text, or its object name
+        TextRole role;
+    };
+    const std::vector<Text> texts{
+        {"Hiring waits until the numbers settle.", TextRole::readingLede},
+        {"Decisions", TextRole::readingHeader},
+        {"Decisions:0", TextRole::readingBody},
+        {"topic:Budget", TextRole::topicHeader},
+        {"With ana, Bartholomew, and Chen Wei", TextRole::meta},
+        {"Written by AI from the transcript. Check important details.", TextRole::footnote}};
+    std::map<std::string, double> standardSize;
+    for (auto scale : {TextScale::standard, TextScale::largest}) {
+        auto in = inputs(fullSummary());
+        in.scale = scale;
+        ViewHarness<SummaryView> h(in);
+        h.view().resize(900, scale == TextScale::largest ? 1000 : 600);
+        ViewHarness<SummaryView>::settle();
+        for (const auto& [name, role] : texts) {
+            QLabel* found = nullptr;
+            for (auto* label : h.view().findChildren<QLabel*>())
+                if (label->text() == name || label->objectName() == name)
+                    found = label;
+            ASSERT_TRUE(found) << name;
+            const double size = Design::pixelSize(found->font());
+            EXPECT_NEAR(size, role.pixelSize(scale), 0.5) << name;
+            if (scale == TextScale::standard)
+                standardSize[name] = size;
+            else
+                EXPECT_GT(size, standardSize[name] * 1.5) << name << " grows with the scale";
+        }
+        if (scale == TextScale::largest)
+            h.snapshot("summary-full-largest");
     }
 }
 

@@ -30,8 +30,11 @@ protected:
     }
     // Rescans and lets what the store published reach its listeners.
     void reload() {
+        // A reload during a scan runs once that one ends: wait for the scan the reload itself began.
         bool done = false;
-        auto connection = QObject::connect(&model->store(), &CallStore::scanFinished, [&] { done = true; });
+        const int mine = model->store().scansStarted() + 1;
+        auto connection = QObject::connect(&model->store(), &CallStore::scanFinished,
+                                           [&] { done = done || model->store().scansStarted() >= mine; });
         model->store().reload();
         ASSERT_TRUE(processEventsUntil([&] { return done; }));
         QObject::disconnect(connection);

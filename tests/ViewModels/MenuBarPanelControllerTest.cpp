@@ -32,11 +32,15 @@ TEST_F(MenuBarPanelControllerModelTest, ItListsTheFiveNewestCallsAndFollowsAReco
     EXPECT_EQ(model->pendingWindow(), AppWindow::calls);
     EXPECT_EQ(closes, 1);
 
-    panel.run(HeroContent::Action::recordEverything);
-    settle();
-    EXPECT_TRUE(model->recording()) << "Record Everything I Hear starts a manual recording";
-    EXPECT_EQ(panel.heroState(), HeroState::starting);
-    EXPECT_EQ(panel.quitTitle(), "Stop Recording and Quit");
+    {
+        // Held, so the starting state is always seen before the recorder answers.
+        QueueHold hold(internals().capture().queue());
+        panel.run(HeroContent::Action::recordEverything);
+        settle();
+        EXPECT_TRUE(model->recording()) << "Record Everything I Hear starts a manual recording";
+        EXPECT_EQ(panel.heroState(), HeroState::starting);
+        EXPECT_EQ(panel.quitTitle(), "Stop Recording and Quit");
+    }
     waitForLiveRecording();
     settle();
     EXPECT_EQ(panel.heroState(), HeroState::recording);

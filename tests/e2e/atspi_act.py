@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Acts on one element of an application's windows over AT-SPI, found by its role and its name or label.
 
-Usage: atspi_act.py <pid> <window name> <role> <element name> press|where
-where prints the element's centre on the screen. Exits 0 when the element was found and acted on, 1 otherwise. Needs Debian's python3-gi and gir1.2-atspi-2.0.
+Usage: atspi_act.py <pid> <window name> <role> <element name> press|where|actions|action:<action name>
+where prints the element's centre on the screen; actions prints the names of its actions, one a line;
+action:<name> does the action with that name. Exits 0 when the element was found and acted on, 1 otherwise. Needs Debian's python3-gi and gir1.2-atspi-2.0.
 """
 import sys
 
@@ -53,7 +54,18 @@ def main():
             print("%d %d" % (box.x + box.width // 2, box.y + box.height // 2))
             return 0
         action = element.get_action_iface()
-        if action is None or action.get_n_actions() == 0:
+        count = action.get_n_actions() if action is not None else 0
+        names = [action.get_action_name(i) for i in range(count)]
+        if what == "actions":
+            print("\n".join(names))
+            return 0
+        if what.startswith("action:"):
+            wanted = what[len("action:"):]
+            if wanted not in names:
+                print("no action %r, only %r" % (wanted, names), file=sys.stderr)
+                return 1
+            return 0 if action.do_action(names.index(wanted)) else 1
+        if count == 0:
             return 1
         return 0 if action.do_action(0) else 1
     return 1

@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QToolBar>
@@ -304,7 +305,11 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
         tabs_->addButton(segment, int(tab));
         segments->addWidget(segment);
     }
-    connect(tabs_, &QButtonGroup::idClicked, this, [this](int id) { controller_->chooseTab(DetailTab(id)); });
+    // Toggled, not clicked: a screen reader's only action on a checkable segment is its toggle.
+    connect(tabs_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            controller_->chooseTab(DetailTab(id));
+    });
     row->addWidget(picker_);
     row->addStretch(1);
 
@@ -679,8 +684,11 @@ void CallDetailView::refreshToolbar() {
     const CallDetailController& c = *controller_;
     const CallDetailController::Toolbar plan = c.toolbar();
     picker_->setVisible(plan.picker);
-    if (QAbstractButton* segment = tabs_->button(int(c.tab())); segment && !segment->isChecked())
+    if (QAbstractButton* segment = tabs_->button(int(c.tab())); segment && !segment->isChecked()) {
+        // Following the controller is no choice of the user's.
+        const QSignalBlocker quiet(tabs_);
         segment->setChecked(true);
+    }
     play_->setVisible(plan.playback);
     clock_->setVisible(plan.playback);
     scrubber_->setVisible(plan.playback && plan.scrubberWidth);

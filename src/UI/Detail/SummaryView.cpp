@@ -2,13 +2,13 @@
 
 #include "Support/L10n.h"
 #include "UI/Design/Accessibility.h"
-#include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Design/TextRole.h"
 #include "UI/ViewModels/SummaryContent.h"
 
 #include <QGraphicsOpacityEffect>
@@ -28,7 +28,9 @@ int px(double value) {
     return int(std::lround(value));
 }
 
-QLabel* text(const QString& content, TextRole role, QWidget* parent, bool heading = false) {
+// The view is built for the scale of its inputs, so its texts take their role's font at that
+// scale, not at the scale of a root it may not sit under (the spacings use the same factor).
+QLabel* text(const QString& content, TextRole role, TextScale scale, QWidget* parent, bool heading = false) {
     QLabel* label = heading ? new HeadingLabel(parent) : new QLabel(parent);
     // The role goes first: setting the text may already make the label's accessible interface.
     if (heading)
@@ -37,7 +39,7 @@ QLabel* text(const QString& content, TextRole role, QWidget* parent, bool headin
     label->setText(content);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Design::setTextRole(label, role);
+    label->setFont(role.font(scale));
     return label;
 }
 
@@ -73,7 +75,7 @@ void SummaryView::rebuild() {
         part->setProperty("arrivalPosition", SummaryContent::arrivalPosition(section));
     };
     auto heading = [&](const char* title, QWidget* parent) {
-        auto* label = text(L10n::text(title), TextRole::readingHeader, parent, true);
+        auto* label = text(L10n::text(title), TextRole::readingHeader, inputs_.scale, parent, true);
         label->setContentsMargins(px(40 * k), 0, 0, 0);
         return label;
     };
@@ -95,7 +97,7 @@ void SummaryView::rebuild() {
             markLine->addStretch();
             markLine->addWidget(mark, 0, Qt::AlignTop);
             line->addWidget(markBox, 0, Qt::AlignTop);
-            auto* item = text(items[i], TextRole::readingBody, row);
+            auto* item = text(items[i], TextRole::readingBody, inputs_.scale, row);
             const QString id = prefix + u':' + QString::number(i);
             item->setObjectName(id);
             item->setAccessibleName(items[i]);
@@ -111,14 +113,14 @@ void SummaryView::rebuild() {
     overviewStack->setContentsMargins(0, 0, 0, 0);
     overviewStack->setSpacing(px(12 * k));
     if (inputs_.disclosure)
-        overviewStack->addWidget(text(*inputs_.disclosure, TextRole::meta, overview));
+        overviewStack->addWidget(text(*inputs_.disclosure, TextRole::meta, inputs_.scale, overview));
     for (const auto& paragraph : SummaryContent::paragraphs(summary.overview))
-        overviewStack->addWidget(text(paragraph, TextRole::readingLede, overview));
+        overviewStack->addWidget(text(paragraph, TextRole::readingLede, inputs_.scale, overview));
     place(overview, Section::overview, 0);
 
     if (!summary.participants.isEmpty()) {
-        auto* line =
-            text(SummaryContent::participantsLine(summary, inputs_.ownerName), TextRole::meta, block);
+        auto* line = text(SummaryContent::participantsLine(summary, inputs_.ownerName), TextRole::meta,
+                          inputs_.scale, block);
         Design::setForeground(line, HierarchicalStyle::secondary);
         place(line, Section::participants, 12);
     }
@@ -146,7 +148,7 @@ void SummaryView::rebuild() {
         for (qsizetype n = 0; n < summary.notes.size(); ++n) {
             const auto& note = summary.notes[n];
             partStack->addSpacing(px((n == 0 ? 8 : 16) * k));
-            auto* topic = text(note.topic, TextRole::topicHeader, part, true);
+            auto* topic = text(note.topic, TextRole::topicHeader, inputs_.scale, part, true);
             topic->setContentsMargins(px(40 * k), 0, 0, 0);
             topic->setObjectName(QStringLiteral("topic:") + note.topic);
             partStack->addWidget(topic);
@@ -164,7 +166,7 @@ void SummaryView::rebuild() {
     provenance_->setContentsMargins(0, 0, 0, 0);
     provenance_->setSpacing(px(4 * k));
     auto* note = text(L10n::text("Written by AI from the transcript. Check important details."),
-                      TextRole::footnote, footer);
+                      TextRole::footnote, inputs_.scale, footer);
     note->setWordWrap(false);
     Design::setForeground(note, HierarchicalStyle::secondary);
     auto* again = new ShapeAwareButton(ShapeAwareButton::Variant::link, L10n::text("Process Again"), footer);

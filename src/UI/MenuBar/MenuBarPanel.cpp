@@ -188,6 +188,8 @@ void MenuBarPanel::rebuildRecent() {
         const QString id = row.id;
         connect(button, &QAbstractButton::clicked, &controller_, [this, id] { controller_.showCall(id); });
         rowsHolder_->layout()->addWidget(button);
+        // Shown now, not on the layout's deferred show: a hidden row would measure as nothing below.
+        button->show();
         rows_ << button;
     }
     setHeightLimit(limit_);

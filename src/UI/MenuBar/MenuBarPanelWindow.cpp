@@ -3,6 +3,7 @@
 #include "Support/AppPreferences.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
+#include "Support/TimerScheduler.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/Panels/FloatingPanel.h"
@@ -174,7 +175,25 @@ FloatingPanel* MenuBarPanelWindow::showPreview() {
     window->present();
     FloatingPanels::logPresentation(window->contentFrame(), QStringLiteral("menu bar panel preview"));
     preview_ = window;
+    MenuBarPanelController* controller = services_.controller;
+    for (auto signal : {&MenuBarPanelController::heroStateChanged, &MenuBarPanelController::heroChanged,
+                        &MenuBarPanelController::recentChanged, &MenuBarPanelController::quitTitleChanged})
+        connect(controller, signal, window, [this] { previewContentChanged(); });
+    // Measured before its first layout pass; fitted again once that has run.
+    previewContentChanged();
     return window;
+}
+
+void MenuBarPanelWindow::previewContentChanged() {
+    // A new change restarts the wait, so a list that changes row by row is measured once.
+    TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
+    previewResize_ = timers.once(previewResizeDelay, [this] {
+        if (!preview_)
+            return;
+        if (QLayout* layout = preview_->content()->layout())
+            layout->activate();
+        preview_->resize(WindowMotion::instant, previewInset);
+    });
 }
 
 } // namespace corvane

@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -18,6 +19,8 @@ class QWidget;
 namespace corvane {
 
 class AppPreferences;
+class Timer;
+class TimerScheduler;
 class FloatingPanel;
 class MenuBarPanel;
 class MenuBarPanelController;
@@ -38,7 +41,14 @@ public:
         std::function<QRect()> trayGeometry;
         // The QA harness's usable height.
         std::optional<double> forcedHeight;
+        // The preview's resize debounce; the event loop's.
+        TimerScheduler* timers = nullptr;
     };
+
+    // The preview fits its content again this long after the model's last change, 16 px in from
+    // the screen's edges.
+    static constexpr double previewResizeDelay = 0.15;
+    static constexpr double previewInset = 16;
 
     explicit MenuBarPanelWindow(Services services, QObject* parent = nullptr);
     ~MenuBarPanelWindow() override;
@@ -53,7 +63,8 @@ public:
 
     // The panel in a floating panel that never takes the keyboard and is not dragged, at the
     // floating panels' place, for the QA harness; a preview already shown is replaced. Logs
-    // "menu bar panel preview panel at x=… y=… W×H fullyVisible=…".
+    // "menu bar panel preview panel at x=… y=… W×H fullyVisible=…". While it shows, every change
+    // of the model resizes it to its content once the changes have settled.
     FloatingPanel* showPreview();
     FloatingPanel* preview() const { return preview_; }
 
@@ -66,11 +77,13 @@ protected:
 
 private:
     void build();
+    void previewContentChanged();
 
     Services services_;
     QPointer<QWidget> popup_;
     MenuBarPanel* panel_ = nullptr;
     QPointer<FloatingPanel> preview_;
+    std::unique_ptr<Timer> previewResize_;
     QElapsedTimer closedAt_;
 };
 

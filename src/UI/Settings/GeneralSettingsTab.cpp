@@ -62,6 +62,8 @@ GeneralSettingsTab::GeneralSettingsTab(SettingsState& state, AppPreferences& pre
     you->addRow(
         SettingsForm::note(L10n::text("Corvane keeps listening while its menu bar icon is hidden. Open "
                                       "Settings from the Calls window with Command-comma.")));
+    if (actions.loginItemRow)
+        you->addRow(actions.loginItemRow);
 
     QFormLayout* notices = SettingsForm::section(layout, "Notices");
     systemOnly_ = toggle(notices, "System notifications only",

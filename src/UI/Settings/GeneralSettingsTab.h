@@ -20,6 +20,8 @@ public:
     struct Actions {
         std::function<void()> runSetupAgain;
         std::function<void()> allowNotifications;
+        // "Open Corvane at login"; null: left out. Owned by the tab once given.
+        QWidget* loginItemRow = nullptr;
     };
 
     GeneralSettingsTab(SettingsState& state, AppPreferences& preferences, Actions actions,

@@ -6,7 +6,10 @@
 #include "Support/L10n.h"
 #include "Support/SettingsState.h"
 #include "UI/Design/AttentionLabel.h"
+#include "UI/Design/MotionPolicy.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/LoginItemRow.h"
+#include "UI/PrerequisiteRows.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/CallsSettingsTab.h"
 #include "UI/Settings/GeneralSettingsTab.h"
@@ -15,7 +18,9 @@
 #include "UI/Settings/StorageSettingsTab.h"
 #include "UI/Settings/SummarySettingsTab.h"
 #include "UI/Settings/TranscriptionSettingsTab.h"
+#include "UI/ViewModels/LoginItemRowModel.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -73,6 +78,7 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     connect(openConfig, &QPushButton::clicked, this,
             [configPath] { ExternalOpener::open(QUrl::fromLocalFile(configPath)); });
     bannerLayout->addWidget(openConfig, 0, Qt::AlignLeft);
+    banner_->hide();
     layout->addWidget(banner_);
 
     tabs_ = new QTabWidget;
@@ -81,17 +87,31 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     auto* callsTab = new CallsSettingsTab(*state_, preferences, services_.accessibility);
     speakerNames_ = callsTab->speakerNames();
     const auto refreshSetup = services_.window.refreshSetup;
+    QWidget* loginItemRow = nullptr;
+    if (services_.loginItem)
+        loginItemRow = new LoginItemRow(*new LoginItemRowModel(*services_.loginItem, {}, this));
+    QWidget* setupRows = nullptr;
+    QWidget* summaryRows = nullptr;
+    if (services_.setupRows) {
+        using Selection = PrerequisiteRowsModel::Selection;
+        setupRows =
+            new PrerequisiteRows(*new PrerequisiteRowsModel(*services_.setupRows, Selection::all, this));
+        summaryRows =
+            new PrerequisiteRows(*new PrerequisiteRowsModel(*services_.setupRows, Selection::summary, this));
+    }
     const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
         {new GeneralSettingsTab(*state_, preferences,
-                                {services_.runSetupAgain, services_.allowNotifications}),
+                                {services_.runSetupAgain, services_.allowNotifications, loginItemRow}),
          {"General", "gearshape"}},
         {callsTab, {"Calls", "waveform.badge.mic"}},
-        {new TranscriptionSettingsTab(*state_), {"Transcription", "text.bubble"}},
-        {new SummarySettingsTab(*state_,
-                                [refreshSetup] {
-                                    if (refreshSetup)
-                                        refreshSetup(true);
-                                }),
+        {new TranscriptionSettingsTab(*state_, setupRows), {"Transcription", "text.bubble"}},
+        {new SummarySettingsTab(
+             *state_,
+             [refreshSetup] {
+                 if (refreshSetup)
+                     refreshSetup(true);
+             },
+             summaryRows),
          {"Summary", "list.bullet.clipboard"}},
         {new StorageSettingsTab(*state_, services_.home), {"Storage", "internaldrive"}},
     };
@@ -164,13 +184,44 @@ void SettingsView::hideEvent(QHideEvent* event) {
     controller_->closed();
 }
 
+TransitionPlan SettingsView::bannerTransition(bool appearing, QSizeF size, bool reduceMotion) {
+    const MotionTransition transition{QPointF(0, 8), MotionTransition::Edge::none};
+    const Motion animation = *Motion::policy(appearing ? Motion::enter : Motion::exit, reduceMotion);
+    return appearing ? transition.insertion(size, animation, reduceMotion)
+                     : transition.removal(size, animation, reduceMotion);
+}
+
 void SettingsView::refreshBanner() {
     const std::optional<QString> error = controller_->bannerError();
-    banner_->setVisible(error.has_value());
     if (error) {
         bannerText_->setText(SettingsWindowController::shownError(*error));
         bannerText_->setAccessibleName(bannerText_->text());
     }
+    if (error.has_value() == bannerShown_)
+        return;
+    bannerShown_ = error.has_value();
+    if (!isVisible()) {
+        banner_->setVisible(bannerShown_);
+        return;
+    }
+    const bool reduce = services_.motion && services_.motion->options().reducesMotion;
+    if (bannerShown_) {
+        banner_->show();
+        layout()->activate();
+        playTransition(banner_, bannerTransition(true, banner_->size(), reduce), banner_->pos());
+        return;
+    }
+    QAbstractAnimation* going =
+        playTransition(banner_, bannerTransition(false, banner_->size(), reduce), banner_->pos());
+    const auto hide = [this] {
+        // Unless an error came back meanwhile.
+        if (!bannerShown_)
+            banner_->hide();
+    };
+    if (going)
+        connect(going, &QAbstractAnimation::finished, banner_, hide);
+    else
+        hide();
 }
 
 } // namespace corvane

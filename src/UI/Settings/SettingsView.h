@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Support/CorvaneConfig.h"
+#include "UI/Panels/MotionTransitions.h"
+#include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/SettingsWindowController.h"
 
 #include <QPointer>
@@ -19,6 +21,8 @@ class AccessibilityAccess;
 class AppPreferences;
 class ConfigWriteStatus;
 class DesktopApps;
+class LoginItem;
+class MotionPolicy;
 class SettingsState;
 class SpeakerNamesRow;
 
@@ -38,6 +42,11 @@ public:
         SettingsWindowController::Services window;
         std::function<void()> runSetupAgain;
         std::function<void()> allowNotifications;
+        // Reduced motion for the banner; null: full motion.
+        MotionPolicy* motion = nullptr;
+        // The rows shared with the setup window; left out while absent.
+        LoginItem* loginItem = nullptr;
+        std::optional<PrerequisiteRowsModel::Services> setupRows;
         QString home;
         QString configPath;
         CorvaneConfig::Validator validate = CorvaneConfig::validateWithEmbeddedCLI;
@@ -61,6 +70,8 @@ public:
 
     // Shows the banner for the current errors (after the application's configuration error changed).
     void refreshBanner();
+    // The banner coming (rising 8 points into place) or going; a fade in place under reduced motion.
+    static TransitionPlan bannerTransition(bool appearing, QSizeF size, bool reduceMotion);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +83,7 @@ private:
     SettingsWindowController* controller_ = nullptr;
     QWidget* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
+    bool bannerShown_ = false;
     QTabWidget* tabs_ = nullptr;
     SpeakerNamesRow* speakerNames_ = nullptr;
     QMetaObject::Connection focusWatch_, activeWatch_;

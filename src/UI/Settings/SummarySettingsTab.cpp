@@ -34,8 +34,8 @@ QList<SettingsChoice> serviceChoices() {
 } // namespace
 
 SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void()> checkSetup,
-                                       QWidget* parent)
-    : QWidget(parent), state_(state) {
+                                       QWidget* summaryRows, QWidget* parent)
+    : QWidget(parent), state_(state), summaryRows_(summaryRows) {
     using Draft = SettingsState::Draft;
     auto* layout = new QVBoxLayout(this);
     QFormLayout* form = SettingsForm::section(layout, "Summary");
@@ -87,6 +87,8 @@ SummarySettingsTab::SummarySettingsTab(SettingsState& state, std::function<void(
     form->addRow(modelRow_);
     connect(loadModels_, &QPushButton::clicked, this, [this] { state_.loadSummaryModels(); });
 
+    if (summaryRows_)
+        form->addRow(summaryRows_);
     checkSetup_ = new QPushButton(L10n::text("Check Setup"));
     checkSetup_->setAccessibleName(checkSetup_->text());
     connect(checkSetup_, &QPushButton::clicked, this, [checkSetup = std::move(checkSetup)] {
@@ -140,6 +142,8 @@ void SummarySettingsTab::refresh() {
     problem_->setAccessibleName(problem_->text());
     spinner_->setVisible(state_.loadingSummaryModels());
     loadModels_->setEnabled(!state_.loadingSummaryModels());
+    if (summaryRows_)
+        summaryRows_->setVisible(!off);
     checkSetup_->setVisible(!off);
 }
 

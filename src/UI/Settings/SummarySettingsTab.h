@@ -20,8 +20,10 @@ class SummaryKeyRow;
 class SummarySettingsTab : public QWidget {
     Q_OBJECT
 public:
-    // checkSetup: a forced setup check ("Check Setup").
-    SummarySettingsTab(SettingsState& state, std::function<void()> checkSetup, QWidget* parent = nullptr);
+    // checkSetup: a forced setup check ("Check Setup"); summaryRows: the summary service's setup
+    // rows (null: left out), owned by the tab once given.
+    SummarySettingsTab(SettingsState& state, std::function<void()> checkSetup, QWidget* summaryRows = nullptr,
+                       QWidget* parent = nullptr);
 
     ModelSearchField* modelSearch() const { return modelSearch_; }
     SummaryKeyRow* keyRow() const { return keyRow_; }
@@ -46,6 +48,7 @@ private:
     QLabel* problem_ = nullptr;
     QProgressBar* spinner_ = nullptr;
     QPushButton* loadModels_ = nullptr;
+    QWidget* summaryRows_ = nullptr;
     QPushButton* checkSetup_ = nullptr;
 };
 

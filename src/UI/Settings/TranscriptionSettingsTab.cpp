@@ -12,7 +12,7 @@
 
 namespace corvane {
 
-TranscriptionSettingsTab::TranscriptionSettingsTab(SettingsState& state, QWidget* parent)
+TranscriptionSettingsTab::TranscriptionSettingsTab(SettingsState& state, QWidget* setupRows, QWidget* parent)
     : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
     QFormLayout* form = SettingsForm::section(layout, "Transcription");
@@ -39,6 +39,8 @@ TranscriptionSettingsTab::TranscriptionSettingsTab(SettingsState& state, QWidget
     parakeetNote_ = SettingsForm::note(L10n::text("Parakeet detects the language on its own. It covers 25 "
                                                   "European languages, Portuguese and English among them."));
     form->addRow(parakeetNote_);
+    if (setupRows)
+        SettingsForm::section(layout, "Setup status")->addRow(setupRows);
     layout->addStretch();
 
     connect(&state_, &SettingsState::changed, this, &TranscriptionSettingsTab::refresh);

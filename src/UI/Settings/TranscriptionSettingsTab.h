@@ -14,7 +14,9 @@ class SettingsState;
 class TranscriptionSettingsTab : public QWidget {
     Q_OBJECT
 public:
-    explicit TranscriptionSettingsTab(SettingsState& state, QWidget* parent = nullptr);
+    // setupRows: the setup status list; null: left out. Owned by the tab once given.
+    explicit TranscriptionSettingsTab(SettingsState& state, QWidget* setupRows = nullptr,
+                                      QWidget* parent = nullptr);
 
 private:
     void refresh();

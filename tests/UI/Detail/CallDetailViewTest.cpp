@@ -3,6 +3,7 @@
 #include "CallDetailFixtures.h"
 #include "ViewTestSupport.h"
 
+#include "Support/SetupService.h"
 #include "Support/TipStore.h"
 #include "UI/Calls/ActionItemsSection.h"
 #include "UI/Design/DesignFont.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -174,6 +176,72 @@ TEST_F(CallDetailViewTest, PendingAndFailureStatesShowTheirTextsAndButtons) {
         snapshot(c.id);
     }
     EXPECT_EQ(menuItems().filter("Process Again").value(0), "Process Again");
+}
+
+TEST_F(CallDetailViewTest, ACallWaitingForTheModelShowsTheDownloadsFraction) {
+    // The tool's double reports 30 % of the model and keeps downloading.
+    qputenv("FAKE_SCENARIO",
+            R"({"setup":{"lines":["{\"event\":\"download\",\"file\":\"ggml-base.bin\",)"
+            R"(\"received\":300,\"total\":1000}"],"hang":true},)"
+            R"("doctor":{"lines":["{\"event\":\"check\",\"name\":\"ggml-base.bin\",\"ok\":false,)"
+            R"(\"downloadable\":true}"]}})");
+    setup = std::make_unique<SetupService>(clock);
+    setup->setFreeBytes([] { return std::optional<qint64>(); });
+    setup->download();
+    ASSERT_TRUE(processEventsUntil([&] { return setup->progress().received == 300; }, 20000));
+    writeDetailCall("waiting", "recorded", R"(,"waitingFor":"model")");
+    show("waiting");
+
+    const QStringList shown = names();
+    for (const char* name :
+         {"Waiting for the transcription model", "Downloading the transcription model…", "Pause", "Show Log"})
+        EXPECT_TRUE(shown.contains(name)) << name << "\n" << frame->describe().toStdString();
+    EXPECT_FALSE(shown.contains("Download Model")) << "the download already runs";
+    const auto bars = frame->view().findChildren<QProgressBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_TRUE(bars[0]->isVisible());
+    EXPECT_EQ(bars[0]->accessibleName(), "Waiting for the transcription model");
+    EXPECT_DOUBLE_EQ(
+        double(bars[0]->value() - bars[0]->minimum()) / (bars[0]->maximum() - bars[0]->minimum()), 0.3);
+    snapshot("waiting-downloading");
+
+    // Ends the download run, so that no tool outlives the test.
+    setup->pause();
+    EXPECT_TRUE(processEventsUntil([&] { return !setup->downloading(); }, 20000));
+    frame.reset();
+    detail.reset();
+    setup.reset();
+}
+
+TEST_F(CallDetailViewTest, TheViewSwitchFollowsItsSegmentsToggleAndWritesOnlyTheUsersChoice) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    DetailFrame& f = show("c");
+    QToolButton* transcript = nullptr;
+    QToolButton* summary = nullptr;
+    for (auto* button : f.findChildren<QToolButton*>()) {
+        if (button->text() == "Transcript")
+            transcript = button;
+        if (button->text() == "Summary")
+            summary = button;
+    }
+    ASSERT_TRUE(transcript && summary);
+    ASSERT_TRUE(summary->isChecked());
+    writtenTabs.clear();
+    // A screen reader's action on a checkable segment toggles it; no click follows.
+    transcript->toggle();
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_EQ(f.detail->controller().tab(), DetailTab::transcript);
+    EXPECT_TRUE(f.detail->transcriptPane()->isVisible());
+    EXPECT_EQ(writtenTabs, QList<DetailTab>{DetailTab::transcript});
+    summary->click();
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_EQ(f.detail->controller().tab(), DetailTab::summary);
+    EXPECT_EQ(writtenTabs, (QList<DetailTab>{DetailTab::transcript, DetailTab::summary}));
+    // A tab the detail chose itself moves the switch without writing a choice.
+    f.detail->controller().setTab(DetailTab::transcript);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_TRUE(transcript->isChecked());
+    EXPECT_EQ(writtenTabs.size(), 2);
 }
 
 TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) {

@@ -11,11 +11,13 @@
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelMeasure.h"
 #include "UI/ViewModels/MenuBarPanelController.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -39,6 +41,14 @@ struct Fixture {
     HeroBlock::Services hero() {
         HeroBlock::Services made;
         made.meters = {monitor, &preferences, &clock, &clock};
+        return made;
+    }
+    // The popup's and the preview's services over this fixture.
+    MenuBarPanelWindow::Services windowServices() {
+        MenuBarPanelWindow::Services made;
+        made.controller = &controller;
+        made.preferences = &preferences;
+        made.hero = hero();
         return made;
     }
     HeroContent::Inputs base() const {
@@ -263,10 +273,7 @@ TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {
 TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNeverTakesTheKeyboard) {
     Fixture f;
     f.controller.preview(f.base(), true, f.rows(2));
-    MenuBarPanelWindow::Services services;
-    services.controller = &f.controller;
-    services.preferences = &f.preferences;
-    services.hero = f.hero();
+    MenuBarPanelWindow::Services services = f.windowServices();
     services.forcedHeight = 300;
     MenuBarPanelWindow window(std::move(services));
     window.togglePanel();
@@ -294,4 +301,51 @@ TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNev
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                             [](QWidget* w) { return qobject_cast<FloatingPanel*>(w) && w->isVisible(); }),
               1);
+}
+
+TEST(MenuBarPanelWindow, ThePreviewFitsItsContentOnceTheModelHasBeenStillFor150Ms) {
+    Fixture f;
+    f.controller.preview(f.base(), true, f.rows(1));
+    MenuBarPanelWindow::Services services = f.windowServices();
+    services.timers = &f.clock;
+    MenuBarPanelWindow window(std::move(services));
+    FloatingPanel* preview = window.showPreview();
+    ASSERT_NE(preview, nullptr);
+    ViewHarness<QWidget>::settle();
+    f.clock.advance(0.15);
+    const double oneRow = preview->contentFrame().height();
+    EXPECT_NEAR(oneRow, measuredSize(preview->content()).height(), 1) << "fitted once laid out";
+
+    // Rows arrive one by one; each change restarts the wait.
+    f.controller.preview(f.base(), true, f.rows(2));
+    ViewHarness<QWidget>::settle();
+    f.clock.advance(0.1);
+    f.controller.preview(f.base(), true, f.rows(3));
+    ViewHarness<QWidget>::settle();
+    f.clock.advance(0.1);
+    EXPECT_EQ(preview->contentFrame().height(), oneRow) << "0.1 s after the last change";
+    f.clock.advance(0.06);
+    const QRectF threeRows = preview->contentFrame();
+    EXPECT_GT(threeRows.height(), oneRow);
+    EXPECT_NEAR(threeRows.height(), measuredSize(preview->content()).height(), 1);
+    const QRectF screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(threeRows))
+        << "kept 16 in from the screen's edges";
+    ViewHarness<QWidget>::settle();
+    EXPECT_FALSE(saveSnapshot(*preview->content(), "menu-bar-panel-preview-three-rows").isEmpty());
+
+    // And it shrinks again when the list does.
+    f.controller.preview(f.base(), true, f.rows(1));
+    ViewHarness<QWidget>::settle();
+    f.clock.advance(0.14);
+    EXPECT_EQ(preview->contentFrame(), threeRows);
+    f.clock.advance(0.02);
+    EXPECT_NEAR(preview->contentFrame().height(), oneRow, 1);
+
+    // A replaced preview leaves no pending resize behind.
+    f.controller.preview(f.base(), true, f.rows(4));
+    FloatingPanel* second = window.showPreview();
+    const QRectF shown = second->contentFrame();
+    f.clock.advance(1);
+    EXPECT_EQ(second->contentFrame(), shown);
 }

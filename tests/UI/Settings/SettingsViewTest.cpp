@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimAccessibilityTrust.h"
+#include "Platform/Simulated/SimAutostartEntry.h"
 #include "Platform/Simulated/SimulatedKeyring.h"
 #include "Support/AccessibilityAccess.h"
 #include "Support/AppPreferences.h"
@@ -13,10 +14,13 @@
 #include "Support/ExternalOpener.h"
 #include "Support/L10n.h"
 #include "Support/Log.h"
+#include "Support/LoginItem.h"
 #include "Support/ManualClock.h"
 #include "Support/QAMode.h"
 #include "Support/SettingsState.h"
 #include "Support/SummaryKeys.h"
+#include "UI/PrerequisiteRowView.h"
+#include "UI/PrerequisiteRows.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/ModelSearchField.h"
 #include "UI/Settings/SettingsView.h"
@@ -72,6 +76,15 @@ struct Window {
         services.apps = std::make_shared<ListedApps>();
         services.window.refreshSetup = [this](bool force) { force ? ++forcedChecks : ++checks; };
         services.window.reloadConfig = [this] { ++reloads; };
+        services.allowNotifications = [this] { ++notificationReads; };
+        services.loginItem = &loginItem;
+        PrerequisiteRowsModel::Services rows;
+        rows.read = [this] { return setup; };
+        rows.subscribe = [this](std::function<void()> changed) {
+            setupListeners.push_back(std::move(changed));
+            return QMetaObject::Connection();
+        };
+        services.setupRows = std::move(rows);
         view = std::make_unique<ViewHarness<SettingsView>>(services);
     }
     ~Window() {
@@ -105,7 +118,15 @@ struct Window {
     SimAccessibilityTrust trust;
     ManualClock clock;
     AccessibilityAccess access{trust, clock};
-    int checks = 0, forcedChecks = 0, reloads = 0;
+    int checks = 0, forcedChecks = 0, reloads = 0, notificationReads = 0;
+    SimAutostartEntry autostart;
+    LoginItem loginItem{autostart, false};
+    PrerequisiteRowsModel::Snapshot setup;
+    std::vector<std::function<void()>> setupListeners;
+    void setupChanged() {
+        for (const auto& listener : setupListeners)
+            listener();
+    }
     std::unique_ptr<ViewHarness<SettingsView>> view;
 };
 
@@ -193,6 +214,9 @@ TEST(SettingsView, ControlsCarryTheirLabelsAsAccessibleNames) {
 }
 
 TEST(SettingsView, LargeTextAndTheUntrustedSpeakerRow) {
+    // Put back for the tests after this one in the same process.
+    const QFont font = QApplication::font();
+    const std::shared_ptr<void> restore(nullptr, [font](void*) { QApplication::setFont(font); });
     setTextScale(2.0);
     Window w(QByteArray("{}"));
     w.settings().openOnTab(SettingsView::calls);
@@ -216,7 +240,39 @@ TEST(SettingsView, TheBannerShowsAnInvalidFilesErrorVerbatimAndGoesWhenFixed) {
     writeFile(configPath(), "{}");
     w.settings().state().configChanged();
     w.settle();
-    EXPECT_FALSE(w.settings().banner()->isVisible());
+    // It fades out first.
+    EXPECT_TRUE(processEventsUntil([&] { return !w.settings().banner()->isVisible(); }));
+}
+
+TEST(SettingsView, TheBannerRisesIntoPlaceOrFadesInPlaceUnderReducedMotion) {
+    const QSizeF size(620, 80);
+    const TransitionPlan in = SettingsView::bannerTransition(true, size, false);
+    EXPECT_EQ(in.animation, Motion::enter);
+    EXPECT_EQ(in.fromOffset, QPointF(0, 8));
+    EXPECT_EQ(in.toOffset, QPointF());
+    EXPECT_EQ(in.fromOpacity, 0);
+    const TransitionPlan out = SettingsView::bannerTransition(false, size, false);
+    EXPECT_EQ(out.animation, Motion::exit);
+    EXPECT_EQ(out.toOffset, QPointF(0, 8));
+    EXPECT_EQ(out.toOpacity, 0);
+    for (const bool appearing : {true, false}) {
+        const TransitionPlan still = SettingsView::bannerTransition(appearing, size, true);
+        EXPECT_EQ(still.animation, Motion::reduced) << appearing;
+        EXPECT_EQ(still.fromOffset, QPointF()) << "no movement";
+        EXPECT_EQ(still.toOffset, QPointF());
+    }
+
+    // An error arriving while the window is open brings the banner, its leaving takes it away.
+    Window w(QByteArray("{}"));
+    w.settle();
+    ASSERT_FALSE(w.settings().banner()->isVisible());
+    writeFile(configPath(), "[1]");
+    w.settings().state().configChanged();
+    w.settle();
+    EXPECT_TRUE(w.settings().banner()->isVisible());
+    writeFile(configPath(), "{}");
+    w.settings().state().configChanged();
+    EXPECT_TRUE(processEventsUntil([&] { return !w.settings().banner()->isVisible(); }));
 }
 
 TEST(SettingsView, ChoicesReachTheModelAndThePreferences) {
@@ -414,4 +470,57 @@ TEST(SettingsView, AddAppAddsTheChosenDesktopEntryOnce) {
         prefixes << app.toObject()["bundlePrefix"].toString();
     EXPECT_EQ(prefixes.count("org.example.Meeting"), 1) << prefixes.join(", ").toStdString();
     EXPECT_TRUE(w.view->names().contains("Remove Example Meeting"));
+}
+
+TEST(SettingsView, TheSharedRowsStandInTheirTabsAndAllowNotificationsReadsTheServerAgain) {
+    Window w(R"({"summary": {"backend": "claude-cli"}})");
+    PrerequisiteCheck engine;
+    engine.name = QStringLiteral("whisper-cli");
+    engine.ok = true;
+    PrerequisiteCheck claude;
+    claude.name = QStringLiteral("claude");
+    claude.ok = true;
+    PrerequisiteCheck login;
+    login.name = QStringLiteral("claude-login");
+    login.reason = QStringLiteral("not-logged-in");
+    PrerequisiteCheck model;
+    model.name = QStringLiteral("summary-model");
+    w.setup.checks = {engine, claude, login, model};
+    w.setupChanged();
+    w.settle();
+
+    QWidget* general = w.settings().tab(SettingsView::general);
+    auto* toggle = general->findChild<QCheckBox*>("openAtLogin");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->accessibleName(), "Open Corvane at login");
+    toggle->click();
+    EXPECT_TRUE(w.autostart.enabled);
+    for (auto* button : general->findChildren<QPushButton*>())
+        if (button->text() == "Allow Notifications…")
+            button->click();
+    EXPECT_EQ(w.notificationReads, 1);
+
+    w.settings().openOnTab(SettingsView::transcription);
+    w.settle();
+    const QStringList transcription = accessibleNames(*w.settings().tab(SettingsView::transcription));
+    EXPECT_TRUE(transcription.contains("Setup status")) << transcription.join(", ").toStdString();
+    EXPECT_TRUE(transcription.contains("Transcription engine"));
+    EXPECT_TRUE(transcription.contains("Check Again"));
+    EXPECT_TRUE(transcription.contains("Log In to Claude…"));
+    w.view->snapshot("settings-transcription-setup-status");
+
+    w.settings().openOnTab(SettingsView::summary);
+    w.settle();
+    QWidget* summary = w.settings().tab(SettingsView::summary);
+    const auto* rows = summary->findChild<PrerequisiteRows*>();
+    ASSERT_NE(rows, nullptr);
+    QStringList ids;
+    for (const auto* view : rows->rowViews())
+        ids << view->row().id;
+    EXPECT_EQ(ids, (QStringList{"claude", "claude-login"})) << "the model field stands for its row";
+    EXPECT_EQ(rows->findChild<QPushButton*>("checkAgain"), nullptr) << "the tab has Check Setup";
+    w.view->snapshot("settings-summary-setup-rows");
+
+    w.choose("Written by", "Off");
+    EXPECT_FALSE(rows->isVisibleTo(summary));
 }

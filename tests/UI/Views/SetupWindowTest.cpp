@@ -5,8 +5,14 @@
 #include "ViewTestSupport.h"
 
 #include "Audio/LevelMonitor.h"
+#include "Platform/Simulated/SimAutostartEntry.h"
 #include "Support/AppPreferences.h"
+#include "Support/LoginItem.h"
 #include "Support/ManualClock.h"
+#include "UI/LoginItemRow.h"
+#include "UI/PrerequisiteRows.h"
+#include "UI/ViewModels/LoginItemRowModel.h"
+#include "UI/ViewModels/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/SetupWindowController.h"
 
 #include <QAbstractButton>
@@ -323,4 +329,53 @@ TEST(SetupWindow, DarkAndLargestTextKeepTheFrameLimits) {
         h.snapshot(scale > 1 ? QStringLiteral("setup-page3-dark-largest")
                              : QStringLiteral("setup-page3-dark"));
     }
+}
+
+TEST(SetupWindow, TheLastPageHoldsTheLoginItemAndTheSetupStatusRowsAcrossRedraws) {
+    Fixture f;
+    f.missing = true;
+    PrerequisiteCheck engine;
+    engine.name = QStringLiteral("whisper-cli");
+    engine.ok = true;
+    PrerequisiteCheck model;
+    model.name = QStringLiteral("ggml-large-v3-turbo.bin");
+    model.totalBytes = 1.6e9;
+    f.checks = {engine, model};
+    SimAutostartEntry entry;
+    LoginItem item(entry, false);
+    LoginItemRowModel loginModel(item, [] { return true; });
+    PrerequisiteRowsModel::Services rowServices;
+    rowServices.read = [&f] {
+        PrerequisiteRowsModel::Snapshot snapshot;
+        snapshot.checks = f.checks;
+        return snapshot;
+    };
+    PrerequisiteRowsModel rowsModel(std::move(rowServices));
+
+    auto controller = f.controller(2);
+    SetupWindow::Parts parts = f.parts();
+    parts.loginItemRow = new LoginItemRow(loginModel);
+    parts.prerequisiteRows = new PrerequisiteRows(rowsModel);
+    ViewHarness<SetupWindow> h(*controller, std::move(parts));
+    h.view().resize(560, 900);
+    auto* rows = h.view().findChild<PrerequisiteRows*>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->isVisibleTo(&h.view())) << "only on the last page";
+
+    controller->continueWithoutVerification();
+    h.settle();
+    EXPECT_TRUE(rows->isVisibleTo(&h.view()));
+    const auto names = h.names();
+    EXPECT_TRUE(names.contains("Open Corvane at login")) << h.describe().toStdString();
+    EXPECT_TRUE(names.contains("Models")) << h.describe().toStdString();
+    EXPECT_TRUE(names.contains("Download"));
+    EXPECT_TRUE(names.contains("Check Again"));
+    EXPECT_TRUE(h.describe().contains("Calls can be recorded now."));
+
+    // A redraw of the page keeps the same rows.
+    emit controller->changed();
+    h.settle();
+    EXPECT_EQ(h.view().findChild<PrerequisiteRows*>(), rows);
+    EXPECT_TRUE(rows->isVisibleTo(&h.view()));
+    h.snapshot("setup-page3-rows");
 }

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Support/Date.h"
+#include "UI/Design/Motion.h"
+#include "UI/ViewModels/SetupDemoTimeline.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class AppPreferences;
+class Clock;
+class LevelMonitor;
+class MotionPolicy;
+class Timer;
+class TimerScheduler;
+
+// The demo on setup's first page: on a stage of 480 × 200 points times the text scale, a call
+// prompt, the recording pill with moving meters and a running clock, its saved state and a short
+// summary, played once by the timeline and again on a click or "Play again". Under reduced motion
+// the still stage shows the end states side by side. The surfaces are laid out on a stage 25 %
+// larger and drawn at 80 %.
+class SetupDemo : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        Clock* clock = nullptr;           // null: Clock::system()
+        TimerScheduler* timers = nullptr; // null: TimerScheduler::main()
+        // Reduced motion; null: full motion.
+        MotionPolicy* motion = nullptr;
+        // The QA harness's phase to hold.
+        std::optional<QString> heldPhase;
+        std::function<void(const QString& line)> log;
+    };
+
+    explicit SetupDemo(Services services, QWidget* parent = nullptr);
+    ~SetupDemo() override;
+
+    SetupDemoTimeline& timeline() { return *timeline_; }
+    bool showsStillStage() const { return still_; }
+    // W × H: 480 × 200 times the text scale.
+    QSize stageSize() const;
+    // The surfaces as laid out, before they are drawn at 80 %.
+    QWidget* layoutStage() const { return host_; }
+    // A click on the stage, or the accessible action.
+    void playAgain();
+    // How far the surface's arrival has come, 0…1 (1 for anything that is not arriving).
+    double arrival(const QWidget* surface) const;
+    // The prompt that just left is still fading out.
+    bool showsLeavingPrompt() const;
+    // How far down the saved pill's glyph is in its bounce, in points (0 at rest).
+    double glyphDrop() const;
+
+    QSize sizeHint() const override { return stageSize(); }
+    QSize minimumSizeHint() const override { return stageSize(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeHost();
+    bool reducesMotion() const;
+    void play();
+    void rebuild();
+    void motionChanged();
+    void arrive(QWidget* surface, Motion motion, double delay);
+    // Offset and opacity of an arriving surface now; none once it has arrived.
+    struct Arrival {
+        QPointF offset;
+        double opacity = 1;
+    };
+    std::optional<Arrival> arrivalNow(const QWidget* surface) const;
+    // 0…1 of a motion that started then, after the delay.
+    double progress(Date startedAt, double delay, const Motion& motion) const;
+    bool moving() const;
+    void drawFrames();
+
+    Services services_;
+    std::unique_ptr<SetupDemoTimeline> timeline_;
+    std::shared_ptr<LevelMonitor> monitor_;
+    QPointer<QWidget> host_;
+    bool still_ = false;
+    // The stage's run exists: it started when first shown and ends when the stage goes away.
+    bool active_ = false;
+    SetupDemoTimeline::Phase drawnPhase_ = SetupDemoTimeline::Phase::idle;
+    double drawnFactor_ = 0;
+    struct Entrance {
+        QPointer<QWidget> surface;
+        Date startedAt;
+        double delay = 0;
+        Motion motion;
+    };
+    std::vector<Entrance> entrances_;
+    struct Departure {
+        QImage picture;
+        QPointF at;
+        Date startedAt;
+    };
+    std::optional<Departure> departure_;
+    struct Bounce {
+        QPointer<QWidget> glyph;
+        Date startedAt;
+    };
+    std::optional<Bounce> bounce_;
+    int drawnBounces_ = 0;
+    // Redraws the stage while something arrives.
+    std::unique_ptr<Timer> frames_;
+};
+
+} // namespace corvane

@@ -8,12 +8,13 @@
 namespace corvane {
 
 namespace {
-// The parts whose look does not follow the slider's position.
-constexpr QStyle::SubControls stillParts = QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarSubLine |
-                                           QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarFirst |
-                                           QStyle::SC_ScrollBarLast;
+// The parts whose look does not follow the slider's position, and those drawn anew over them in the
+// order the styles draw them (the arrow buttons last).
+constexpr QStyle::SubControls stillParts =
+    QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarFirst | QStyle::SC_ScrollBarLast;
 constexpr QStyle::SubControls movingParts =
     QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarSubPage | QStyle::SC_ScrollBarAddPage;
+constexpr QStyle::SubControls arrowParts = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
 } // namespace
 
 CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -32,17 +33,14 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
     option.activeSubControls = QStyle::SC_None;
 
     const qreal ratio = devicePixelRatioF();
-    // The arrows may look disabled at either end.
-    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6 %7 %8 %9")
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6 %7")
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
                             .arg(quintptr(look))
                             .arg(palette().cacheKey())
                             .arg(int(option.state))
-                            .arg(int(option.direction))
-                            .arg(value() == minimum())
-                            .arg(value() == maximum());
+                            .arg(int(option.direction));
     if (key != stillKey_ || still_.isNull()) {
         still_ = QPixmap((QSizeF(size()) * ratio).toSize());
         still_.setDevicePixelRatio(ratio);
@@ -57,6 +55,8 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(0, 0, still_);
     QStyleOptionSlider moving = option;
     moving.subControls = movingParts;
+    look->drawComplexControl(QStyle::CC_ScrollBar, &moving, &painter, this);
+    moving.subControls = arrowParts;
     look->drawComplexControl(QStyle::CC_ScrollBar, &moving, &painter, this);
 }
 

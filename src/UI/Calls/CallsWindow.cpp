@@ -4,6 +4,7 @@
 #include "Support/AppPreferences.h"
 #include "Support/L10n.h"
 #include "Support/TimerScheduler.h"
+#include "UI/Calls/CachedScrollBar.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
@@ -192,6 +193,7 @@ CallRowDelegate* CallsWindow::setUpList(QListView* list, CallsListModel& model) 
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, list));
     list->setDragEnabled(true);
     list->setDragDropMode(QAbstractItemView::DragOnly);
     list->setFrameShape(QFrame::NoFrame);

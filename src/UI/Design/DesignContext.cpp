@@ -38,12 +38,14 @@ void apply(QWidget* widget) {
         widget->setMinimumHeight(static_cast<int>(std::ceil(metrics(at.controlSize(*base)).minimumHeight)));
 }
 
-// Gives a widget with a role or a control size its font again when it is first shown (it may
-// have been given its role before it was put under its root) and when it moves.
+// Gives a widget with a role or a control size its font again when it is polished, when it moves
+// and when it is shown: a subtree built apart is often polished (by a size hint) before it is put
+// under its root, and only its top gets a parent change.
 class Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange) {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::ParentChange ||
+            event->type() == QEvent::Show) {
             if (auto* widget = qobject_cast<QWidget*>(watched))
                 apply(widget);
         }

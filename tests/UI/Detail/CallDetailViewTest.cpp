@@ -252,9 +252,19 @@ TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) 
     EXPECT_FALSE(named<QSlider>("scrubber")->isVisible()) << "the toolbar's scrubber moves to the bar";
     snapshot("narrow");
 
+    auto* standardSection = frame->view().findChild<ActionItemsSection*>();
+    ASSERT_TRUE(standardSection);
+    const qreal standardTask =
+        standardSection->checkboxes().front()->parentWidget()->findChild<QLabel*>()->font().pointSizeF();
+
     frame.reset();
     preferences.setTextScale(1.5);
     show("c", DetailTab::summary, {960, 640});
+    // The checklist is built apart from the window and put under it later; its texts still grow.
+    auto* section = frame->view().findChild<ActionItemsSection*>();
+    ASSERT_TRUE(section);
+    EXPECT_GT(section->checkboxes().front()->parentWidget()->findChild<QLabel*>()->font().pointSizeF(),
+              standardTask * 1.2);
     snapshot("large-text");
 }
 

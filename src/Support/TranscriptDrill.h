@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <optional>
@@ -20,12 +19,6 @@ struct TranscriptDrill {
 
     // "seek=12.5|none play=B hover=N|none stopsFollowing=B".
     QString description() const;
-
-    // The form carried between the harness and the detail: "play" and "stopsFollowing" always,
-    // "seek" and "hover" only when present.
-    QVariantMap userInfo() const;
-    // Values of another type than their field's count as missing; no map gives the empty drill.
-    static TranscriptDrill fromUserInfo(const std::optional<QVariantMap>& info);
 
     bool operator==(const TranscriptDrill&) const = default;
 };

@@ -23,15 +23,3 @@ TEST(TranscriptDrillTest, DescriptionNamesEachFieldOrNone) {
     EXPECT_TRUE(TranscriptDrill{}.isEmpty());
     EXPECT_FALSE(drill.isEmpty());
 }
-
-TEST(TranscriptDrillTest, UserInfoRoundTripsAndIgnoresValuesOfTheWrongType) {
-    const TranscriptDrill drill{.seek = 12.5, .play = true, .hover = 3, .stopsFollowing = false};
-    EXPECT_EQ(TranscriptDrill::fromUserInfo(drill.userInfo()), drill);
-    EXPECT_FALSE(TranscriptDrill{}.userInfo().contains("seek"));
-    EXPECT_FALSE(TranscriptDrill{}.userInfo().contains("hover"));
-
-    const QVariantMap wrong{
-        {"seek", QStringLiteral("12")}, {"play", 1}, {"hover", 2.5}, {"stopsFollowing", "true"}};
-    EXPECT_EQ(TranscriptDrill::fromUserInfo(wrong), TranscriptDrill{});
-    EXPECT_EQ(TranscriptDrill::fromUserInfo(std::nullopt), TranscriptDrill{});
-}

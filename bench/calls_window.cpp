@@ -8,12 +8,12 @@
 #include "Platform/Simulated/SimTrash.h"
 #include "Store/CallScanCache.h"
 #include "Store/CallStore.h"
-#include "Support/ManualClock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/Timestamps.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Calls/CallsWindow.h"
 #include "UI/Design/DesignFont.h"
-#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

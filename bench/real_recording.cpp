@@ -7,7 +7,7 @@
 // the same call; its own CPU and the server's, from its first recorded second on, for the same time.
 //
 //   corvane-bench-real_recording [--seconds S]
-#include "../tests/Platform/PulseServer.h"
+#include "../tests/PulseServer.h"
 
 #include "Audio/AudioProcessMonitor.h"
 #include "Audio/CaptureController.h"

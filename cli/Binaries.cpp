@@ -1,6 +1,6 @@
 #include "Binaries.h"
 
-#include "Support/Prerequisites.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -3,7 +3,7 @@
 #include "Binaries.h"
 #include "ProgramRun.h"
 #include "StopSignal.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFile>

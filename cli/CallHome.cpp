@@ -1,7 +1,7 @@
 #include "CallHome.h"
 
 #include "Store/CallFolder.h"
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QFileInfo>
 

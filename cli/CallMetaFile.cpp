@@ -1,8 +1,8 @@
 #include "CallMetaFile.h"
 
 #include "Store/CallFolder.h"
-#include "Support/AtomicFile.h"
-#include "Support/JsonReader.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "Binaries.h"
 #include "HttpGet.h"
 
-#include "Support/Prerequisites.h"
-#include "Support/TranscriptionModels.h"
+#include "Support/Config/TranscriptionModels.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "ToolConfig.h"
 
-#include "Support/PrerequisiteCheck.h"
+#include "Support/Setup/PrerequisiteCheck.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "Output.h"
 #include "StopSignal.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 namespace corvane::cli {
 

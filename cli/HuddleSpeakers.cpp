@@ -1,6 +1,6 @@
 #include "HuddleSpeakers.h"
 
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QFile>
 #include <QHash>

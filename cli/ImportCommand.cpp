@@ -8,8 +8,8 @@
 #include "Audio/RecordingJournal.h"
 #include "Store/CallFolder.h"
 #include "Store/CallModels.h"
-#include "Support/Clock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFileInfo>

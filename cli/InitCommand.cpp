@@ -2,7 +2,7 @@
 #include "Output.h"
 #include "ToolConfig.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QDir>
 #include <QFile>

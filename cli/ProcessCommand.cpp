@@ -15,10 +15,10 @@
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
-#include "Support/AtomicFile.h"
-#include "Support/CorvanePaths.h"
-#include "Support/LockOwner.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/Timestamps.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "Output.h"
 
 #include "Store/CallFolder.h"
-#include "Support/Clock.h"
-#include "Support/LockOwner.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QFile>
 

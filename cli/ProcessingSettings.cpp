@@ -1,6 +1,6 @@
 #include "ProcessingSettings.h"
 
-#include "Support/JsonReader.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -11,9 +11,9 @@
 #include "Audio/RecordingJournal.h"
 #include "Store/CallFolder.h"
 #include "Store/CallModels.h"
-#include "Support/Clock.h"
-#include "Support/LockOwner.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Timestamps.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QDir>
 #include <QFile>

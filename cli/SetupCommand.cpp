@@ -17,7 +17,7 @@
 #include "StopSignal.h"
 #include "ToolConfig.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "HttpExchange.h"
 #include "ProgramRun.h"
 
-#include "Support/SummaryServices.h"
+#include "Support/Config/SummaryServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "StopSignal.h"
 #include "ToolConfig.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

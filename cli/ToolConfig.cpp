@@ -1,7 +1,7 @@
 #include "ToolConfig.h"
 
-#include "Support/JsonReader.h"
-#include "Support/TranscriptionModels.h"
+#include "Support/Config/TranscriptionModels.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/CorvaneConfig.h"
-#include "Support/SummaryServices.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Config/SummaryServices.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include "StopSignal.h"
 
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QCoreApplication>
 

@@ -6,9 +6,9 @@
 #include "AppModel/WindowRequest.h"
 #include "Audio/RecordingHealth.h"
 #include "Pipeline/LiveStage.h"
-#include "Support/CaptureGate.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
+#include "Support/App/CaptureGate.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
 
 #include <QHash>
 #include <QList>

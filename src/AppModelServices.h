@@ -8,8 +8,8 @@
 #include "Audio/CallRecorder.h"
 #include "Pipeline/PipelineRunner.h"
 #include "Pipeline/ProcessingIntent.h"
-#include "Support/ConfigError.h"
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/ConfigError.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "CorvaneApp.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Panels/PanelWindowSystem.h"
 
 int main(int argc, char** argv) {

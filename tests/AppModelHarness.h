@@ -1,14 +1,14 @@
 #pragma once
 
 #include "AppModel.h"
+#include "AppModel/AppModelTestProbe.h"
 #include "AppModelServices.h"
-#include "AppModelTestProbe.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimulatedGlobalHotKey.h"
 #include "Platform/Simulated/SimulatedSleepMonitor.h"
-#include "Support/AppPreferences.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

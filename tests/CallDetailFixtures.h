@@ -2,15 +2,15 @@
 
 // Call folders in the states the call detail shows, a stepped stand-in for its player, and a
 // harness that builds a detail controller over a real application model.
-#include "ViewModels/CallsHomeHarness.h"
+#include "CallsHomeHarness.h"
 
 #include "Platform/Simulated/SimAudioEngine.h"
 #include "Platform/Simulated/SimulatedScreenReaderStatus.h"
 #include "Store/CallStore.h"
-#include "Support/SetupService.h"
-#include "UI/ViewModels/AudioPlayerPlayback.h"
-#include "UI/ViewModels/CallDetailController.h"
-#include "UI/ViewModels/DetailPlayback.h"
+#include "Support/Setup/SetupService.h"
+#include "UI/ViewModels/Detail/AudioPlayerPlayback.h"
+#include "UI/ViewModels/Detail/CallDetailController.h"
+#include "UI/ViewModels/Detail/DetailPlayback.h"
 
 #include <algorithm>
 

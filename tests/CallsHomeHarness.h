@@ -2,7 +2,7 @@
 
 // An application model over a home of fixture calls, with a Trash of its own, for the Calls
 // window's controller and view tests.
-#include "App/AppModelHarness.h"
+#include "AppModelHarness.h"
 
 #include "Store/CallStore.h"
 

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 #include "TestSupport.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "FakeCorvane.h"
 #include "TestSupport.h"
 
-#include "Support/ConfigWriter.h"
+#include "Support/Config/ConfigWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

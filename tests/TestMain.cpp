@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #if defined(CORVANE_TEST_WIDGETS)
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include "UI/TestAppearance.h"
+#include "UI/QA/TestAppearance.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

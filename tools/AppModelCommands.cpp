@@ -1,6 +1,6 @@
 #include "Platform/BuildIdentity.h"
 #include "Platform/Simulated/SimAudioScript.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 #include "tools/DevCommands.h"
 
 #include <QTextStream>

@@ -5,8 +5,8 @@
 #include "AppModelServices.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Store/CallStore.h"
-#include "Support/AppPreferences.h"
-#include "Support/QAHooks.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/QA/QAHooks.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/CallDetailView.h"
 

@@ -3,11 +3,11 @@
 #include "Store/CallScanCache.h"
 #include "Store/CallStore.h"
 #include "Store/SearchScope.h"
-#include "Support/Clock.h"
-#include "Support/CorvanePaths.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Calls/CallsWindow.h"
-#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
 #include "tools/DevCommands.h"
 
 #include "Pipeline/PipelineRunner.h"
-#include "Support/ConfigValidation.h"
-#include "Support/ConfigWriter.h"
-#include "Support/CorvanePaths.h"
-#include "Support/Log.h"
-#include "Support/OwnedChildren.h"
+#include "Support/Config/ConfigValidation.h"
+#include "Support/Config/ConfigWriter.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "tools/DevCommands.h"
 
 #include "Platform/DisplaySettings.h"
-#include "Support/AppPreferences.h"
-#include "Support/QAHooks.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/QA/QAHooks.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"

@@ -1,7 +1,7 @@
 #include "tools/DevCommands.h"
 
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
 
 #include <QApplication>
 #include <QEventLoop>

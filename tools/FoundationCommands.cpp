@@ -2,11 +2,11 @@
 
 #include "Audio/CallDetector.h"
 #include "Store/CallModels.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/CorvanePaths.h"
-#include "Support/Durations.h"
-#include "Support/Log.h"
-#include "Support/Timestamps.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QFile>
 #include <QJsonDocument>

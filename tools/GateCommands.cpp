@@ -2,8 +2,8 @@
 
 #include "Platform/GlobalHotKey.h"
 #include "Platform/SleepMonitor.h"
-#include "Support/HotKey.h"
-#include "Support/UrlRoutes.h"
+#include "Support/App/UrlRoutes.h"
+#include "Support/Desktop/HotKey.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -3,8 +3,8 @@
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/SlackHuddleLogFollower.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
-#include "Support/ManualClock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "tools/DevCommands.h"
 
 #include "Platform/AutostartEntry.h"
-#include "Support/LoginItem.h"
-#include "Support/SetupService.h"
+#include "Support/Desktop/LoginItem.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QCoreApplication>
 #include <QDir>

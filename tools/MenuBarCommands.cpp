@@ -1,13 +1,13 @@
 #include "tools/DevCommands.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/MenuBar/MenuBarGlyphs.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/Pill/RecordingPillView.h"
-#include "UI/ViewModels/MenuBarPanelController.h"
-#include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include <QApplication>
 #include <QPalette>

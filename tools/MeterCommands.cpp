@@ -6,8 +6,8 @@
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/TonePlayer.h"
-#include "Support/Clock.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "AppModel/SystemNotifier.h"
 #include "Platform/NotificationCenter.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/NoticeEvent.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Notices/NoticeEvent.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "tools/DevCommands.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/Log.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"
 #include "UI/Panels/PanelStandIns.h"
-#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -3,9 +3,9 @@
 #include "tools/DevCommands.h"
 
 #include "Platform/AudioEngine.h"
-#include "Support/AppPreferences.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/AudioPlayerModel.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Detail/AudioPlayerModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

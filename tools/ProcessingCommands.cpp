@@ -2,7 +2,7 @@
 
 #include "Pipeline/RecoveryEvent.h"
 #include "Pipeline/RecoverySweep.h"
-#include "Support/Failure.h"
+#include "Support/Setup/Failure.h"
 
 #include <QTextStream>
 

@@ -8,7 +8,7 @@
 #include "Audio/DeviceRecorder.h"
 #include "Platform/AudioSystemFactory.h"
 #include "Platform/Linux/PulseAudioSystem.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "tools/DevCommands.h"
 
-#include "Support/QAVariables.h"
+#include "Support/QA/QAVariables.h"
 
 #include <QProcessEnvironment>
 #include <QTextStream>

@@ -3,8 +3,8 @@
 
 #include "Audio/CaptureController.h"
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/Clock.h"
-#include "Support/LockOwner.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QCoreApplication>
 #include <QDir>

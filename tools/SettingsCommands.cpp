@@ -1,13 +1,13 @@
 #include "tools/DevCommands.h"
 
 #include "Platform/DesktopApps.h"
-#include "Support/L10n.h"
-#include "Support/Prerequisites.h"
-#include "Support/QAMode.h"
-#include "Support/SettingsState.h"
-#include "Support/SetupService.h"
-#include "Support/SummaryKeys.h"
-#include "Support/SummaryServices.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Config/SummaryServices.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/QA/QAMode.h"
+#include "Support/Setup/Prerequisites.h"
+#include "Support/Setup/SetupService.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "tools/DevCommands.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ConfigWriteStatus.h"
-#include "Support/CorvanePaths.h"
-#include "Support/QAHooks.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/QA/QAHooks.h"
 #include "UI/Settings/SettingsView.h"
-#include "UI/ViewModels/ModelSearch.h"
+#include "UI/ViewModels/Settings/ModelSearch.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "tools/DevCommands.h"
 
-#include "Support/DesktopEntry.h"
+#include "Support/Desktop/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>

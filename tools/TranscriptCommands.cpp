@@ -1,6 +1,6 @@
 #include "tools/DevCommands.h"
 
-#include "Support/QAHooks.h"
+#include "Support/QA/QAHooks.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptLayout.h"
 #include "UI/Detail/TranscriptTextView.h"

@@ -1,7 +1,7 @@
 #include "tools/DevCommands.h"
 
 #include "Platform/ScreenReaderStatus.h"
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 #include "UI/Design/SharedViewsGallery.h"
 #include "UI/Design/TextScaleRoot.h"
 

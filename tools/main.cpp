@@ -1,6 +1,6 @@
 // corvane-devtool: tries parts of the system from a shell. Each command is a small function.
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Panels/PanelWindowSystem.h"
 #include "tools/DevCommands.h"
 

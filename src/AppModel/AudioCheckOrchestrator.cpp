@@ -11,8 +11,8 @@
 #include "Audio/LevelMonitor.h"
 #include "Audio/SystemAudioProbe.h"
 #include "Platform/TonePlayer.h"
-#include "Support/Log.h"
-#include "Support/SystemAudioProof.h"
+#include "Support/App/SystemAudioProof.h"
+#include "Support/Foundation/Log.h"
 
 #include <QPointer>
 

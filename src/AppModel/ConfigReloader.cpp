@@ -4,12 +4,12 @@
 #include "AppModel/ModelParts.h"
 #include "AppModel/SleepWakeQuit.h"
 #include "Pipeline/PipelineRunner.h"
-#include "Support/ConfigValidation.h"
-#include "Support/ConfigWatcher.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
+#include "Support/Config/ConfigValidation.h"
+#include "Support/Config/ConfigWatcher.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
 
 #include <QFile>
 #include <QPointer>

@@ -8,9 +8,9 @@
 #include "Audio/SystemAudioProbe.h"
 #include "Huddle/SlackHuddleLog.h"
 #include "Huddle/SlackHuddleLogFollower.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "Audio/AudioProcessMonitor.h"
 #include "Audio/CallDetector.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
 
 #include <QList>
 #include <QObject>

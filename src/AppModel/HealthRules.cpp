@@ -1,7 +1,7 @@
 #include "AppModel/HealthRules.h"
 
 #include "Audio/AudioLaneSample.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

@@ -16,14 +16,14 @@
 #include "Platform/GlobalHotKey.h"
 #include "Platform/SleepMonitor.h"
 #include "Store/CallStore.h"
-#include "Support/AppPreferences.h"
-#include "Support/CallPrompt.h"
-#include "Support/Clock.h"
-#include "Support/CorvanePaths.h"
-#include "Support/HotKey.h"
-#include "Support/L10n.h"
-#include "Support/SystemAudioProof.h"
-#include "Support/TimerScheduler.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/App/SystemAudioProof.h"
+#include "Support/Desktop/HotKey.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/Notices/CallPrompt.h"
 
 #include <QCoreApplication>
 #include <QPointer>

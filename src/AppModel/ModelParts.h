@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppModelServices.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <memory>
 #include <optional>

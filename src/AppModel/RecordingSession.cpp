@@ -12,14 +12,14 @@
 #include "Huddle/SlackHuddleLogFollower.h"
 #include "Platform/SleepMonitor.h"
 #include "Store/CallStore.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/Pasteboard.h"
-#include "Support/QAHooks.h"
-#include "Support/SetupService.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/QAHooks.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QPointer>
 #include <QStorageInfo>

@@ -4,9 +4,9 @@
 #include "AppModel/RecordingState.h"
 #include "AppModel/SavedMoment.h"
 #include "Audio/CaptureController.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
-#include "Support/NoticeEvent.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Notices/NoticeEvent.h"
 
 #include <QObject>
 #include <QSet>

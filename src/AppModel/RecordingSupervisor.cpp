@@ -7,11 +7,11 @@
 #include "Audio/AudioQAHooks.h"
 #include "Audio/CaptureController.h"
 #include "Audio/LevelMonitor.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
-#include "Support/SystemAudioProof.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/App/SystemAudioProof.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "AppModel/PillRow.h"
 #include "Audio/MicrophoneAuthorization.h"
 #include "Audio/RecordingHealth.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
 
 #include <QObject>
 

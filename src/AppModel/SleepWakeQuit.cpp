@@ -7,8 +7,8 @@
 #include "Audio/SystemAudioProbe.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/SleepMonitor.h"
-#include "Support/Log.h"
-#include "Support/OwnedChildren.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane {
 

@@ -5,9 +5,9 @@
 // exist the model runs over the silent ones at the end of this file.
 
 #include "AppModel/Announcement.h"
-#include "Support/CallPrompt.h"
-#include "Support/CaptureGate.h"
-#include "Support/NoticeEvent.h"
+#include "Support/App/CaptureGate.h"
+#include "Support/Notices/CallPrompt.h"
+#include "Support/Notices/NoticeEvent.h"
 
 #include <QString>
 #include <QUuid>

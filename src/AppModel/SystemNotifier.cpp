@@ -1,10 +1,10 @@
 #include "AppModel/SystemNotifier.h"
 
 #include "Platform/NotificationCenter.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 #include <QCryptographicHash>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppModel/Surfaces.h"
-#include "Support/NoticeDeduplicator.h"
+#include "Support/Notices/NoticeDeduplicator.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Store/SearchScope.h"
-#include "Support/DetailTab.h"
+#include "Support/QA/DetailTab.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/AudioSystem.h"
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "Audio/CafRepair.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include "Platform/FileStamp.h"
 

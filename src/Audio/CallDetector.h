@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
 
 #include <QList>
 #include <QString>

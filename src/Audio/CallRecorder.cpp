@@ -3,10 +3,10 @@
 #include "Audio/AudioQAHooks.h"
 #include "Audio/DeviceRecorder.h"
 #include "Audio/ProcessTap.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "Audio/RecorderError.h"
 #include "Audio/RecordingJournal.h"
 #include "Platform/AudioSystem.h"
-#include "Support/Clock.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Date.h"
 
 #include <QString>
 

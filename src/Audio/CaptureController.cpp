@@ -1,7 +1,7 @@
 #include "Audio/CaptureController.h"
 
-#include "Support/Log.h"
-#include "Support/MainThread.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
 
 #include <chrono>
 #include <condition_variable>

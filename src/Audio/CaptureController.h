@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/CallRecorder.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QObject>
 

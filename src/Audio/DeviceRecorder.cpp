@@ -1,9 +1,9 @@
 #include "Audio/DeviceRecorder.h"
 
-#include "Support/DesignMeter.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/SerialQueue.h"
+#include "Audio/AudibleFloor.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QFile>
 
@@ -312,7 +312,7 @@ struct DeviceRecorder::Core {
                 sample.startedAt = slice.dueAt;
             sample.level = slice.level;
             sample.lastBufferAt = slice.dueAt;
-            if (Design::Meter::displayFloor < slice.level)
+            if (AudibleFloor::amplitude < slice.level)
                 sample.lastAudioAt = slice.dueAt;
         }
     }

@@ -3,8 +3,8 @@
 #include "Audio/AudioLaneSample.h"
 #include "Audio/RecorderError.h"
 #include "Platform/AudioSystem.h"
-#include "Support/Clock.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Date.h"
 
 #include <expected>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Audio/LaneState.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "Audio/AudioLaneSample.h"
 #include "Audio/LaneState.h"
 #include "Audio/RecordingHealth.h"
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "Audio/RecordingJournal.h"
 
 #include "Store/CallFolder.h"
-#include "Support/AtomicFile.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 

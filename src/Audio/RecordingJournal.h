@@ -3,8 +3,8 @@
 #include "Audio/RecordedTrack.h"
 #include "Audio/RecorderError.h"
 #include "Store/CallModels.h"
-#include "Support/Date.h"
-#include "Support/RecordingLease.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Locks/RecordingLease.h"
 
 #include <QByteArray>
 #include <QString>

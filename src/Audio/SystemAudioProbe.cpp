@@ -1,14 +1,14 @@
 #include "Audio/SystemAudioProbe.h"
 
+#include "Audio/AudibleFloor.h"
 #include "Audio/AudioCheckTone.h"
 #include "Audio/DeviceRecorder.h"
 #include "Audio/ProcessTap.h"
 #include "Platform/TonePlayer.h"
-#include "Support/DesignMeter.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/QAMode.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/QA/QAMode.h"
 
 #include <QDir>
 #include <QUuid>
@@ -415,7 +415,7 @@ void SystemAudioProbe::poll() {
         std::lock_guard lock(core_->mutex);
         auto& state = core_->state;
         if (!state.outcome) {
-            const float floor = Design::Meter::displayFloor;
+            const float floor = AudibleFloor::amplitude;
             bool callHeard = false;
             std::optional<bool> microphoneHeard;
             if (fixture_) {

@@ -2,9 +2,9 @@
 
 #include "Audio/AudioCheckOutcome.h"
 #include "Audio/AudioLaneSample.h"
-#include "Support/Clock.h"
-#include "Support/Date.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Huddle/SlackHuddleLog.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <optional>
 

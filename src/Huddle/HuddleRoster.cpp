@@ -1,9 +1,9 @@
 #include "Huddle/HuddleRoster.h"
 
 #include "Huddle/LiveAccessibilityNode.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QFile>
 #include <QFileInfo>

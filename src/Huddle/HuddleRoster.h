@@ -2,9 +2,9 @@
 
 #include "Huddle/HuddleRosterState.h"
 #include "Platform/Accessibility.h"
-#include "Support/Clock.h"
-#include "Support/SerialQueue.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <atomic>
 #include <memory>

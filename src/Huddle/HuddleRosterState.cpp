@@ -1,6 +1,6 @@
 #include "Huddle/HuddleRosterState.h"
 
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <algorithm>
 

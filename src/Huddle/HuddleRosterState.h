@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Huddle/HuddleTile.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QByteArray>
 #include <QStringList>

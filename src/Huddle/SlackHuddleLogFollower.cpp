@@ -1,7 +1,7 @@
 #include "Huddle/SlackHuddleLogFollower.h"
 
-#include "Support/Log.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAMode.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Huddle/HuddleLifecycle.h"
-#include "Support/Clock.h"
+#include "Support/Foundation/Clock.h"
 
 #include <QByteArray>
 #include <QString>

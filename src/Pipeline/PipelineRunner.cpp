@@ -1,12 +1,12 @@
 #include "Pipeline/PipelineRunner.h"
 
-#include "Support/Clock.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/OwnedChildren.h"
-#include "Support/Timestamps.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QCoreApplication>
 #include <QDir>

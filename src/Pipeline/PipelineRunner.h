@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Pipeline/PipelineOutcome.h"
-#include "Support/SerialQueue.h"
-#include "Support/ToolEnvironment.h"
+#include "Support/Config/ToolEnvironment.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QObject>
 #include <QString>

@@ -4,13 +4,13 @@
 #include "Pipeline/RecoveryEvent.h"
 #include "Store/CallFolder.h"
 #include "Store/CallStore.h"
-#include "Support/Clock.h"
-#include "Support/CorvanePaths.h"
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/SystemSettings.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/SystemSettings.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "Pipeline/ProcessingIntent.h"
 #include "Pipeline/RecoverySweep.h"
 #include "Store/CallRecord.h"
-#include "Support/Failure.h"
-#include "Support/NoticeEvent.h"
+#include "Support/Notices/NoticeEvent.h"
+#include "Support/Setup/Failure.h"
 
 #include <QHash>
 #include <QObject>

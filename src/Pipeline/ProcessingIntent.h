@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Store/CallModels.h"
-#include "Support/Failure.h"
+#include "Support/Setup/Failure.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "Pipeline/RecoverySweep.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QStringList>
 

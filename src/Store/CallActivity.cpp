@@ -1,6 +1,6 @@
 #include "Store/CallActivity.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

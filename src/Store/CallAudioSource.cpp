@@ -1,6 +1,6 @@
 #include "Store/CallAudioSource.h"
 
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFileInfo>

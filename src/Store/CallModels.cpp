@@ -1,8 +1,8 @@
 #include "Store/CallModels.h"
 
-#include "Support/Durations.h"
-#include "Support/JsonReader.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/JsonReader.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/Prerequisite.h"
-#include "Support/RawValue.h"
+#include "Support/Foundation/RawValue.h"
+#include "Support/Setup/Prerequisite.h"
 
 #include <QByteArray>
 #include <QJsonObject>

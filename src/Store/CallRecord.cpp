@@ -1,8 +1,8 @@
 #include "Store/CallRecord.h"
 
-#include "Support/NoticeEvent.h"
+#include "Support/Notices/NoticeEvent.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

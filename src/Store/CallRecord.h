@@ -2,7 +2,7 @@
 
 #include "Store/CallModels.h"
 #include "Store/CallSummary.h"
-#include "Support/LockOwner.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
 #include "Store/TextFolding.h"
-#include "Support/RecordingLease.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
+#include "Support/Locks/RecordingLease.h"
 
 #include <QFile>
 

@@ -5,9 +5,9 @@
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
 #include "Store/TranscriptIndex.h"
-#include "Support/Clock.h"
-#include "Support/Date.h"
-#include "Support/LockOwner.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QHash>
 #include <QList>

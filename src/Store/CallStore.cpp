@@ -4,13 +4,13 @@
 #include "Store/CallFolder.h"
 #include "Store/CallSummary.h"
 #include "Store/StoreQAHooks.h"
-#include "Support/AtomicFile.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/QAHooks.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/QA/QAHooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

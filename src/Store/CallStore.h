@@ -10,8 +10,8 @@
 #include "Store/CallScanCache.h"
 #include "Store/CallTranscript.h"
 #include "Store/SearchResults.h"
-#include "Support/NoticeEvent.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/Notices/NoticeEvent.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Store/CallTranscript.h"
 
 #include "Store/JsonArrays.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/JsonReader.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QJsonArray>
 #include <QList>

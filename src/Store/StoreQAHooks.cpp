@@ -1,6 +1,6 @@
 #include "Store/StoreQAHooks.h"
 
-#include "Support/QAHooks.h"
+#include "Support/QA/QAHooks.h"
 
 namespace corvane::QAHooks {
 

@@ -1,7 +1,7 @@
 #include "Store/TranscriptIndex.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 
 #include "TestSupport.h"
 

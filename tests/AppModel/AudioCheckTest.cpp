@@ -2,7 +2,7 @@
 
 #include "Audio/LevelMonitor.h"
 #include "Audio/SystemAudioProbe.h"
-#include "Support/SystemAudioProof.h"
+#include "Support/App/SystemAudioProof.h"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -1,6 +1,6 @@
 #include "AppModelHarness.h"
 
-#include "Support/ConfigNotifications.h"
+#include "Support/Config/ConfigNotifications.h"
 
 #include <QThreadPool>
 

@@ -1,8 +1,8 @@
 // The capture gate, the call prompt, the shortcut, the sleep hold and links, through the model.
 #include "AppModelHarness.h"
 
-#include "Support/HotKey.h"
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/HotKey.h"
+#include "Support/Desktop/Pasteboard.h"
 
 using namespace corvane;
 using namespace corvane::test;

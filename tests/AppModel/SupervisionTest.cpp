@@ -2,7 +2,7 @@
 
 #include "AppModel/HealthRules.h"
 #include "AppModel/RecordingSupervisor.h"
-#include "Support/SystemAudioProof.h"
+#include "Support/App/SystemAudioProof.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "Support/SystemAudioProof.h"
+#include "Support/App/SystemAudioProof.h"
 #include "Platform/BuildIdentity.h"
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 #include "TestSupport.h"
 
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "../Support/GateTestLog.h"
+#include "GateTestLog.h"
 #include "NotificationServerMock.h"
 #include "TestSupport.h"
 
 #include "AppModel/SystemNotifier.h"
 #include "Platform/Linux/FreedesktopNotificationCenter.h"
 #include "Platform/Simulated/SimNotificationCenter.h"
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // an opening, the request queue for the Calls window and the text-entry focus.
 #include "AppModelHarness.h"
 
-#include "Support/ExternalOpener.h"
+#include "Support/Desktop/ExternalOpener.h"
 
 using namespace corvane;
 using namespace corvane::test;

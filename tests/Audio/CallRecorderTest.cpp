@@ -1,10 +1,10 @@
 #include "Audio/CallRecorder.h"
 
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
-#include "Support/SerialQueue.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/Foundation/Timestamps.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Audio/CaptureController.h"
 
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "Audio/DeviceRecorder.h"
+#include "Audio/AudibleFloor.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/SystemLog.h"
-#include "Support/DesignMeter.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -282,7 +282,7 @@ TEST_F(DeviceRecorderGaps, AGapAfterResampledAudioKeepsTheAudioBeforeTheSilence)
 TEST_F(DeviceRecorderFloor, LastAudioAtMovesOnlyAboveTheDisplayFloor) {
     const AudioStreamFormat format{16000, 1};
     auto recorder = started(format);
-    const float floor = Design::Meter::displayFloor;
+    const float floor = AudibleFloor::amplitude;
     EXPECT_NEAR(floor, 0.0031622776f, 1e-9f);
     // Times are when the meters see a level: the host clock at the buffer's arrival, whatever
     // host time the buffer carries.

@@ -2,7 +2,7 @@
 #include "Audio/DeviceRecorder.h"
 #include "LogLines.h"
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

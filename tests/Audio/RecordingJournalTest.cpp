@@ -1,6 +1,6 @@
 #include "Audio/RecordingJournal.h"
 
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The capture chain end to end, through the developer tool's simulated call, in a process of its
 // own: what a recording leaves in the home, and what a killed one still holds.
 #include "Audio/CafRepair.h"
-#include "Support/LockOwner.h"
+#include "Support/Locks/LockOwner.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "Audio/SystemAudioProbe.h"
+#include "Audio/AudibleFloor.h"
 #include "LogLines.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimTonePlayer.h"
-#include "Support/DesignMeter.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,7 +169,7 @@ TEST_F(SystemAudioProbeTest, HearsItsOwnToneOnTheCallSide) {
         ASSERT_TRUE(sample && sample->system && sample->microphone);
         EXPECT_EQ(sample->callID, "audio-check");
         EXPECT_NEAR(sample->elapsed, 0.2, 1e-9);
-        EXPECT_GT(sample->system->peak, Design::Meter::displayFloor);
+        EXPECT_GT(sample->system->peak, AudibleFloor::amplitude);
         EXPECT_FALSE(sample->microphone->lastAudioAt);
 
         EXPECT_NEAR(decisionTime().value_or(-1), c.decidedAt, 1e-6);

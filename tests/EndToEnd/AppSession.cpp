@@ -14,7 +14,7 @@ namespace {
 const QString python = QStringLiteral("/usr/bin/python3");
 
 QString script(const char* name) {
-    return QStringLiteral(CORVANE_TESTS_DIR "/e2e/") + QLatin1String(name);
+    return QStringLiteral(CORVANE_TESTS_DIR "/EndToEnd/") + QLatin1String(name);
 }
 
 void stop(QProcess* process) {

@@ -2,7 +2,7 @@
 // link and read over AT-SPI: a done call with audio and its playback, and a call whose summaries
 // are off.
 #include "AppSession.h"
-#include "Platform/PulseServer.h"
+#include "PulseServer.h"
 #include "TestSupport.h"
 #include "ToneWave.h"
 

@@ -23,8 +23,8 @@ std::optional<QStringList> where(const AppSession& desktop, qint64 pid, const QS
                                  const QString& name) {
     QProcess process;
     process.setProcessEnvironment(desktop.environment());
-    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
-                                       "Calls", role, name, "where"});
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_act.py",
+                                       QString::number(pid), "Calls", role, name, "where"});
     if (!process.waitForFinished(10'000) || process.exitCode() != 0)
         return std::nullopt;
     const QStringList xy = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(' ');

@@ -22,7 +22,7 @@ std::optional<QJsonObject> named(const AppSession& desktop, qint64 pid, const QS
                                  const QString& action = {}) {
     QProcess reader;
     reader.setProcessEnvironment(desktop.environment());
-    QStringList arguments{CORVANE_SOURCE_DIR "/tests/e2e/atspi_named.py", QString::number(pid), prefix};
+    QStringList arguments{CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_named.py", QString::number(pid), prefix};
     if (!action.isEmpty())
         arguments << action;
     reader.start("/usr/bin/python3", arguments);
@@ -34,7 +34,7 @@ std::optional<QJsonObject> named(const AppSession& desktop, qint64 pid, const QS
 QString trayItem(const AppSession& desktop, const QString& service, const QString& what = {}) {
     QProcess reader;
     reader.setProcessEnvironment(desktop.environment());
-    QStringList arguments{CORVANE_SOURCE_DIR "/tests/e2e/sni_tooltip.py", service};
+    QStringList arguments{CORVANE_SOURCE_DIR "/tests/EndToEnd/sni_tooltip.py", service};
     if (!what.isEmpty())
         arguments << what;
     reader.start("/usr/bin/python3", arguments);

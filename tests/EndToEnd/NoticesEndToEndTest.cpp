@@ -226,7 +226,7 @@ TEST_F(NoticesServerEndToEnd, ProcessedNotesBecomeANotificationWithCopySummaryAn
     QProcess act;
     act.setProcessEnvironment(desktop->environment());
     act.start("/usr/bin/python3",
-              {CORVANE_TESTS_DIR "/e2e/atspi_act.py", QString::number(pid), "Call Notes Ready",
+              {CORVANE_TESTS_DIR "/EndToEnd/atspi_act.py", QString::number(pid), "Call Notes Ready",
                element.left(nameAt), element.mid(nameAt + 1), "press"});
     ASSERT_TRUE(act.waitForFinished(20'000));
     EXPECT_EQ(act.exitCode(), 0);

@@ -20,8 +20,8 @@ bool act(const AppSession& desktop, qint64 pid, const QString& role, const QStri
          QString* output = nullptr) {
     QProcess process;
     process.setProcessEnvironment(desktop.environment());
-    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
-                                       "Corvane Settings", role, name, what});
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_act.py",
+                                       QString::number(pid), "Corvane Settings", role, name, what});
     const bool ran = process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
                      process.exitCode() == 0;
     if (output)

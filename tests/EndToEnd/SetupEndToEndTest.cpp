@@ -53,8 +53,8 @@ bool waitForElement(const AppSession& desktop, qint64 pid, const QString& role, 
 bool act(const AppSession& desktop, qint64 pid, const QString& role, const QString& name) {
     QProcess process;
     process.setProcessEnvironment(desktop.environment());
-    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
-                                       "Welcome to Corvane", role, name, "press"});
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_act.py",
+                                       QString::number(pid), "Welcome to Corvane", role, name, "press"});
     return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }

@@ -34,7 +34,7 @@ TEST(SharedViewsEndToEnd, AScreenReaderFindsTheViewsAndPressesFix) {
     QProcess reader;
     reader.setProcessEnvironment(environment);
     reader.setProcessChannelMode(QProcess::MergedChannels);
-    reader.start("dbus-run-session", {"--", python, CORVANE_SOURCE_DIR "/tests/UI/Views/read_views.py",
+    reader.start("dbus-run-session", {"--", python, CORVANE_SOURCE_DIR "/tests/EndToEnd/read_views.py",
                                       CORVANE_TOOLS_DIR "/corvane-devtool"});
     ASSERT_TRUE(reader.waitForFinished(180'000));
     const QString output = QString::fromUtf8(reader.readAll());

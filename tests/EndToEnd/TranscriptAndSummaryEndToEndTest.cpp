@@ -2,7 +2,7 @@
 // server, read over AT-SPI as a screen reader reads them: the transcript as one text with its
 // turns and its "Play from Selection" action, the summary's sections and headings.
 #include "AppSession.h"
-#include "Platform/PulseServer.h"
+#include "PulseServer.h"
 #include "TestSupport.h"
 #include "ToneWave.h"
 
@@ -83,8 +83,8 @@ std::optional<QString> act(const AppSession& desktop, qint64 pid, const QString&
                            const QString& what) {
     QProcess process;
     process.setProcessEnvironment(desktop.environment());
-    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/e2e/atspi_act.py", QString::number(pid),
-                                       "Calls", role, name, what});
+    process.start("/usr/bin/python3", {CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_act.py",
+                                       QString::number(pid), "Calls", role, name, what});
     if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return std::nullopt;

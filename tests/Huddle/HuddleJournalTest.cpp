@@ -3,8 +3,8 @@
 #include "Huddle/HuddleRoster.h"
 #include "Huddle/HuddleRosterState.h"
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

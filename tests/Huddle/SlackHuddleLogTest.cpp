@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "Huddle/SlackHuddleLogFollower.h"
-#include "Support/ManualClock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFile>

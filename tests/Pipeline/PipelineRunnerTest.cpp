@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 
 #include "Pipeline/PipelineRunner.h"
-#include "Support/Log.h"
-#include "Support/OwnedChildren.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/Log.h"
 
 #include <QDir>
 #include <QJsonArray>

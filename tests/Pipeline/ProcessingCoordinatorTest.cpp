@@ -3,9 +3,9 @@
 
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/Simulated/SimDesktopOpener.h"
-#include "Support/ExternalOpener.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "Pipeline/RecoveryEvent.h"
 #include "Pipeline/ProcessingIntent.h"
 #include "Pipeline/RecoverySweep.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <gtest/gtest.h>
 

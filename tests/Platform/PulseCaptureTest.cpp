@@ -6,7 +6,7 @@
 #include "Audio/CallDetector.h"
 #include "Audio/CaptureController.h"
 #include "Store/CallModels.h"
-#include "Support/MainThread.h"
+#include "Support/Foundation/MainThread.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "Platform/Keyring.h"
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 #include "Platform/Simulated/SimAudioScript.h"
 
-#include "Support/ManualClock.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

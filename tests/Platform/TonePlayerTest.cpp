@@ -10,8 +10,8 @@
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimTonePlayer.h"
 #include "Platform/WaveData.h"
-#include "Support/ManualClock.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QtEndian>
 

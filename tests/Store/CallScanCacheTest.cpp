@@ -2,8 +2,8 @@
 
 #include "CallFolders.h"
 #include "Platform/Simulated/SimProcessInfo.h"
-#include "Support/ManualClock.h"
-#include "Support/RecordingLease.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Locks/RecordingLease.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "Store/CallStore.h"
 
-#include "../Audio/LogLines.h"
 #include "CallFolders.h"
+#include "LogLines.h"
 #include "Platform/Simulated/SimFileEventSource.h"
 #include "Platform/Simulated/SimProcessInfo.h"
 #include "Platform/Simulated/SimTrash.h"
 #include "Platform/Simulated/SimUndoStack.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // `doctor --json`: one check line per prerequisite, read back by the setup service's parser.
 #include "ToolRunner.h"
 
-#include "Support/Failure.h"
-#include "Support/Prerequisites.h"
-#include "Support/SetupService.h"
+#include "Support/Setup/Failure.h"
+#include "Support/Setup/Prerequisites.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 
 #include "Pipeline/PipelineRunner.h"
 #include "Store/CallModels.h"
-#include "Support/Clock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // application's own validation reader.
 #include "ToolRunner.h"
 
-#include "Support/ConfigValidation.h"
+#include "Support/Config/ConfigValidation.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

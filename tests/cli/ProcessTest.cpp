@@ -6,7 +6,7 @@
 #include "Store/CallModels.h"
 #include "Store/CallSummary.h"
 #include "Store/CallTranscript.h"
-#include "Support/LockOwner.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

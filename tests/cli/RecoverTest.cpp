@@ -3,8 +3,8 @@
 
 #include "Pipeline/PipelineRunner.h"
 #include "Store/CallModels.h"
-#include "Support/LockOwner.h"
-#include "Support/RecordingLease.h"
+#include "Support/Locks/LockOwner.h"
+#include "Support/Locks/RecordingLease.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 #include "HttpTestServer.h"
 #include "ProcessFixtures.h"
 
-#include "Support/SetupFailure.h"
-#include "Support/SetupService.h"
+#include "Support/Setup/SetupFailure.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "ToolRunner.h"
 
 #include "Platform/Simulated/SimulatedKeyring.h"
-#include "Support/SettingsState.h"
-#include "Support/SetupService.h"
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Setup/SetupService.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/Linux/PulseConnection.h"
 #include "Platform/Linux/SndfileAudioFile.h"
 #include "Platform/Linux/TempoStretch.h"
-#include "Support/MainThread.h"
+#include "Support/Foundation/MainThread.h"
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 #include "Platform/Linux/PulseProcessModel.h"
 #include "Platform/Linux/PulseRecordStream.h"
 #include "Platform/Linux/PulseTap.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "Platform/Linux/XdgAutostartEntry.h"
 
 #include "Platform/DesktopExecLine.h"
-#include "Support/AtomicFile.h"
+#include "Support/Foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

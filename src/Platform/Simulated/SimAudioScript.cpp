@@ -1,6 +1,6 @@
 #include "Platform/Simulated/SimAudioScript.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QFile>
 #include <QJsonArray>

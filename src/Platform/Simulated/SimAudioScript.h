@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/Simulated/SimAudioSystem.h"
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QByteArray>
 #include <QHash>

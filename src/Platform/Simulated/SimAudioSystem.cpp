@@ -1,6 +1,6 @@
 #include "Platform/Simulated/SimAudioSystem.h"
 
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <algorithm>
 

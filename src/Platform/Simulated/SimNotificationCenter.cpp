@@ -1,6 +1,6 @@
 #include "Platform/Simulated/SimNotificationCenter.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane {
 

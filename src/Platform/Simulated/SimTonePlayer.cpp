@@ -2,7 +2,7 @@
 
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/WaveData.h"
-#include "Support/Clock.h"
+#include "Support/Foundation/Clock.h"
 
 #include <unistd.h>
 

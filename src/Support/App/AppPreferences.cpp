@@ -1,9 +1,9 @@
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/MainThreadObject.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/MainThreadObject.h"
+#include "Support/QA/QAMode.h"
 
 #include <QCoreApplication>
 #include <QSet>

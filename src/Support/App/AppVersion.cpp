@@ -1,4 +1,4 @@
-#include "Support/AppVersion.h"
+#include "Support/App/AppVersion.h"
 
 namespace corvane::AppVersion {
 

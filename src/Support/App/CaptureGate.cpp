@@ -1,7 +1,7 @@
-#include "Support/CaptureGate.h"
+#include "Support/App/CaptureGate.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane::CaptureGates {
 

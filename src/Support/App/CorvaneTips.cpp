@@ -1,9 +1,9 @@
-#include "Support/CorvaneTips.h"
+#include "Support/App/CorvaneTips.h"
 
-#include "Support/CorvanePaths.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
+#include "Support/QA/QAMode.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/TipStore.h"
+#include "Support/App/TipStore.h"
 
 #include <memory>
 #include <optional>

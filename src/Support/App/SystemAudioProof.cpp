@@ -1,7 +1,7 @@
-#include "Support/SystemAudioProof.h"
+#include "Support/App/SystemAudioProof.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/QAHooks.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/QA/QAHooks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

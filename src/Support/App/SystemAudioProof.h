@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QString>
 

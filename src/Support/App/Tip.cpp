@@ -1,8 +1,8 @@
-#include "Support/Tip.h"
+#include "Support/App/Tip.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/TipStore.h"
+#include "Support/App/TipStore.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane {
 

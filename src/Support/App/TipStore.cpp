@@ -1,7 +1,7 @@
-#include "Support/TipStore.h"
+#include "Support/App/TipStore.h"
 
-#include "Support/AtomicFile.h"
-#include "Support/Log.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "Support/UrlRoutes.h"
+#include "Support/App/UrlRoutes.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "Support/WatchedAppNames.h"
+#include "Support/App/WatchedAppNames.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QStringList>
 

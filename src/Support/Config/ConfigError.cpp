@@ -1,6 +1,6 @@
-#include "Support/ConfigError.h"
+#include "Support/Config/ConfigError.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane::CorvaneConfig {
 

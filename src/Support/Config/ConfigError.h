@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/OwnedChildren.h"
+#include "Support/Desktop/OwnedChildren.h"
 
 #include <QString>
 

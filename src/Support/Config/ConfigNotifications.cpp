@@ -1,8 +1,8 @@
-#include "Support/ConfigNotifications.h"
+#include "Support/Config/ConfigNotifications.h"
 
-#include "Support/MainThread.h"
+#include "Support/Foundation/MainThread.h"
 
-#include "Support/MainThreadObject.h"
+#include "Support/Foundation/MainThreadObject.h"
 
 namespace corvane {
 

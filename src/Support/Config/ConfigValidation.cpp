@@ -1,13 +1,13 @@
-#include "Support/ConfigValidation.h"
+#include "Support/Config/ConfigValidation.h"
 
-#include "Support/AtomicFile.h"
-#include "Support/CorvanePaths.h"
-#include "Support/JsonReader.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/OwnedChildren.h"
-#include "Support/Timestamps.h"
-#include "Support/ToolEnvironment.h"
+#include "Support/Config/ToolEnvironment.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/JsonReader.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/ConfigError.h"
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/ConfigError.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <QByteArray>
 #include <QString>

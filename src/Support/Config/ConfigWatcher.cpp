@@ -1,4 +1,4 @@
-#include "Support/ConfigWatcher.h"
+#include "Support/Config/ConfigWatcher.h"
 
 #include "Platform/FileStamp.h"
 #include "Platform/PathWatch.h"

@@ -1,6 +1,6 @@
-#include "Support/ConfigWriteStatus.h"
+#include "Support/Config/ConfigWriteStatus.h"
 
-#include "Support/MainThreadObject.h"
+#include "Support/Foundation/MainThreadObject.h"
 
 namespace corvane {
 

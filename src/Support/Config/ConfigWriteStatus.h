@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/ConfigError.h"
+#include "Support/Config/ConfigError.h"
 
 #include <QObject>
 #include <QString>

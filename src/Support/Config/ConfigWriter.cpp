@@ -1,11 +1,11 @@
-#include "Support/ConfigWriter.h"
+#include "Support/Config/ConfigWriter.h"
 
-#include "Support/AtomicFile.h"
-#include "Support/ConfigWriteStatus.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/SerialQueue.h"
-#include "Support/Timestamps.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFile>

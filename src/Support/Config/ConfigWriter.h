@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Support/ConfigError.h"
-#include "Support/ConfigValidation.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/CorvanePaths.h"
+#include "Support/Config/ConfigError.h"
+#include "Support/Config/ConfigValidation.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

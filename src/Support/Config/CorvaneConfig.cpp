@@ -1,6 +1,6 @@
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 
-#include "Support/JsonReader.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QHashFunctions>
 

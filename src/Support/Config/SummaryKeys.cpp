@@ -1,10 +1,10 @@
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/QAMode.h"
-#include "Support/SummaryServices.h"
-#include "Support/ToolEnvironment.h"
+#include "Support/Config/SummaryServices.h"
+#include "Support/Config/ToolEnvironment.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAMode.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "Support/SummaryServices.h"
+#include "Support/Config/SummaryServices.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 

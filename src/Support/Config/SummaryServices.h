@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/RawValue.h"
+#include "Support/Foundation/RawValue.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Support/ToolEnvironment.h"
+#include "Support/Config/ToolEnvironment.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

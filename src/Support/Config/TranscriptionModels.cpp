@@ -1,4 +1,4 @@
-#include "Support/TranscriptionModels.h"
+#include "Support/Config/TranscriptionModels.h"
 
 #include <algorithm>
 

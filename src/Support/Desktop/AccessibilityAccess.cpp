@@ -1,8 +1,8 @@
-#include "Support/AccessibilityAccess.h"
+#include "Support/Desktop/AccessibilityAccess.h"
 
-#include "Support/ExternalOpener.h"
-#include "Support/Log.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QPointer>
 

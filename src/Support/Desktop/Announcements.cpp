@@ -1,6 +1,6 @@
-#include "Support/Announcements.h"
+#include "Support/Desktop/Announcements.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <mutex>
 

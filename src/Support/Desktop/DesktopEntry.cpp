@@ -1,7 +1,7 @@
-#include "Support/DesktopEntry.h"
+#include "Support/Desktop/DesktopEntry.h"
 
 #include "Platform/DesktopExecLine.h"
-#include "Support/AtomicFile.h"
+#include "Support/Foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
-#include "Support/ExternalOpener.h"
+#include "Support/Desktop/ExternalOpener.h"
 
-#include "Support/Log.h"
-#include "Support/QAMode.h"
-#include "Support/SystemSettings.h"
+#include "Support/Desktop/SystemSettings.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAMode.h"
 
 #include <atomic>
 

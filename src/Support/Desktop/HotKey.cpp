@@ -1,6 +1,6 @@
-#include "Support/HotKey.h"
+#include "Support/Desktop/HotKey.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/GlobalHotKey.h"
-#include "Support/RawValue.h"
+#include "Support/Foundation/RawValue.h"
 
 #include <QObject>
 #include <QString>

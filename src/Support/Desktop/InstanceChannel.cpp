@@ -1,7 +1,7 @@
-#include "Support/InstanceChannel.h"
+#include "Support/Desktop/InstanceChannel.h"
 
 #include "Platform/PeerCredentials.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/SingleInstance.h"
+#include "Support/Desktop/SingleInstance.h"
 
 #include <QObject>
 #include <QString>

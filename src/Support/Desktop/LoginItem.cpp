@@ -1,9 +1,9 @@
-#include "Support/LoginItem.h"
+#include "Support/Desktop/LoginItem.h"
 
 #include "Platform/AutostartEntry.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
+#include "Support/QA/QAMode.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/LoginItemState.h"
+#include "Support/Desktop/LoginItemState.h"
 
 #include <QObject>
 #include <QString>

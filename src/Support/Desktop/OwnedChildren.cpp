@@ -1,6 +1,6 @@
-#include "Support/OwnedChildren.h"
+#include "Support/Desktop/OwnedChildren.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/Pasteboard.h"
 
-#include "Support/ExternalOpener.h"
-#include "Support/Log.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/Log.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "Support/SingleInstance.h"
+#include "Support/Desktop/SingleInstance.h"
 
 #include "Platform/PeerCredentials.h"
 

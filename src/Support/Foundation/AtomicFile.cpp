@@ -1,4 +1,4 @@
-#include "Support/AtomicFile.h"
+#include "Support/Foundation/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

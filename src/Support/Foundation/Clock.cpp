@@ -1,4 +1,4 @@
-#include "Support/Clock.h"
+#include "Support/Foundation/Clock.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "Support/DecimalText.h"
+#include "Support/Foundation/DecimalText.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "Support/Durations.h"
+#include "Support/Foundation/Durations.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QStringList>
 

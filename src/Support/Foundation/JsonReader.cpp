@@ -1,4 +1,4 @@
-#include "Support/JsonReader.h"
+#include "Support/Foundation/JsonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

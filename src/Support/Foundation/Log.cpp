@@ -1,8 +1,8 @@
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
-#include "Support/CorvanePaths.h"
-#include "Support/SerialQueue.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/SerialQueue.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
 #include <QFileInfo>

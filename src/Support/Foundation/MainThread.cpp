@@ -1,4 +1,4 @@
-#include "Support/MainThread.h"
+#include "Support/Foundation/MainThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

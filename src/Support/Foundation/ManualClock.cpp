@@ -1,4 +1,4 @@
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <limits>
 #include <vector>

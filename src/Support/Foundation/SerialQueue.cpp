@@ -1,4 +1,4 @@
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "Support/LockOwner.h"
+#include "Support/Locks/LockOwner.h"
 
 #include "Platform/FileStamp.h"
 

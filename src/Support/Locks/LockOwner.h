@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ProcessInfo.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QByteArray>
 #include <QJsonObject>

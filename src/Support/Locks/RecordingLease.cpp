@@ -1,6 +1,6 @@
-#include "Support/RecordingLease.h"
+#include "Support/Locks/RecordingLease.h"
 
-#include "Support/LockOwner.h"
+#include "Support/Locks/LockOwner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Support/CallPrompt.h"
+#include "Support/Notices/CallPrompt.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Support/ConfigWriter.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/HotKey.h"
+#include "Support/Config/ConfigWriter.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Desktop/HotKey.h"
 
 #include <QList>
 #include <QObject>

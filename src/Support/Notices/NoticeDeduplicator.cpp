@@ -1,4 +1,4 @@
-#include "Support/NoticeDeduplicator.h"
+#include "Support/Notices/NoticeDeduplicator.h"
 
 namespace corvane {
 

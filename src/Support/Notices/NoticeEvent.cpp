@@ -1,6 +1,6 @@
-#include "Support/NoticeEvent.h"
+#include "Support/Notices/NoticeEvent.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/Failure.h"
-#include "Support/RawValue.h"
+#include "Support/Foundation/RawValue.h"
+#include "Support/Setup/Failure.h"
 
 #include <QLocale>
 #include <QString>

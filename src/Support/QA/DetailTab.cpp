@@ -1,4 +1,4 @@
-#include "Support/DetailTab.h"
+#include "Support/QA/DetailTab.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/LoginItemState.h"
-#include "Support/NotificationRowStatus.h"
+#include "Support/Desktop/LoginItemState.h"
+#include "Support/Setup/NotificationRowStatus.h"
 
 #include <QString>
 

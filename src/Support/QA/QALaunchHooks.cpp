@@ -1,8 +1,8 @@
-#include "Support/QALaunchHooks.h"
+#include "Support/QA/QALaunchHooks.h"
 
-#include "Support/DecimalText.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
+#include "Support/Foundation/DecimalText.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
 
 #include <cmath>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/SleepMonitor.h"
-#include "Support/DetailTab.h"
-#include "Support/TimerScheduler.h"
-#include "Support/TranscriptDrill.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/DetailTab.h"
+#include "Support/QA/TranscriptDrill.h"
 
 #include <QObject>
 #include <QProcessEnvironment>

@@ -1,9 +1,9 @@
-#include "Support/QAMode.h"
+#include "Support/QA/QAMode.h"
 
-#include "Support/CorvanePaths.h"
-#include "Support/DecimalText.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/DecimalText.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAHooks.h"
 
 #include <QProcessEnvironment>
 #include <QStringList>

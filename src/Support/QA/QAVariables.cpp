@@ -1,9 +1,9 @@
-#include "Support/QAVariables.h"
+#include "Support/QA/QAVariables.h"
 
-#include "Support/DecimalText.h"
-#include "Support/QAHooks.h"
-#include "Support/QALaunchHooks.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/DecimalText.h"
+#include "Support/QA/QAHooks.h"
+#include "Support/QA/QALaunchHooks.h"
+#include "Support/QA/QAMode.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "Support/TranscriptDrill.h"
+#include "Support/QA/TranscriptDrill.h"
 
-#include "Support/DecimalText.h"
+#include "Support/Foundation/DecimalText.h"
 
 namespace corvane {
 

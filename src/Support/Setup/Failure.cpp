@@ -1,7 +1,7 @@
-#include "Support/Failure.h"
+#include "Support/Setup/Failure.h"
 
-#include "Support/L10n.h"
-#include "Support/Prerequisites.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Support/ModelDownloadProgress.h"
+#include "Support/Setup/ModelDownloadProgress.h"
 
 #include <QJsonObject>
 

@@ -1,4 +1,4 @@
-#include "Support/NotificationRowStatus.h"
+#include "Support/Setup/NotificationRowStatus.h"
 
 namespace corvane {
 

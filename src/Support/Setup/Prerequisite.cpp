@@ -1,4 +1,4 @@
-#include "Support/Prerequisite.h"
+#include "Support/Setup/Prerequisite.h"
 
 namespace corvane {
 

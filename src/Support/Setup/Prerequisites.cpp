@@ -1,6 +1,6 @@
-#include "Support/Prerequisites.h"
+#include "Support/Setup/Prerequisites.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QJsonValue>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Support/PrerequisiteCheck.h"
-#include "Support/PrerequisiteRow.h"
-#include "Support/SetupFailure.h"
+#include "Support/Setup/PrerequisiteCheck.h"
+#include "Support/Setup/PrerequisiteRow.h"
+#include "Support/Setup/SetupFailure.h"
 
 #include <QList>
 #include <QMap>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Support/Clock.h"
-#include "Support/Date.h"
-#include "Support/ModelDownloadProgress.h"
-#include "Support/PrerequisiteCheck.h"
-#include "Support/SetupFailure.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Setup/ModelDownloadProgress.h"
+#include "Support/Setup/PrerequisiteCheck.h"
+#include "Support/Setup/SetupFailure.h"
 
 #include <QList>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/TextRole.h"
-#include "UI/ViewModels/CallRowText.h"
-#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallRowText.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

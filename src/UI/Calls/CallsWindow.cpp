@@ -1,9 +1,9 @@
 #include "UI/Calls/CallsWindow.h"
 
 #include "Store/CallStore.h"
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Calls/CachedScrollBar.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/Accessibility.h"
@@ -15,10 +15,10 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TransientNotice.h"
-#include "UI/ViewModels/CallsListModel.h"
-#include "UI/ViewModels/CallsWindowController.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallsWindowController.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/FailureBlockModel.h"
+#include "UI/ViewModels/Design/FailureBlockModel.h"
 
 #include "UI/Design/RescaledRebuild.h"
 

@@ -2,7 +2,7 @@
 
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
-#include "UI/ViewModels/HealthLineModel.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/HealthLineModel.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
 
 #include <QWidget>
 

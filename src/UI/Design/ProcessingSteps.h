@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/ProcessingStepsModel.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Design/ProcessingStepsModel.h"
 
 #include "UI/Design/RescaledRebuild.h"
 

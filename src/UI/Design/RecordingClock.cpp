@@ -1,6 +1,6 @@
 #include "UI/Design/RecordingClock.h"
 
-#include "Support/Durations.h"
+#include "Support/Foundation/Durations.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ClockText.h"
 #include "UI/Design/DesignContext.h"

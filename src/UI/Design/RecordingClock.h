@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "UI/ScaledSpacing.h"
+#include "UI/Design/ScaledSpacing.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "UI/Design/SharedViewsGallery.h"
 
 #include "Audio/LevelMonitor.h"
-#include "Support/L10n.h"
-#include "Support/RawValue.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/RawValue.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DrainLine.h"
 #include "UI/Design/EmptyState.h"
@@ -13,8 +13,8 @@
 #include "UI/Design/ProcessingSteps.h"
 #include "UI/Design/StatusView.h"
 #include "UI/Design/TransientNotice.h"
-#include "UI/ViewModels/HealthLineModel.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
 
 #include <QGridLayout>
 #include <QLabel>

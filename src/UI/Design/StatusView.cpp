@@ -1,6 +1,6 @@
 #include "UI/Design/StatusView.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/StatusViewModel.h"
+#include "UI/ViewModels/Design/StatusViewModel.h"
 
 #include <QWidget>
 

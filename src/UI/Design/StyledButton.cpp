@@ -1,6 +1,6 @@
 #include "UI/Design/StyledButton.h"
 
-#include "Support/QAHooks.h"
+#include "Support/QA/QAHooks.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
 #include "UI/Design/Palette.h"

@@ -1,6 +1,6 @@
 #include "UI/Design/SymbolRenderer.h"
 
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Design/SymbolNames.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "UI/Design/TextScaleRoot.h"
 
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 #include "UI/Design/DesignContext.h"
 
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "UI/Design/HierarchicalStyle.h"
 #include "UI/Design/Symbol.h"
 #include "UI/Design/SymbolImage.h"
-#include "UI/ViewModels/TipController.h"
+#include "UI/ViewModels/Design/TipController.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
 
 #include <QAbstractAnimation>
 #include <QPointer>

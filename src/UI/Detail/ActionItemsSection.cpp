@@ -1,11 +1,11 @@
-#include "UI/Calls/ActionItemsSection.h"
+#include "UI/Detail/ActionItemsSection.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
-#include "UI/ViewModels/ActionItemsController.h"
+#include "UI/ViewModels/Detail/ActionItemsController.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UI/Design/RescaledRebuild.h"
-#include "UI/ViewModels/CallDetailController.h"
+#include "UI/ViewModels/Detail/CallDetailController.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "UI/Detail/KeyboardShortcutsSheet.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"

@@ -1,6 +1,6 @@
 #include "UI/Detail/SummaryView.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
@@ -9,7 +9,7 @@
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
-#include "UI/ViewModels/SummaryContent.h"
+#include "UI/ViewModels/Detail/SummaryContent.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "UI/Detail/TranscriptAccessible.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Detail/TranscriptDocument.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "Store/CallTranscript.h"
 #include "UI/Design/TextScale.h"
-#include "UI/ViewModels/TranscriptDocumentController.h"
+#include "UI/ViewModels/Detail/TranscriptDocumentController.h"
 
 #include <QPointer>
 #include <QTextEdit>

@@ -1,6 +1,6 @@
 #include "UI/Detail/TranscriptFindBar.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "UI/Detail/TranscriptTextView.h"
 
-#include "Support/Log.h"
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptFindBar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UI/Detail/TranscriptTextViewInputs.h"
-#include "UI/ViewModels/TranscriptDocumentController.h"
+#include "UI/ViewModels/Detail/TranscriptDocumentController.h"
 
 #include <QTextCursor>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/MenuBarPresentation.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "UI/MenuBar/MenuBarPanel.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FloatingWidth.h"
@@ -11,7 +11,7 @@
 #include "UI/Design/StatusView.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
-#include "UI/ViewModels/MenuBarPanelController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,14 +1,14 @@
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/TimerScheduler.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/Panels/FloatingPanel.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/MenuBarPanelController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QBoxLayout>
 #include <QCursor>

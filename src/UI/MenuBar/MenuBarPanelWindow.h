@@ -2,8 +2,8 @@
 
 #include "UI/MenuBar/HeroBlock.h"
 #include "UI/Panels/FloatingPanel.h"
-#include "UI/ViewModels/MenuBarPanelLayout.h"
-#include "UI/ViewModels/TrayController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelLayout.h"
+#include "UI/ViewModels/MenuBar/TrayController.h"
 
 #include <QElapsedTimer>
 #include <QObject>

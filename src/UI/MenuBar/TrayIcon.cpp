@@ -1,9 +1,9 @@
-#include "UI/TrayIcon.h"
+#include "UI/MenuBar/TrayIcon.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/MenuBar/MenuBarGlyphs.h"
-#include "UI/ViewModels/MenuBarPresentation.h"
-#include "UI/ViewModels/TrayController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
+#include "UI/ViewModels/MenuBar/TrayController.h"
 
 #include <QApplication>
 #include <QEvent>

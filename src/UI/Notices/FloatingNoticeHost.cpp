@@ -1,6 +1,6 @@
 #include "UI/Notices/FloatingNoticeHost.h"
 
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"

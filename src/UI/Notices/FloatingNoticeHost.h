@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UI/Notices/NoticeView.h"
-#include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
 
 #include <QPointer>
 

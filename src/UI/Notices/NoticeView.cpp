@@ -1,6 +1,6 @@
 #include "UI/Notices/NoticeView.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
@@ -15,7 +15,7 @@
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Panels/MotionTransitions.h"
-#include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "UI/Panels/FloatingPanel.h"
 
 #include "Platform/FloatingWindows.h"
-#include "Support/Clock.h"
-#include "Support/Log.h"
-#include "Support/QAMode.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/QAMode.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Panels/PanelMeasure.h"
 #include "UI/Panels/PanelSurface.h"
 #include "UI/Panels/PanelWindowSystem.h"
-#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #include "UI/Panels/PanelPresentation.h"
 
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Design/MotionPolicy.h"
 
 #include <QWidget>

@@ -1,18 +1,15 @@
 #include "UI/Panels/PanelWindowSystem.h"
 
-#include "Platform/FloatingWindows.h"
-#include "Platform/Simulated/SimulatedFloatingWindows.h"
+#include "Platform/FloatingWindowsFactory.h"
 
 #include <QGuiApplication>
 
 namespace corvane {
 
 FloatingWindows& panelWindowSystem() {
-    static FloatingWindows* const system = []() -> FloatingWindows* {
-        if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-            if (auto made = FloatingWindows::x11(x11->connection(), 0))
-                return made.release();
-        return new SimulatedFloatingWindows(false);
+    static FloatingWindows* const system = [] {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        return FloatingWindowsFactory::make(x11 ? x11->connection() : nullptr).release();
     }();
     return *system;
 }

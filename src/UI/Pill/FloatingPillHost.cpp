@@ -1,8 +1,8 @@
 #include "UI/Pill/FloatingPillHost.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Panels/FloatingPanel.h"
-#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QScreen>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "UI/Pill/RecordingPillView.h"
 
-#include "Support/Clock.h"
-#include "Support/Durations.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ClockText.h"
 #include "UI/Design/DesignContext.h"
@@ -16,7 +16,7 @@
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
-#include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include <QAccessibleWidget>
 #include <QAction>

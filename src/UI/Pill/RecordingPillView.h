@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UI/ViewModels/HealthLineModel.h"
-#include "UI/ViewModels/LevelMeterModel.h"
-#include "UI/ViewModels/RecordingPillContent.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
+#include "UI/ViewModels/Design/LevelMeterModel.h"
+#include "UI/ViewModels/Pill/RecordingPillContent.h"
 
 #include <QWidget>
 

@@ -1,15 +1,15 @@
-#include "UI/QASurfaces.h"
+#include "UI/QA/QASurfaces.h"
 
 #include "AppModel.h"
 #include "Store/CallStore.h"
-#include "Support/CaptureGate.h"
-#include "Support/Failure.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/QAHooks.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/NoticePanelController.h"
-#include "UI/ViewModels/ToastPanelController.h"
+#include "Support/App/CaptureGate.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/QAHooks.h"
+#include "Support/Setup/Failure.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
+#include "UI/ViewModels/Notices/ToastPanelController.h"
 
 #include <QPointer>
 

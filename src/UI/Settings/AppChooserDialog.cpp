@@ -1,6 +1,6 @@
 #include "UI/Settings/AppChooserDialog.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>

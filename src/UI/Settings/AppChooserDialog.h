@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/DesktopApps.h"
-#include "Support/AppChooser.h"
+#include "Support/Desktop/AppChooser.h"
 
 #include <QDialog>
 

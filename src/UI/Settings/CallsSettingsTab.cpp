@@ -1,11 +1,11 @@
 #include "UI/Settings/CallsSettingsTab.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SpeakerNamesRow.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <QList>
 #include <QWidget>

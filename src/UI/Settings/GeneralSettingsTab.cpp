@@ -1,13 +1,13 @@
 #include "UI/Settings/GeneralSettingsTab.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/AppVersion.h"
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/LegalPages.h"
-#include "Support/SettingsState.h"
-#include "Support/SystemSettings.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/App/AppVersion.h"
+#include "Support/App/LegalPages.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/SystemSettings.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Settings/SettingsForm.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

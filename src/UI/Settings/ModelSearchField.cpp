@@ -1,10 +1,10 @@
 #include "UI/Settings/ModelSearchField.h"
 
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/QAMode.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/QA/QAMode.h"
 #include "UI/Design/SymbolRenderer.h"
-#include "UI/ViewModels/ModelSearch.h"
+#include "UI/ViewModels/Settings/ModelSearch.h"
 
 #include <QApplication>
 #include <QEvent>

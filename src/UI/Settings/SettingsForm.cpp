@@ -1,6 +1,6 @@
 #include "UI/Settings/SettingsForm.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 
 #include <QComboBox>

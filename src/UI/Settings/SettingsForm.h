@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/SettingsState.h"
-#include "UI/ViewModels/SettingsChoices.h"
+#include "UI/ViewModels/Settings/SettingsChoices.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QList>
 #include <QString>

@@ -1,15 +1,12 @@
 #include "UI/Settings/SettingsView.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ConfigWriteStatus.h"
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/SymbolRenderer.h"
-#include "UI/LoginItemRow.h"
-#include "UI/PrerequisiteRows.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/CallsSettingsTab.h"
 #include "UI/Settings/GeneralSettingsTab.h"
@@ -18,7 +15,10 @@
 #include "UI/Settings/StorageSettingsTab.h"
 #include "UI/Settings/SummarySettingsTab.h"
 #include "UI/Settings/TranscriptionSettingsTab.h"
-#include "UI/ViewModels/LoginItemRowModel.h"
+#include "UI/Setup/LoginItemRow.h"
+#include "UI/Setup/PrerequisiteRows.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 #include "UI/Panels/MotionTransitions.h"
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
-#include "UI/ViewModels/SettingsWindowController.h"
+#include "UI/ViewModels/Settings/SettingsWindowController.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
 #include <QPointer>
 #include <QWidget>

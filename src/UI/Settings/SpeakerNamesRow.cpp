@@ -1,8 +1,8 @@
 #include "UI/Settings/SpeakerNamesRow.h"
 
-#include "Support/AccessibilityAccess.h"
-#include "Support/L10n.h"
-#include "Support/SystemSettings.h"
+#include "Support/Desktop/AccessibilityAccess.h"
+#include "Support/Desktop/SystemSettings.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Settings/SettingsForm.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "UI/Settings/StorageSettingsTab.h"
 
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Settings/SettingsForm.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QDir>
 #include <QFormLayout>

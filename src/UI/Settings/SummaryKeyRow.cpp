@@ -1,8 +1,8 @@
 #include "UI/Settings/SummaryKeyRow.h"
 
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "UI/Settings/SummarySettingsTab.h"
 
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
-#include "Support/SummaryServices.h"
+#include "Support/Config/SummaryServices.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Settings/ModelSearchField.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SummaryKeyRow.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QComboBox>
 #include <QFormLayout>

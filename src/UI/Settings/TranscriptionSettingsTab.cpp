@@ -1,8 +1,8 @@
 #include "UI/Settings/TranscriptionSettingsTab.h"
 
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Settings/SettingsForm.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QComboBox>
 #include <QFormLayout>

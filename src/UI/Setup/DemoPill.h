@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/Date.h"
-#include "UI/ViewModels/LevelMeterModel.h"
+#include "Support/Foundation/Date.h"
+#include "UI/ViewModels/Design/LevelMeterModel.h"
 
 #include <QWidget>
 

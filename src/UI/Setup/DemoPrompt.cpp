@@ -1,6 +1,6 @@
-#include "UI/Demo/DemoPrompt.h"
+#include "UI/Setup/DemoPrompt.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"

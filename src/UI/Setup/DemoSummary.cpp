@@ -1,6 +1,6 @@
-#include "UI/Demo/DemoSummary.h"
+#include "UI/Setup/DemoSummary.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRole.h"

@@ -1,18 +1,18 @@
-#include "UI/LoginItemRow.h"
+#include "UI/Setup/LoginItemRow.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/Motion.h"
+#include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Panels/MotionTransitions.h"
-#include "UI/ScaledSpacing.h"
-#include "UI/ViewModels/LoginItemRowModel.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,19 +1,19 @@
-#include "UI/PrerequisiteRowView.h"
+#include "UI/Setup/PrerequisiteRowView.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/Motion.h"
+#include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Panels/MotionTransitions.h"
-#include "UI/ScaledSpacing.h"
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

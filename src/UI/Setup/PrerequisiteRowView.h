@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/PrerequisiteRow.h"
+#include "Support/Setup/PrerequisiteRow.h"
 
 #include <QWidget>
 

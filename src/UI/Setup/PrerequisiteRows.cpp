@@ -1,16 +1,16 @@
-#include "UI/PrerequisiteRows.h"
+#include "UI/Setup/PrerequisiteRows.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
-#include "UI/PrerequisiteRowView.h"
-#include "UI/ScaledSpacing.h"
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/Setup/PrerequisiteRowView.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
 #include <QEvent>
 

@@ -1,18 +1,18 @@
-#include "UI/SetupDemo.h"
+#include "UI/Setup/SetupDemo.h"
 
 #include "Audio/LevelMonitor.h"
-#include "Support/Clock.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
-#include "UI/Demo/DemoPill.h"
-#include "UI/Demo/DemoPrompt.h"
-#include "UI/Demo/DemoSummary.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/Panels/PanelSurface.h"
+#include "UI/Setup/DemoPill.h"
+#include "UI/Setup/DemoPrompt.h"
+#include "UI/Setup/DemoSummary.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

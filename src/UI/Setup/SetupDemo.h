@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 #include "UI/Design/Motion.h"
-#include "UI/ViewModels/SetupDemoTimeline.h"
+#include "UI/ViewModels/Setup/SetupDemoTimeline.h"
 
 #include <QImage>
 #include <QPointer>

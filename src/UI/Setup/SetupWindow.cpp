@@ -1,6 +1,6 @@
-#include "UI/SetupWindow.h"
+#include "UI/Setup/SetupWindow.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
@@ -11,7 +11,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Design/TextScaleRoot.h"
-#include "UI/ViewModels/SetupWindowController.h"
+#include "UI/ViewModels/Setup/SetupWindowController.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

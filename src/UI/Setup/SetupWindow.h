@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/LevelMeterModel.h"
+#include "UI/ViewModels/Design/LevelMeterModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,12 +1,12 @@
-#include "UI/AppWindows.h"
+#include "UI/Shell/AppWindows.h"
 
 #include "AppModel.h"
 #include "Platform/WindowActivator.h"
-#include "Support/ExternalOpener.h"
-#include "UI/MainMenuBar.h"
-#include "UI/ViewModels/ActivationPolicy.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
-#include "UI/ViewModels/WindowPlacement.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "UI/Shell/MainMenuBar.h"
+#include "UI/ViewModels/Shell/ActivationPolicy.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppModelServices.h"
-#include "UI/ShellWindow.h"
+#include "UI/Shell/ShellWindow.h"
 
 #include <QObject>
 #include <QPointer>

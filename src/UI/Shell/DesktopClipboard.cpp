@@ -1,4 +1,4 @@
-#include "UI/DesktopClipboard.h"
+#include "UI/Shell/DesktopClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "UI/FileDialogChooser.h"
+#include "UI/Shell/FileDialogChooser.h"
 
 #include <QFileDialog>
 

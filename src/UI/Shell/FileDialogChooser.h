@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/FileChooser.h"
+#include "Support/Desktop/FileChooser.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "UI/MainMenuBar.h"
+#include "UI/Shell/MainMenuBar.h"
 
 #include "UI/Design/SymbolRenderer.h"
-#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
 
 #include <QMenu>
 #include <QMenuBar>

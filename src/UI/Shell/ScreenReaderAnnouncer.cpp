@@ -1,6 +1,6 @@
-#include "UI/ScreenReaderAnnouncer.h"
+#include "UI/Shell/ScreenReaderAnnouncer.h"
 
-#include "Support/Announcements.h"
+#include "Support/Desktop/Announcements.h"
 
 namespace corvane {
 

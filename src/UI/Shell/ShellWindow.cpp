@@ -1,4 +1,4 @@
-#include "UI/ShellWindow.h"
+#include "UI/Shell/ShellWindow.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "GateTestLog.h"
 
-#include "Support/CaptureGate.h"
+#include "Support/App/CaptureGate.h"
 
 #include <gtest/gtest.h>
 

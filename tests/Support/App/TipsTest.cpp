@@ -1,11 +1,11 @@
 #include "GateTestLog.h"
 #include "TestSupport.h"
 
-#include "Support/AppVersion.h"
-#include "Support/CorvaneTips.h"
-#include "Support/L10n.h"
-#include "Support/Tip.h"
-#include "Support/Updater.h"
+#include "Support/App/AppVersion.h"
+#include "Support/App/CorvaneTips.h"
+#include "Support/App/Tip.h"
+#include "Support/Desktop/Updater.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QDir>
 #include <QFileInfo>

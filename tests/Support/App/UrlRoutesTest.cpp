@@ -1,6 +1,6 @@
 #include "GateTestLog.h"
 
-#include "Support/UrlRoutes.h"
+#include "Support/App/UrlRoutes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "Support/ConfigNotifications.h"
+#include "Support/Config/ConfigNotifications.h"
 
 #include <QThread>
 

@@ -1,9 +1,9 @@
 #include "FakeCorvane.h"
 #include "TestSupport.h"
 
-#include "Support/ConfigWriteStatus.h"
-#include "Support/ConfigWriter.h"
-#include "Support/Log.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Config/ConfigWriter.h"
+#include "Support/Foundation/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>

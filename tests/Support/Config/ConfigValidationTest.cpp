@@ -1,9 +1,9 @@
 #include "FakeCorvane.h"
 #include "TestSupport.h"
 
-#include "Support/ConfigValidation.h"
-#include "Support/Log.h"
-#include "Support/OwnedChildren.h"
+#include "Support/Config/ConfigValidation.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/Log.h"
 
 #include <QDir>
 #include <QFile>

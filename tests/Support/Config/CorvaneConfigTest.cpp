@@ -1,4 +1,4 @@
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "Platform/Simulated/SimulatedKeyring.h"
-#include "Support/Log.h"
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 

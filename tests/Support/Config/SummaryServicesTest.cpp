@@ -1,4 +1,4 @@
-#include "Support/SummaryServices.h"
+#include "Support/Config/SummaryServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The desktop entry that registers corvane:// links and its Exec quoting.
 #include "TestSupport.h"
 
-#include "Support/AtomicFile.h"
-#include "Support/DesktopEntry.h"
+#include "Support/Desktop/DesktopEntry.h"
+#include "Support/Foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

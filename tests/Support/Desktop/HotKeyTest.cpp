@@ -1,7 +1,7 @@
 #include "GateTestLog.h"
 
 #include "Platform/Simulated/SimulatedGlobalHotKey.h"
-#include "Support/HotKey.h"
+#include "Support/Desktop/HotKey.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "Platform/Linux/XdgAutostartEntry.h"
 #include "Platform/Simulated/SimAutostartEntry.h"
-#include "Support/LoginItem.h"
+#include "Support/Desktop/LoginItem.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include "Platform/PeerCredentials.h"
-#include "Support/InstanceChannel.h"
-#include "Support/SingleInstance.h"
+#include "Support/Desktop/InstanceChannel.h"
+#include "Support/Desktop/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

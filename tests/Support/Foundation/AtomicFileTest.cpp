@@ -1,7 +1,7 @@
-#include "Support/AtomicFile.h"
+#include "Support/Foundation/AtomicFile.h"
 
 #include "Audio/RecordingJournal.h"
-#include "Support/ConfigWriter.h"
+#include "Support/Config/ConfigWriter.h"
 #include "TestSupport.h"
 
 #include <QDir>

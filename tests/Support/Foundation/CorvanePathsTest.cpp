@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "Support/CorvanePaths.h"
+#include "Support/Foundation/CorvanePaths.h"
 
 #include <QDir>
 #include <QFile>

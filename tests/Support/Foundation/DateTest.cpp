@@ -1,5 +1,5 @@
-#include "Support/Date.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Date.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <gtest/gtest.h>
 

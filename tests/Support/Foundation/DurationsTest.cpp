@@ -1,6 +1,6 @@
-#include "Support/Durations.h"
-#include "Support/DesignMeter.h"
-#include "Support/WatchedAppNames.h"
+#include "Support/Foundation/Durations.h"
+#include "Audio/AudibleFloor.h"
+#include "Support/App/WatchedAppNames.h"
 
 #include <gtest/gtest.h>
 
@@ -74,5 +74,5 @@ TEST(WatchedAppNames, ListsTheEnabledNames) {
 }
 
 TEST(DesignMeter, DisplayFloorIsMinusFiftyDecibels) {
-    EXPECT_NEAR(20 * std::log10(Design::Meter::displayFloor), -50.0, 1e-4);
+    EXPECT_NEAR(20 * std::log10(AudibleFloor::amplitude), -50.0, 1e-4);
 }

@@ -1,4 +1,4 @@
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "Platform/SystemLog.h"
-#include "Support/Log.h"
+#include "Support/Foundation/Log.h"
 
 #include <QFile>
 #include <QRegularExpression>

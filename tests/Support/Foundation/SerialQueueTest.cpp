@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "Support/MainThread.h"
-#include "Support/ManualClock.h"
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GateTestLog.h"
 
-#include "Support/CallPrompt.h"
+#include "Support/Notices/CallPrompt.h"
 
-#include "Support/SerialQueue.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QFile>
 #include <QJsonArray>

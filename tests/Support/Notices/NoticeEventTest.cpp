@@ -1,7 +1,7 @@
-#include "Support/NoticeEvent.h"
+#include "Support/Notices/NoticeEvent.h"
 #include "Store/CallRecord.h"
-#include "Support/L10n.h"
-#include "Support/NoticeDeduplicator.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Notices/NoticeDeduplicator.h"
 
 #include <gtest/gtest.h>
 

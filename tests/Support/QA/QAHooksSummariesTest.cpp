@@ -1,5 +1,5 @@
 #include "Store/StoreQAHooks.h"
-#include "Support/QAHooks.h"
+#include "Support/QA/QAHooks.h"
 
 #include <gtest/gtest.h>
 

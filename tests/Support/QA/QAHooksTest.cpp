@@ -1,4 +1,4 @@
-#include "Support/QAHooks.h"
+#include "Support/QA/QAHooks.h"
 #include "Audio/AudioQAHooks.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "GateTestLog.h"
 
-#include "Support/ManualClock.h"
-#include "Support/QALaunchHooks.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/QA/QALaunchHooks.h"
 
 #include <gtest/gtest.h>
 

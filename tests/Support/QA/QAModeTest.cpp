@@ -2,7 +2,7 @@
 // sentinel's decisions.
 #include "GateTestLog.h"
 
-#include "Support/QAMode.h"
+#include "Support/QA/QAMode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and each reads its text by its own rule.
 #include "TestSupport.h"
 
-#include "Support/QAVariables.h"
+#include "Support/QA/QAVariables.h"
 
 #include <QDirIterator>
 #include <QSet>

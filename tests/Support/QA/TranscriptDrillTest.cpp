@@ -1,5 +1,5 @@
-#include "Support/TranscriptDrill.h"
-#include "Support/DecimalText.h"
+#include "Support/QA/TranscriptDrill.h"
+#include "Support/Foundation/DecimalText.h"
 
 #include <gtest/gtest.h>
 

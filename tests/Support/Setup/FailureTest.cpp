@@ -1,5 +1,5 @@
-#include "Support/Failure.h"
-#include "Support/Prerequisites.h"
+#include "Support/Setup/Failure.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
-#include "Support/ManualClock.h"
-#include "Support/ModelDownloadProgress.h"
-#include "Support/OwnedChildren.h"
-#include "Support/Prerequisites.h"
-#include "Support/QALaunchHooks.h"
-#include "Support/SetupService.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/QA/QALaunchHooks.h"
+#include "Support/Setup/ModelDownloadProgress.h"
+#include "Support/Setup/Prerequisites.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

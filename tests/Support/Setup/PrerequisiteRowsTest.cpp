@@ -1,4 +1,4 @@
-#include "Support/Prerequisites.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
-#include "Support/ManualClock.h"
-#include "Support/OwnedChildren.h"
-#include "Support/SetupService.h"
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Desktop/OwnedChildren.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QCoreApplication>
 #include <QDir>

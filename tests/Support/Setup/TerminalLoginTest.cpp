@@ -5,9 +5,9 @@
 #include "Platform/Linux/LinuxTerminalLauncher.h"
 #include "Platform/Simulated/SimDesktopOpener.h"
 #include "Platform/Simulated/SimTerminalLauncher.h"
-#include "Support/ExternalOpener.h"
-#include "Support/Prerequisites.h"
-#include "Support/SetupService.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Setup/Prerequisites.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The action-item checklist offscreen, inside the summary tab: its headings, rows and their
 // accessible names, a tick and a Ctrl+click, a refused save, the gutter the boxes hang in;
 // pictures of open items, all done, dark and at the largest text.
-#include "UI/Calls/ActionItemsSection.h"
+#include "UI/Detail/ActionItemsSection.h"
 #include "ViewTestSupport.h"
 
-#include "Support/ExternalOpener.h"
-#include "Support/ManualClock.h"
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/SummaryView.h"
-#include "UI/ViewModels/ActionItemsController.h"
+#include "UI/ViewModels/Detail/ActionItemsController.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,21 +1,21 @@
 // The Calls window's content offscreen over a real application model and a fixture home: what it
 // shows and what a screen reader reads in its main states, each saved as a PNG under the build tree.
 #include "UI/Calls/CallsWindow.h"
-#include "ViewModels/CallsHomeHarness.h"
+#include "CallsHomeHarness.h"
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/Timestamps.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/TextRole.h"
-#include "UI/ViewModels/CallRowText.h"
-#include "UI/ViewModels/CallsListModel.h"
-#include "UI/ViewModels/CallsWindowController.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Calls/CallRowText.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallsWindowController.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 // download bar (with the tool's out-of-range values) and when a failure is announced.
 #include "TestSupport.h"
 
-#include "Support/Announcements.h"
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Desktop/Announcements.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/TextScaleRoot.h"

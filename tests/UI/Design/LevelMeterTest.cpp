@@ -2,8 +2,8 @@
 // values; the drawings' geometry; idle pauses and the stepped schedule; the polling lease.
 #include "TestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/LevelMeter.h"
 
 #include <QAccessible>

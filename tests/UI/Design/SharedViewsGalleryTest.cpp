@@ -3,11 +3,11 @@
 // pictures at standard and largest, light and dark, and with reduce motion, for a person to look at.
 #include "TestSupport.h"
 
-#include "../Design/DesignTestSupport.h"
-#include "Support/AppPreferences.h"
-#include "Support/Failure.h"
-#include "Support/L10n.h"
-#include "Support/ManualClock.h"
+#include "DesignTestSupport.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Setup/Failure.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/SharedViewsGallery.h"
 #include "UI/Design/TextScaleRoot.h"

@@ -2,7 +2,7 @@
 // the processing steps' current step, indicators, stage line and accessible values.
 #include "TestSupport.h"
 
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/ProcessingSteps.h"
 #include "UI/Design/RecordingClock.h"
 #include "UI/Design/StatusView.h"

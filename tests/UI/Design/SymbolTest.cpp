@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/AttentionSymbol.h"

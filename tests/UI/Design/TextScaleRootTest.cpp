@@ -3,7 +3,7 @@
 #include "DesignTestSupport.h"
 #include "TestSupport.h"
 
-#include "Support/AppPreferences.h"
+#include "Support/App/AppPreferences.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/TextScaleRoot.h"

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "Support/Tip.h"
-#include "Support/TipStore.h"
-#include "UI/ViewModels/TipController.h"
+#include "Support/App/Tip.h"
+#include "Support/App/TipStore.h"
+#include "UI/ViewModels/Design/TipController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "DesignTestSupport.h"
 #include "TestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/Tip.h"
-#include "Support/TipStore.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/App/Tip.h"
+#include "Support/App/TipStore.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TipView.h"
-#include "UI/ViewModels/TipController.h"
+#include "UI/ViewModels/Design/TipController.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 
 #include "Platform/Simulated/SimulatedScreenReaderStatus.h"
-#include "Support/Announcements.h"
-#include "Support/ManualClock.h"
+#include "Support/Desktop/Announcements.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TransientNotice.h"
 

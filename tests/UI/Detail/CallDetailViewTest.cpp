@@ -3,13 +3,13 @@
 #include "CallDetailFixtures.h"
 #include "ViewTestSupport.h"
 
-#include "Support/SetupService.h"
-#include "Support/TipStore.h"
-#include "UI/Calls/ActionItemsSection.h"
+#include "Support/App/TipStore.h"
+#include "Support/Setup/SetupService.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Detail/ActionItemsSection.h"
 #include "UI/Detail/CallDetailView.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,9 +4,9 @@
 
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/KeyboardShortcutsSheet.h"
-#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/Pasteboard.h"
 #include "TestSupport.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptionsSource.h"

@@ -4,15 +4,15 @@
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Panels/FloatingPanel.h"
 #include "UI/Panels/PanelMeasure.h"
-#include "UI/ViewModels/MenuBarPanelController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

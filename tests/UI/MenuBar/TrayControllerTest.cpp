@@ -1,8 +1,8 @@
 // Whether the tray item is inserted, what removing it stores, its menu and its click.
 #include "TestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "UI/ViewModels/TrayController.h"
+#include "Support/App/AppPreferences.h"
+#include "UI/ViewModels/MenuBar/TrayController.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 // The tray item shows the menu-bar state: its tooltip follows the state sentence and the clock.
 #include "TestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
-#include "UI/TrayIcon.h"
-#include "UI/ViewModels/MenuBarPresentation.h"
-#include "UI/ViewModels/TrayController.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
+#include "UI/MenuBar/TrayIcon.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
+#include "UI/ViewModels/MenuBar/TrayController.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "Design/DesignTestSupport.h"
+#include "UI/Design/DesignTestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "Platform/Simulated/SimulatedFloatingWindows.h"
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DrainLine.h"
@@ -14,8 +14,8 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Notices/NoticeView.h"
 #include "UI/Panels/FloatingPanel.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 #include "ViewTestSupport.h"
 
 #include <QAccessible>

@@ -1,19 +1,19 @@
 // The floating panel window offscreen: its flags and frames, its surface, the click guard and key
 // handling, resizing, the pill drag, and pictures of each kind.
-#include "../Design/DesignTestSupport.h"
 #include "TestSupport.h"
+#include "UI/Design/DesignTestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "Platform/Simulated/SimulatedFloatingWindows.h"
-#include "Support/Log.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Panels/FloatingPanel.h"
 #include "UI/Panels/PanelMeasure.h"
 #include "UI/Panels/PanelStandIns.h"
 #include "UI/Panels/PanelSurface.h"
-#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // A panel's entry and exit on a manual clock.
 #include "UI/Panels/PanelPresentation.h"
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/MotionPolicy.h"
 
 #include <QWidget>

@@ -3,13 +3,13 @@
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Pill/RecordingPillView.h"
-#include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,14 +1,14 @@
 // The QA call prompts as the harness asks the model for them and the notice panel draws them.
-#include "App/AppModelHarness.h"
-#include "Design/DesignTestSupport.h"
-#include "Support/GateTestLog.h"
+#include "AppModelHarness.h"
+#include "GateTestLog.h"
+#include "UI/Design/DesignTestSupport.h"
 
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Notices/NoticeView.h"
-#include "UI/QASurfaces.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/NoticePanelController.h"
-#include "UI/ViewModels/ToastPanelController.h"
+#include "UI/QA/QASurfaces.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
+#include "UI/ViewModels/Notices/ToastPanelController.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "UI/TestAppearance.h"
+#include "UI/QA/TestAppearance.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,17 +1,17 @@
 // The setup status list and the login item row drawn offscreen from fixture states: what they
 // show, what a screen reader reads of them, where their buttons lead, and a PNG of each state.
-#include "UI/PrerequisiteRows.h"
-#include "UI/LoginItemRow.h"
-#include "UI/PrerequisiteRowView.h"
+#include "UI/Setup/PrerequisiteRows.h"
+#include "UI/Setup/LoginItemRow.h"
+#include "UI/Setup/PrerequisiteRowView.h"
 
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimAutostartEntry.h"
-#include "Support/AppPreferences.h"
-#include "Support/LoginItem.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Desktop/LoginItem.h"
 #include "UI/Design/TextScaleRoot.h"
-#include "UI/ViewModels/LoginItemRowModel.h"
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

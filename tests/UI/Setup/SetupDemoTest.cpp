@@ -1,19 +1,19 @@
 // The setup demo's stage drawn offscreen on a manual clock: which surfaces each phase shows, its
 // sizes at the text scales, the replay, the QA hold, the still stage under reduced motion and
 // what a screen reader reads of it, with a PNG of each phase.
-#include "UI/SetupDemo.h"
+#include "UI/Setup/SetupDemo.h"
 
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
-#include "UI/Demo/DemoPill.h"
-#include "UI/Demo/DemoPrompt.h"
-#include "UI/Demo/DemoSummary.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/RecordingClock.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Setup/DemoPill.h"
+#include "UI/Setup/DemoPrompt.h"
+#include "UI/Setup/DemoSummary.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,19 +1,19 @@
 // The setup window drawn offscreen from fixture states: each page and the states of its checks,
 // what a screen reader reads of it, and a PNG of each main state under the build tree.
-#include "UI/SetupWindow.h"
+#include "UI/Setup/SetupWindow.h"
 
 #include "ViewTestSupport.h"
 
 #include "Audio/LevelMonitor.h"
 #include "Platform/Simulated/SimAutostartEntry.h"
-#include "Support/AppPreferences.h"
-#include "Support/LoginItem.h"
-#include "Support/ManualClock.h"
-#include "UI/LoginItemRow.h"
-#include "UI/PrerequisiteRows.h"
-#include "UI/ViewModels/LoginItemRowModel.h"
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
-#include "UI/ViewModels/SetupWindowController.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Desktop/LoginItem.h"
+#include "Support/Foundation/ManualClock.h"
+#include "UI/Setup/LoginItemRow.h"
+#include "UI/Setup/PrerequisiteRows.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/Setup/SetupWindowController.h"
 
 #include <QAbstractButton>
 #include <QLabel>

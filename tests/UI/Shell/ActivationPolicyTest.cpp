@@ -1,8 +1,8 @@
 // The activation bookkeeping over fake windows and a simulated desktop.
-#include "Support/GateTestLog.h"
+#include "GateTestLog.h"
 
 #include "Platform/Simulated/SimFrontmostApplication.h"
-#include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/Shell/ActivationPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The window registry over a real model: openers registered by the menu and the windows, one
 // window per kind, the Calls window for the model's window state, and the text-entry focus.
-#include "App/AppModelHarness.h"
+#include "AppModelHarness.h"
 
-#include "Support/ExternalOpener.h"
+#include "Support/Desktop/ExternalOpener.h"
 
 #include "Platform/Simulated/SimWindowActivator.h"
-#include "UI/AppWindows.h"
-#include "UI/ViewModels/ActivationPolicy.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
-#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/Shell/AppWindows.h"
+#include "UI/ViewModels/Shell/ActivationPolicy.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "UI/DesktopClipboard.h"
-#include "Support/ExternalOpener.h"
-#include "Support/Pasteboard.h"
+#include "UI/Shell/DesktopClipboard.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

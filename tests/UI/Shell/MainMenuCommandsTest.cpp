@@ -1,9 +1,9 @@
 // The main menu's actions driven without widgets: titles, shortcuts, enabling and the algorithms
 // behind Import Audio…, Keyboard Shortcuts, Find… and Help.
-#include "Support/GateTestLog.h"
+#include "GateTestLog.h"
 #include "TestSupport.h"
 
-#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // PNG of each for a person to look at.
 #include "ViewTestSupport.h"
 
-#include "UI/AppWindows.h"
-#include "UI/MainMenuBar.h"
-#include "UI/ViewModels/MainMenuCommands.h"
-#include "UI/ViewModels/WindowPlacement.h"
+#include "UI/Shell/AppWindows.h"
+#include "UI/Shell/MainMenuBar.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
+#include "UI/ViewModels/Shell/WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QMenu>

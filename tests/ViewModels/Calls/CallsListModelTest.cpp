@@ -1,14 +1,14 @@
 // The Calls window's sidebar without pixels: the day sections, the texts of a row, the marked
 // matches, and the list model over a real call store, changed by diffs and never reset.
-#include "UI/ViewModels/CallsListModel.h"
-#include "UI/ViewModels/DaySections.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
+#include "UI/ViewModels/Calls/DaySections.h"
 
 #include "Platform/Simulated/SimFileEventSource.h"
 #include "Platform/Simulated/SimProcessInfo.h"
 #include "Platform/Simulated/SimTrash.h"
 #include "Store/CallStore.h"
-#include "Support/ManualClock.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/Timestamps.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // The Calls window's state and operations over a real application model, without pixels: the
 // search's tab override, the focused actions, the row menu, the Trash with its neighbour and its
 // undo, and the drain of the model's window requests.
-#include "UI/ViewModels/CallsWindowController.h"
+#include "UI/ViewModels/Calls/CallsWindowController.h"
 #include "CallsHomeHarness.h"
 
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
-#include "UI/ViewModels/CallsWindowNotifications.h"
+#include "UI/ViewModels/Calls/CallsWindowNotifications.h"
 
 #include <QDir>
 

@@ -1,13 +1,13 @@
 // The action-item checklist without pixels: the order of its lines, the tick that strikes an item
 // at once and moves it 0.3 s later, ticking everything, a refused save, the copies, and saving
 // through the call store.
-#include "UI/ViewModels/ActionItemsController.h"
+#include "UI/ViewModels/Detail/ActionItemsController.h"
 #include "CallsHomeHarness.h"
 
 #include "Store/CallStore.h"
-#include "Support/ExternalOpener.h"
-#include "Support/ManualClock.h"
-#include "Support/Pasteboard.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

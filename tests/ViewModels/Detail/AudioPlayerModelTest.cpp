@@ -1,9 +1,9 @@
 // The call detail's player over the hand-stepped engine: buffers, position ticks, seeking, the
 // idle release, rates and channels.
-#include "UI/ViewModels/AudioPlayerModel.h"
+#include "UI/ViewModels/Detail/AudioPlayerModel.h"
 #include "Platform/Simulated/SimAudioEngine.h"
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
 #include "TestSupport.h"
 
 #include <QDir>

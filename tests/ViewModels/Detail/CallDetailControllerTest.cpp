@@ -7,12 +7,12 @@
 #include "Platform/Simulated/SimDesktopOpener.h"
 #include "Platform/Simulated/SimTerminalLauncher.h"
 #include "Platform/TextBoard.h"
-#include "Support/AtomicFile.h"
-#include "Support/CorvanePaths.h"
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/Pasteboard.h"
-#include "Support/SetupService.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/AtomicFile.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 // The summary's overview paragraphs, participants line and arrival order.
-#include "UI/ViewModels/SummaryContent.h"
+#include "UI/ViewModels/Detail/SummaryContent.h"
 
 #include <QLocale>
 

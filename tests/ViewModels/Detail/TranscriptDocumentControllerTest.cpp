@@ -1,7 +1,7 @@
 // The transcript document's decisions, driven without a widget: playhead, follow, hover, clicks,
 // menu, copy, keys and the speaker commands.
-#include "UI/ViewModels/TranscriptDocumentController.h"
-#include "UI/ViewModels/PlaybackNarration.h"
+#include "UI/ViewModels/Detail/TranscriptDocumentController.h"
+#include "UI/ViewModels/Detail/PlaybackNarration.h"
 
 #include <QAction>
 

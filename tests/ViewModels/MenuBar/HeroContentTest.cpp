@@ -1,9 +1,9 @@
 // What each hero of the menu-bar panel shows, and the panel's controller over fixed inputs: the
 // state it resolves, the recent rows, the quit title and what its controls run.
-#include "UI/ViewModels/HeroContent.h"
-#include "UI/ViewModels/MenuBarPanelController.h"
+#include "UI/ViewModels/MenuBar/HeroContent.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The menu-bar panel's hero: the first rule that holds picks the state.
-#include "UI/ViewModels/HeroState.h"
+#include "UI/ViewModels/MenuBar/HeroState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The menu-bar panel's controller over a real model and a home of seven calls: the five newest
 // listed, the hero following a recording, and a recent row opening the Calls window on its call.
-#include "UI/ViewModels/MenuBarPanelController.h"
-#include "ViewModels/CallsHomeHarness.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
+#include "CallsHomeHarness.h"
 
 using namespace corvane;
 using namespace corvane::test;

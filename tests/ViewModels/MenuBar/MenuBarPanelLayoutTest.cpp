@@ -1,5 +1,5 @@
 // Where the menu-bar panel opens, how high it may grow, what it lists and its quit title.
-#include "UI/ViewModels/MenuBarPanelLayout.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelLayout.h"
 
 #include <gtest/gtest.h>
 

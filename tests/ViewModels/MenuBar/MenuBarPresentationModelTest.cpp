@@ -1,7 +1,7 @@
 // The tray item's state bound to a real application model: a manual recording from its start to
 // its end, as the glyph, the sentence and the announcements follow it.
-#include "App/AppModelHarness.h"
-#include "UI/ViewModels/MenuBarPresentation.h"
+#include "AppModelHarness.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
 
 using namespace corvane;
 using namespace corvane::test;

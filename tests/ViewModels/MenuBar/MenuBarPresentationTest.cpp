@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 
 #include "AppModel/Surfaces.h"
-#include "Support/ManualClock.h"
-#include "UI/ViewModels/MenuBarPresentation.h"
+#include "Support/Foundation/ManualClock.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
 
 #include <QCoreApplication>
 

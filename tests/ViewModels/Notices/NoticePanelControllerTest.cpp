@@ -1,10 +1,10 @@
-#include "../Support/GateTestLog.h"
+#include "GateTestLog.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/ManualClock.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/NoticePanelController.h"
-#include "UI/ViewModels/ToastPanelController.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/ManualClock.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
+#include "UI/ViewModels/Notices/ToastPanelController.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <gtest/gtest.h>
 

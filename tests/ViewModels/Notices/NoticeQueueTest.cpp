@@ -1,4 +1,4 @@
-#include "UI/ViewModels/NoticeQueue.h"
+#include "UI/ViewModels/Notices/NoticeQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Placement rules of floating panels in panel coordinates (y up), on made-up displays.
 #include "TestSupport.h"
 
-#include "Support/Log.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/PanelPlacement.h"
+#include "Support/Foundation/Log.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/PanelPlacement.h"
 
 #include <QDir>
 #include <QGuiApplication>

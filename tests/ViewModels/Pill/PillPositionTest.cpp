@@ -1,5 +1,5 @@
 // The stored pill position: its key, its text form and the tolerant reading of it.
-#include "UI/ViewModels/PillPosition.h"
+#include "UI/ViewModels/Pill/PillPosition.h"
 
 #include <gtest/gtest.h>
 

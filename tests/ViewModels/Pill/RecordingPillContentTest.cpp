@@ -1,6 +1,6 @@
 // What the recording pill says: its spoken summary for every row and lane, the extra row's
 // texts, the saved texts and the meter's tooltip.
-#include "UI/ViewModels/RecordingPillContent.h"
+#include "UI/ViewModels/Pill/RecordingPillContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recording pill's view model over a real application model: what a pill would show and do,
 // read from its properties without drawing anything.
-#include "UI/ViewModels/RecordingPillController.h"
-#include "App/AppModelHarness.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
+#include "AppModelHarness.h"
 
 #include "Audio/LevelMonitor.h"
 

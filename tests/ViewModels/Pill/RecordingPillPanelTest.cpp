@@ -1,8 +1,8 @@
 // The recording pill's panel over a fake host: when it is built, entered, reused and torn down,
 // where it is placed and what of its moves is remembered.
-#include "App/AppModelHarness.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/RecordingPillController.h"
+#include "AppModelHarness.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -1,11 +1,11 @@
 // QA mode on a simulated desktop: the display it keeps to, windows placed once and put back, and
 // the focus sentinel's log and hand-back.
-#include "Support/GateTestLog.h"
+#include "GateTestLog.h"
 
 #include "Platform/Simulated/SimDisplayList.h"
 #include "Platform/Simulated/SimFrontmostApplication.h"
-#include "Support/ManualClock.h"
-#include "UI/ViewModels/QAModeWindows.h"
+#include "Support/Foundation/ManualClock.h"
+#include "UI/ViewModels/QA/QAModeWindows.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // Filtering, naming and the keyboard of the model search popup.
-#include "UI/ViewModels/ModelSearch.h"
+#include "UI/ViewModels/Settings/ModelSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The fixed picker tables of the settings tabs and the values they store.
-#include "UI/ViewModels/SettingsChoices.h"
+#include "UI/ViewModels/Settings/SettingsChoices.h"
 
 #include <gtest/gtest.h>
 

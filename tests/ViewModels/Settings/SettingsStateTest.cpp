@@ -1,9 +1,9 @@
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
 
-#include "Support/CorvanePaths.h"
-#include "Support/Log.h"
-#include "Support/SettingsState.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/Log.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 // The settings window's frame over a real settings model and a temporary config.json.
-#include "Support/SettingsFixtures.h"
+#include "SettingsFixtures.h"
 #include "TestSupport.h"
 
-#include "Support/ConfigWriteStatus.h"
-#include "Support/L10n.h"
-#include "Support/SettingsState.h"
-#include "UI/ViewModels/SettingsWindowController.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Foundation/L10n.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
+#include "UI/ViewModels/Settings/SettingsWindowController.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 
 #include "Platform/Simulated/SimulatedKeyring.h"
-#include "Support/Log.h"
-#include "Support/SettingsState.h"
-#include "Support/SetupService.h"
-#include "Support/SummaryKeys.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Setup/SetupService.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QDirIterator>
 #include <QFile>

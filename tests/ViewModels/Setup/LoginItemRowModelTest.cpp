@@ -1,8 +1,8 @@
 // "Open Corvane at login" over a login item on a simulated autostart entry.
-#include "UI/ViewModels/LoginItemRowModel.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
 
 #include "Platform/Simulated/SimAutostartEntry.h"
-#include "Support/LoginItem.h"
+#include "Support/Desktop/LoginItem.h"
 
 #include <gtest/gtest.h>
 

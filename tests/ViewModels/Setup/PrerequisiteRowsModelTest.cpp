@@ -1,9 +1,9 @@
 // The setup status list over a scripted setup service: which lines and rows it shows, the
 // download progress and byte counts from the tool's numbers, and where each button leads.
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
-#include "Support/FileChooser.h"
-#include "Support/Prerequisites.h"
+#include "Support/Desktop/FileChooser.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <gtest/gtest.h>
 

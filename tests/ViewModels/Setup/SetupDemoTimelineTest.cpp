@@ -1,6 +1,6 @@
-#include "UI/ViewModels/SetupDemoTimeline.h"
+#include "UI/ViewModels/Setup/SetupDemoTimeline.h"
 
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "UI/ViewModels/SetupState.h"
+#include "UI/ViewModels/Setup/SetupState.h"
 
-#include "Support/ManualClock.h"
-#include "Support/QAHooks.h"
-#include "UI/ViewModels/TrackTestVerdict.h"
+#include "Support/Foundation/ManualClock.h"
+#include "Support/QA/QAHooks.h"
+#include "UI/ViewModels/Setup/TrackTestVerdict.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The setup window's logic over scripted services: what each page's button does, the handlers,
 // the checks' refresh and the automatic download, read without drawing anything.
-#include "UI/ViewModels/SetupWindowController.h"
+#include "UI/ViewModels/Setup/SetupWindowController.h"
 
-#include "Support/ManualClock.h"
+#include "Support/Foundation/ManualClock.h"
 
 #include <gtest/gtest.h>
 

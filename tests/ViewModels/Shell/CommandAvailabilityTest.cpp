@@ -1,9 +1,9 @@
 // Which menu commands the focused Calls window and call detail allow, the neighbour after a move
 // to the Trash, the detail tab's raw values and the window request's equality.
 #include "AppModel/WindowRequest.h"
-#include "Support/DetailTab.h"
-#include "Support/TrashNeighbour.h"
-#include "Support/WindowCommand.h"
+#include "Support/QA/DetailTab.h"
+#include "UI/ViewModels/Calls/TrashNeighbour.h"
+#include "UI/ViewModels/Shell/WindowCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "UI/ViewModels/CallRowText.h"
+#include "UI/ViewModels/Calls/CallRowText.h"
 
-#include "Support/Durations.h"
-#include "Support/L10n.h"
-#include "UI/ViewModels/DaySections.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
+#include "UI/ViewModels/Calls/DaySections.h"
 
 namespace corvane {
 

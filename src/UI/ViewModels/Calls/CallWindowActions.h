@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Store/SearchScope.h"
-#include "Support/CallWindowState.h"
-#include "Support/DetailTab.h"
+#include "Support/QA/DetailTab.h"
+#include "UI/ViewModels/Calls/CallWindowState.h"
 
 #include <functional>
 #include <optional>

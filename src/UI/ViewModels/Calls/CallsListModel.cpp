@@ -1,13 +1,13 @@
-#include "UI/ViewModels/CallsListModel.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
 
 #include "AppModel.h"
 #include "Store/CallStore.h"
-#include "Support/Clock.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/DaySections.h"
-#include "UI/ViewModels/StatusViewModel.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Calls/DaySections.h"
+#include "UI/ViewModels/Design/StatusViewModel.h"
 
 #include <QMimeData>
 #include <QSet>

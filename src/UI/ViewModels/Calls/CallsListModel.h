@@ -3,7 +3,7 @@
 #include "Store/CallActivity.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
-#include "UI/ViewModels/CallRowText.h"
+#include "UI/ViewModels/Calls/CallRowText.h"
 
 #include <QAbstractListModel>
 #include <QDate>

@@ -1,19 +1,19 @@
-#include "UI/ViewModels/CallsWindowController.h"
+#include "UI/ViewModels/Calls/CallsWindowController.h"
 
-#include "UI/ViewModels/CallsWindowNotifications.h"
+#include "UI/ViewModels/Calls/CallsWindowNotifications.h"
 
 #include "AppModel.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Platform/UndoStack.h"
 #include "Store/CallActivity.h"
 #include "Store/CallStore.h"
-#include "Support/AppPreferences.h"
-#include "Support/CorvanePaths.h"
-#include "Support/ExternalOpener.h"
-#include "Support/L10n.h"
-#include "Support/Pasteboard.h"
-#include "Support/TimerScheduler.h"
-#include "Support/TrashNeighbour.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Calls/TrashNeighbour.h"
 
 namespace corvane {
 

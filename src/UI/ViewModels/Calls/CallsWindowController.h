@@ -3,10 +3,10 @@
 #include "AppModel/WindowRequest.h"
 #include "Store/CallRecord.h"
 #include "Store/SearchScope.h"
-#include "Support/DetailTab.h"
-#include "Support/Failure.h"
-#include "UI/ViewModels/CallWindowActions.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "Support/QA/DetailTab.h"
+#include "Support/Setup/Failure.h"
+#include "UI/ViewModels/Calls/CallWindowActions.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/TranscriptDrill.h"
+#include "Support/QA/TranscriptDrill.h"
 
 #include <QObject>
 #include <QString>

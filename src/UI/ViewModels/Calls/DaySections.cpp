@@ -1,7 +1,7 @@
-#include "UI/ViewModels/DaySections.h"
+#include "UI/ViewModels/Calls/DaySections.h"
 
-#include "Support/L10n.h"
-#include "Support/Timestamps.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Timestamps.h"
 
 namespace corvane::DaySections {
 

@@ -1,4 +1,4 @@
-#include "Support/TrashNeighbour.h"
+#include "UI/ViewModels/Calls/TrashNeighbour.h"
 
 namespace corvane::TrashNeighbour {
 

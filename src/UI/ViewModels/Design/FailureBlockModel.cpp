@@ -1,7 +1,7 @@
-#include "UI/ViewModels/FailureBlockModel.h"
+#include "UI/ViewModels/Design/FailureBlockModel.h"
 
-#include "Support/Announcements.h"
-#include "Support/L10n.h"
+#include "Support/Desktop/Announcements.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <cmath>

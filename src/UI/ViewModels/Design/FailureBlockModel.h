@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/Failure.h"
+#include "Support/Setup/Failure.h"
 
 #include <QObject>
 #include <QString>

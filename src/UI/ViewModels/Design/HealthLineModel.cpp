@@ -1,6 +1,6 @@
-#include "UI/ViewModels/HealthLineModel.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

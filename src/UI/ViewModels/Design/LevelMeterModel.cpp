@@ -1,7 +1,7 @@
-#include "UI/ViewModels/LevelMeterModel.h"
+#include "UI/ViewModels/Design/LevelMeterModel.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Audio/LevelMonitor.h"
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/ProcessingStepsModel.h"
+#include "UI/ViewModels/Design/ProcessingStepsModel.h"
 
-#include "Support/Durations.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <cmath>

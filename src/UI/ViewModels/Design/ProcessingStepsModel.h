@@ -2,7 +2,7 @@
 
 #include "Pipeline/LiveStage.h"
 #include "Store/CallModels.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "UI/ViewModels/StatusViewModel.h"
+#include "UI/ViewModels/Design/StatusViewModel.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

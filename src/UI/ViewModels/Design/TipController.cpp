@@ -1,7 +1,7 @@
-#include "UI/ViewModels/TipController.h"
+#include "UI/ViewModels/Design/TipController.h"
 
-#include "Support/L10n.h"
-#include "Support/Tip.h"
+#include "Support/App/Tip.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
 
 #include "Platform/ScreenReaderStatus.h"
-#include "Support/Announcements.h"
+#include "Support/Desktop/Announcements.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/ActionChecklistEntry.h"
+#include "UI/ViewModels/Detail/ActionChecklistEntry.h"
 
 #include <QCollator>
 #include <QHash>

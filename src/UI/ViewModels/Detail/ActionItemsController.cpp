@@ -1,10 +1,10 @@
-#include "UI/ViewModels/ActionItemsController.h"
+#include "UI/ViewModels/Detail/ActionItemsController.h"
 
 #include "Store/CallStore.h"
-#include "Support/Clock.h"
-#include "Support/L10n.h"
-#include "Support/Pasteboard.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "Store/ActionState.h"
 #include "Store/CallSummary.h"
-#include "UI/ViewModels/ActionChecklistEntry.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
+#include "UI/ViewModels/Detail/ActionChecklistEntry.h"
 
 #include <QList>
 #include <QObject>

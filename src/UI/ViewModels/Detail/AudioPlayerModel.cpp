@@ -1,10 +1,10 @@
-#include "UI/ViewModels/AudioPlayerModel.h"
+#include "UI/ViewModels/Detail/AudioPlayerModel.h"
 
 #include "Platform/AudioEngine.h"
 #include "Store/CallAudioReader.h"
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/AudioPlayerPlayback.h"
+#include "UI/ViewModels/Detail/AudioPlayerPlayback.h"
 
 namespace corvane {
 

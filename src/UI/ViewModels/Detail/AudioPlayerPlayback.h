@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/ViewModels/AudioPlayerModel.h"
-#include "UI/ViewModels/DetailPlayback.h"
+#include "UI/ViewModels/Detail/AudioPlayerModel.h"
+#include "UI/ViewModels/Detail/DetailPlayback.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/CallDetailActions.h"
+#include "UI/ViewModels/Detail/CallDetailActions.h"
 
 namespace corvane {
 

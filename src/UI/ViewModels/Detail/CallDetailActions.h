@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Store/CallSummaryExport.h"
-#include "Support/CallDetailState.h"
-#include "UI/ViewModels/AudioPlayerModel.h"
+#include "UI/ViewModels/Detail/AudioPlayerModel.h"
+#include "UI/ViewModels/Detail/CallDetailState.h"
 
 #include <QString>
 

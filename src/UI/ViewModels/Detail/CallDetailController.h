@@ -8,14 +8,14 @@
 #include "Store/CallSummaryExport.h"
 #include "Store/CallTranscript.h"
 #include "Store/SearchIndex.h"
-#include "Support/CallDetailState.h"
-#include "Support/DetailTab.h"
-#include "Support/Failure.h"
-#include "Support/ModelDownloadProgress.h"
-#include "Support/PrerequisiteCheck.h"
-#include "Support/TranscriptDrill.h"
-#include "UI/ViewModels/CallDetailActions.h"
-#include "UI/ViewModels/TransientNoticeController.h"
+#include "Support/QA/DetailTab.h"
+#include "Support/QA/TranscriptDrill.h"
+#include "Support/Setup/Failure.h"
+#include "Support/Setup/ModelDownloadProgress.h"
+#include "Support/Setup/PrerequisiteCheck.h"
+#include "UI/ViewModels/Design/TransientNoticeController.h"
+#include "UI/ViewModels/Detail/CallDetailActions.h"
+#include "UI/ViewModels/Detail/CallDetailState.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Store/CallAudioSource.h"
-#include "UI/ViewModels/CallDetailActions.h"
+#include "UI/ViewModels/Detail/CallDetailActions.h"
 
 #include <QObject>
 #include <QString>

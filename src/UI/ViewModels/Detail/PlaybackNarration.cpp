@@ -1,7 +1,7 @@
-#include "UI/ViewModels/PlaybackNarration.h"
+#include "UI/ViewModels/Detail/PlaybackNarration.h"
 
-#include "Support/Durations.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane::PlaybackNarration {
 

@@ -1,6 +1,6 @@
-#include "UI/ViewModels/SummaryContent.h"
+#include "UI/ViewModels/Detail/SummaryContent.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <QLocale>
 

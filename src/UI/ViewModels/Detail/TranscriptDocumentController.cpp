@@ -1,6 +1,6 @@
-#include "UI/ViewModels/TranscriptDocumentController.h"
+#include "UI/ViewModels/Detail/TranscriptDocumentController.h"
 
-#include "Support/Durations.h"
+#include "Support/Foundation/Durations.h"
 
 #include <QAction>
 #include <QLineF>

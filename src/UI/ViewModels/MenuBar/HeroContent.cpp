@@ -1,9 +1,9 @@
-#include "UI/ViewModels/HeroContent.h"
+#include "UI/ViewModels/MenuBar/HeroContent.h"
 
 #include "AppModel.h"
-#include "Support/Durations.h"
-#include "Support/L10n.h"
-#include "Support/WatchedAppNames.h"
+#include "Support/App/WatchedAppNames.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 

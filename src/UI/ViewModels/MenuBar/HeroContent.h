@@ -4,9 +4,9 @@
 #include "AppModel/RecordingState.h"
 #include "AppModel/SavedMoment.h"
 #include "Pipeline/LiveStage.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/Date.h"
-#include "UI/ViewModels/HeroState.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Foundation/Date.h"
+#include "UI/ViewModels/MenuBar/HeroState.h"
 
 #include <QHash>
 #include <QList>

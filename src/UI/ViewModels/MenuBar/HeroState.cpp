@@ -1,4 +1,4 @@
-#include "UI/ViewModels/HeroState.h"
+#include "UI/ViewModels/MenuBar/HeroState.h"
 
 #include "AppModel.h"
 #include "Pipeline/ProcessingCoordinator.h"

@@ -1,16 +1,16 @@
-#include "UI/ViewModels/MenuBarPanelController.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include "AppModel.h"
 #include "Pipeline/ProcessingCoordinator.h"
 #include "Store/CallStore.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/L10n.h"
-#include "Support/MainThread.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/DaySections.h"
-#include "UI/ViewModels/MenuBarPanelLayout.h"
-#include "UI/ViewModels/StatusViewModel.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Calls/DaySections.h"
+#include "UI/ViewModels/Design/StatusViewModel.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelLayout.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 #include "AppModel/Surfaces.h"
 #include "Store/CallActivity.h"
 #include "Store/CallModels.h"
-#include "UI/ViewModels/HeroContent.h"
-#include "UI/ViewModels/HeroState.h"
+#include "UI/ViewModels/MenuBar/HeroContent.h"
+#include "UI/ViewModels/MenuBar/HeroState.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "UI/ViewModels/MenuBarPanelLayout.h"
+#include "UI/ViewModels/MenuBar/MenuBarPanelLayout.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 #include <cmath>

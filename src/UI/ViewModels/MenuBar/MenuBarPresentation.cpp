@@ -1,15 +1,15 @@
-#include "UI/ViewModels/MenuBarPresentation.h"
+#include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
 
 #include "AppModel.h"
 #include "AppModel/Surfaces.h"
 #include "Pipeline/ProcessingCoordinator.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/Durations.h"
-#include "Support/L10n.h"
-#include "Support/MainThread.h"
-#include "Support/TimerScheduler.h"
-#include "Support/WatchedAppNames.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/App/WatchedAppNames.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppModel/RecordingState.h"
-#include "Support/CorvaneConfig.h"
+#include "Support/Config/CorvaneConfig.h"
 
 #include <QList>
 #include <QObject>

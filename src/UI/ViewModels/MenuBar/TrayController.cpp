@@ -1,7 +1,7 @@
-#include "UI/ViewModels/TrayController.h"
+#include "UI/ViewModels/MenuBar/TrayController.h"
 
-#include "Support/AppPreferences.h"
-#include "Support/L10n.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/AppCommands.h"
+#include "UI/ViewModels/Shell/AppCommands.h"
 
 #include <QAction>
 #include <QList>

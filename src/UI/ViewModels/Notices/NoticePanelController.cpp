@@ -1,10 +1,10 @@
-#include "UI/ViewModels/NoticePanelController.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
 
-#include "Support/Clock.h"
-#include "Support/Log.h"
-#include "Support/QAMode.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/FloatingPanels.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/QAMode.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
 #include <QPointer>
 

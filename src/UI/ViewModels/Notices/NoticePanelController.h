@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppModel/Surfaces.h"
-#include "Support/Date.h"
-#include "UI/ViewModels/NoticeQueue.h"
+#include "Support/Foundation/Date.h"
+#include "UI/ViewModels/Notices/NoticeQueue.h"
 
 #include <QIcon>
 #include <QObject>

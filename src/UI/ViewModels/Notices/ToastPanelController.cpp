@@ -1,7 +1,7 @@
-#include "UI/ViewModels/ToastPanelController.h"
+#include "UI/ViewModels/Notices/ToastPanelController.h"
 
-#include "Support/AppPreferences.h"
-#include "UI/ViewModels/NoticePanelController.h"
+#include "Support/App/AppPreferences.h"
+#include "UI/ViewModels/Notices/NoticePanelController.h"
 
 #include <algorithm>
 

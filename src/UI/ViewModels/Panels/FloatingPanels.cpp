@@ -1,7 +1,7 @@
-#include "UI/ViewModels/FloatingPanels.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
 
-#include "Support/Log.h"
-#include "UI/ViewModels/PanelPlacement.h"
+#include "Support/Foundation/Log.h"
+#include "UI/ViewModels/Panels/PanelPlacement.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/ViewModels/ScreenSet.h"
+#include "UI/ViewModels/Panels/ScreenSet.h"
 
 #include <QPointF>
 #include <QRectF>

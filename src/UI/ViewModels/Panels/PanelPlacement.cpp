@@ -1,4 +1,4 @@
-#include "UI/ViewModels/PanelPlacement.h"
+#include "UI/ViewModels/Panels/PanelPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/QtDisplayList.h"
+#include "UI/ViewModels/Panels/QtDisplayList.h"
 
 #include <QCursor>
 #include <QGuiApplication>

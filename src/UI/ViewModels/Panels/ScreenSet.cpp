@@ -1,4 +1,4 @@
-#include "UI/ViewModels/ScreenSet.h"
+#include "UI/ViewModels/Panels/ScreenSet.h"
 
 #include <QCursor>
 #include <QGuiApplication>

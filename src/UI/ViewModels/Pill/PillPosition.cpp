@@ -1,6 +1,6 @@
-#include "UI/ViewModels/PillPosition.h"
+#include "UI/ViewModels/Pill/PillPosition.h"
 
-#include "Support/DecimalText.h"
+#include "Support/Foundation/DecimalText.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/RecordingPillContent.h"
+#include "UI/ViewModels/Pill/RecordingPillContent.h"
 
-#include "Support/Durations.h"
-#include "Support/L10n.h"
+#include "Support/Foundation/Durations.h"
+#include "Support/Foundation/L10n.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "UI/ViewModels/RecordingPillController.h"
+#include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include "AppModel.h"
 #include "Audio/LevelMonitor.h"
-#include "Support/AppPreferences.h"
-#include "Support/Clock.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/TimerScheduler.h"
-#include "UI/ViewModels/FloatingPanels.h"
-#include "UI/ViewModels/PillPosition.h"
+#include "Support/App/AppPreferences.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "UI/ViewModels/Panels/FloatingPanels.h"
+#include "UI/ViewModels/Pill/PillPosition.h"
 
 #include <cmath>
 

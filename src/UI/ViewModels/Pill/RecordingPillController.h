@@ -5,7 +5,7 @@
 #include "AppModel/SavedMoment.h"
 #include "AppModel/Surfaces.h"
 #include "Audio/LaneState.h"
-#include "UI/ViewModels/RecordingPillContent.h"
+#include "UI/ViewModels/Pill/RecordingPillContent.h"
 
 #include <QObject>
 #include <QPointer>

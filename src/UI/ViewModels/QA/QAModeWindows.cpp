@@ -1,9 +1,9 @@
-#include "UI/ViewModels/QAModeWindows.h"
+#include "UI/ViewModels/QA/QAModeWindows.h"
 
-#include "Support/Clock.h"
-#include "Support/Log.h"
-#include "Support/QAMode.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/TimerScheduler.h"
+#include "Support/QA/QAMode.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

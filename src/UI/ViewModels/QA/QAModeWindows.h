@@ -2,7 +2,7 @@
 
 #include "Platform/DisplayList.h"
 #include "Platform/FrontmostApplication.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/ModelSearch.h"
+#include "UI/ViewModels/Settings/ModelSearch.h"
 
 #include <QRegularExpression>
 

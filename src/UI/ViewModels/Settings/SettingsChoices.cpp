@@ -1,6 +1,6 @@
-#include "UI/ViewModels/SettingsChoices.h"
+#include "UI/ViewModels/Settings/SettingsChoices.h"
 
-#include "Support/L10n.h"
+#include "Support/Foundation/L10n.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "Support/SettingsState.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
-#include "Support/ConfigNotifications.h"
-#include "Support/CorvanePaths.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/MainThread.h"
-#include "Support/Prerequisites.h"
-#include "Support/SetupService.h"
-#include "Support/SummaryKeys.h"
-#include "Support/TranscriptionModels.h"
+#include "Support/Config/ConfigNotifications.h"
+#include "Support/Config/SummaryKeys.h"
+#include "Support/Config/TranscriptionModels.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Foundation/MainThread.h"
+#include "Support/Setup/Prerequisites.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Support/AppChooser.h"
-#include "Support/ConfigWriter.h"
-#include "Support/CorvaneConfig.h"
-#include "Support/SummaryServices.h"
+#include "Support/Config/ConfigWriter.h"
+#include "Support/Config/CorvaneConfig.h"
+#include "Support/Config/SummaryServices.h"
+#include "Support/Desktop/AppChooser.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/SettingsWindowController.h"
+#include "UI/ViewModels/Settings/SettingsWindowController.h"
 
-#include "Support/ConfigWriteStatus.h"
-#include "Support/L10n.h"
+#include "Support/Config/ConfigWriteStatus.h"
+#include "Support/Foundation/L10n.h"
 
 namespace corvane {
 

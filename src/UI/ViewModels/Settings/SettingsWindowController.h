@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/SettingsState.h"
+#include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/LoginItemRowModel.h"
+#include "UI/ViewModels/Setup/LoginItemRowModel.h"
 
-#include "Support/LoginItem.h"
-#include "Support/SystemSettings.h"
+#include "Support/Desktop/LoginItem.h"
+#include "Support/Desktop/SystemSettings.h"
 
 namespace corvane {
 

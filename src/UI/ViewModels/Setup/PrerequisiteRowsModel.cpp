@@ -1,14 +1,14 @@
-#include "UI/ViewModels/PrerequisiteRowsModel.h"
+#include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
-#include "Support/ConfigWriter.h"
-#include "Support/CorvanePaths.h"
-#include "Support/ExternalOpener.h"
-#include "Support/FileChooser.h"
-#include "Support/L10n.h"
-#include "Support/Log.h"
-#include "Support/Pasteboard.h"
-#include "Support/Prerequisites.h"
-#include "Support/SystemSettings.h"
+#include "Support/Config/ConfigWriter.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/FileChooser.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "Support/Desktop/SystemSettings.h"
+#include "Support/Foundation/CorvanePaths.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
+#include "Support/Setup/Prerequisites.h"
 
 #include <QFileInfo>
 #include <QPointer>

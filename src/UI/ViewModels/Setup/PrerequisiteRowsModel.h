@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Platform/DesktopOpener.h"
-#include "Support/ModelDownloadProgress.h"
-#include "Support/PrerequisiteCheck.h"
-#include "Support/PrerequisiteRow.h"
-#include "Support/SetupFailure.h"
-#include "Support/SetupService.h"
+#include "Support/Setup/ModelDownloadProgress.h"
+#include "Support/Setup/PrerequisiteCheck.h"
+#include "Support/Setup/PrerequisiteRow.h"
+#include "Support/Setup/SetupFailure.h"
+#include "Support/Setup/SetupService.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "UI/ViewModels/SetupDemoTimeline.h"
+#include "UI/ViewModels/Setup/SetupDemoTimeline.h"
 
-#include "Support/Clock.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/AudioLaneSample.h"
-#include "Support/Date.h"
+#include "Support/Foundation/Date.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "UI/ViewModels/SetupState.h"
+#include "UI/ViewModels/Setup/SetupState.h"
 
 #include "Audio/AudioQAHooks.h"
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Audio/MicrophoneAuthorization.h"
-#include "Support/NotificationRowStatus.h"
-#include "UI/ViewModels/AudioCheckPhase.h"
+#include "Support/Setup/NotificationRowStatus.h"
+#include "UI/ViewModels/Setup/AudioCheckPhase.h"
 
 #include <QObject>
 #include <QString>

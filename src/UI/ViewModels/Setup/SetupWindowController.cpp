@@ -1,7 +1,7 @@
-#include "UI/ViewModels/SetupWindowController.h"
+#include "UI/ViewModels/Setup/SetupWindowController.h"
 
-#include "Support/L10n.h"
-#include "Support/TimerScheduler.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/TimerScheduler.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "Audio/AudioCheckOutcome.h"
 #include "Audio/MicrophoneAuthorization.h"
 #include "Platform/DesktopOpener.h"
-#include "Support/NotificationRowStatus.h"
-#include "Support/PrerequisiteCheck.h"
-#include "UI/ViewModels/SetupState.h"
-#include "UI/ViewModels/TrackTestVerdict.h"
+#include "Support/Setup/NotificationRowStatus.h"
+#include "Support/Setup/PrerequisiteCheck.h"
+#include "UI/ViewModels/Setup/SetupState.h"
+#include "UI/ViewModels/Setup/TrackTestVerdict.h"
 
 #include <QList>
 #include <QObject>

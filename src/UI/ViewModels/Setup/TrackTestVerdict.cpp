@@ -1,4 +1,4 @@
-#include "UI/ViewModels/TrackTestVerdict.h"
+#include "UI/ViewModels/Setup/TrackTestVerdict.h"
 
 namespace corvane {
 

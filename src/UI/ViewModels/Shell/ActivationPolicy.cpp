@@ -1,7 +1,7 @@
-#include "UI/ViewModels/ActivationPolicy.h"
+#include "UI/ViewModels/Shell/ActivationPolicy.h"
 
-#include "Support/ExternalOpener.h"
-#include "Support/Log.h"
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 namespace corvane {
 

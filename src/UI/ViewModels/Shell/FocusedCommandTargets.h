@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UI/ViewModels/CallDetailActions.h"
-#include "UI/ViewModels/CallWindowActions.h"
+#include "UI/ViewModels/Calls/CallWindowActions.h"
+#include "UI/ViewModels/Detail/CallDetailActions.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "UI/ViewModels/MainMenuCommands.h"
+#include "UI/ViewModels/Shell/MainMenuCommands.h"
 
-#include "Support/L10n.h"
-#include "Support/LegalPages.h"
-#include "Support/Log.h"
+#include "Support/App/LegalPages.h"
+#include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 #include <QFileInfo>
 #include <QLocale>

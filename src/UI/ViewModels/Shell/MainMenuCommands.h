@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppModel/WindowRequest.h"
-#include "Support/WindowCommand.h"
-#include "UI/ViewModels/AppCommands.h"
-#include "UI/ViewModels/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/AppCommands.h"
+#include "UI/ViewModels/Shell/FocusedCommandTargets.h"
+#include "UI/ViewModels/Shell/WindowCommand.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "Support/WindowCommand.h"
+#include "UI/ViewModels/Shell/WindowCommand.h"
 
 namespace corvane {
 

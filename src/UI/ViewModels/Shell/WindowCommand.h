@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Support/CallDetailState.h"
-#include "Support/CallWindowState.h"
+#include "UI/ViewModels/Calls/CallWindowState.h"
+#include "UI/ViewModels/Detail/CallDetailState.h"
 
 #include <array>
 #include <optional>

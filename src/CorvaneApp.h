@@ -38,6 +38,7 @@ class QASurfaces;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
 class ScreenReaderStatus;
+class SettingsTabs;
 class SetupWindowController;
 class ShellWindow;
 class NotificationCenter;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;
+    std::unique_ptr<SettingsTabs> settingsTabs_;
     QPointer<SetupWindowController> setup_;
     QString startupToken_;
     bool scriptStarted_ = false;

@@ -26,6 +26,10 @@ struct PillRow {
     static PillRow consentRow(ConsentRow row) { return {Kind::consent, Lane::you, {}, 0, row}; }
     static PillRow verification() { return {}; }
 
+    // A row about the recording's health (a lane that needs attention, or call audio not heard
+    // yet), which the health line shows.
+    bool isHealth() const { return kind == Kind::attention || kind == Kind::verification; }
+
     bool operator==(const PillRow&) const = default;
 };
 

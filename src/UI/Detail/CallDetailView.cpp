@@ -8,7 +8,6 @@
 #include "Audio/LevelMonitor.h"
 #include "Store/CallStore.h"
 #include "Support/App/Tip.h"
-#include "Support/Desktop/SystemSettings.h"
 #include "Support/Foundation/Clock.h"
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/TimerScheduler.h"
@@ -639,16 +638,8 @@ QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent c
         meterServices.timers = services_.timers;
         meterLayout->addWidget(
             new LevelMeter(meterServices, LevelMeterModel::Form::wide, source, source, meters));
-        if (const auto& row = model.pillRow();
-            row && (row->kind == PillRow::Kind::attention || row->kind == PillRow::Kind::verification)) {
-            HealthLineModel::Actions actions;
-            QPointer<AppModel> guarded(&model);
-            actions.openSetup = [guarded] {
-                if (guarded)
-                    guarded->open(AppWindow::setup);
-            };
-            actions.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
-            auto* health = new HealthLineModel(*row, actions, meters);
+        if (const auto& row = model.pillRow(); row && row->isHealth()) {
+            auto* health = new HealthLineModel(*row, HealthLineModel::actionsOver(model), meters);
             auto* line = new HealthLine(*health, HealthLineModel::Wording::longLine, meters);
             Design::setTextRole(line, TextRole::meta);
             meterLayout->addWidget(line);

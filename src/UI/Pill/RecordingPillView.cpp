@@ -206,10 +206,7 @@ void RecordingPillView::rebuildExtraRow() {
     if (key == shownExtraKey_ && (extra_ != nullptr) == shows)
         return;
     shownExtraKey_ = key;
-    if (shows && health_ && extra_ &&
-        (pillRow->kind == PillRow::Kind::attention || pillRow->kind == PillRow::Kind::verification) &&
-        (health_->row().kind == PillRow::Kind::attention ||
-         health_->row().kind == PillRow::Kind::verification)) {
+    if (shows && health_ && extra_ && pillRow->isHealth() && health_->row().isHealth()) {
         health_->setRow(*pillRow);
         return;
     }

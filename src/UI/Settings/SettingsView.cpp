@@ -122,11 +122,10 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     }
     layout->addWidget(tabs_, 1);
 
-    if (const auto remembered = preferences.value(selectedTabKey);
-        remembered && remembered->canConvert<int>())
-        tabs_->setCurrentIndex(std::clamp(remembered->toInt(), 0, tabs_->count() - 1));
-    connect(tabs_, &QTabWidget::currentChanged, this,
-            [this](int index) { services_.preferences->setValue(selectedTabKey, index); });
+    remembered_ = services_.tabs ? services_.tabs : new SettingsTabs(preferences, this);
+    tabs_->setCurrentIndex(remembered_->current());
+    connect(tabs_, &QTabWidget::currentChanged, remembered_, &SettingsTabs::select);
+    connect(remembered_, &SettingsTabs::selected, tabs_, &QTabWidget::setCurrentIndex);
 
     connect(controller_, &SettingsWindowController::bannerChanged, this, &SettingsView::refreshBanner);
     refreshBanner();
@@ -165,7 +164,7 @@ int SettingsView::currentTab() const {
     return tabs_->currentIndex();
 }
 
-QWidget* SettingsView::tab(Tab index) const {
+QWidget* SettingsView::tab(SettingsTabs::Tab index) const {
     auto* area = qobject_cast<QScrollArea*>(tabs_->widget(index));
     return area ? area->widget() : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Support/Config/CorvaneConfig.h"
 #include "UI/Panels/MotionTransitions.h"
+#include "UI/ViewModels/Settings/SettingsTabs.h"
 #include "UI/ViewModels/Settings/SettingsWindowController.h"
 #include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 
@@ -31,8 +32,6 @@ class SpeakerNamesRow;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { general = 0, calls = 1, transcription = 2, summary = 3, storage = 4 };
-
     // What the composition root hands to the window.
     struct Services {
         AppPreferences* preferences = nullptr;
@@ -50,6 +49,9 @@ public:
         QString home;
         QString configPath;
         CorvaneConfig::Validator validate = CorvaneConfig::validateWithEmbeddedCLI;
+        // The remembered tab, shared with whoever turns the window to a tab; null: the view keeps
+        // one of its own over the preferences.
+        SettingsTabs* tabs = nullptr;
     };
 
     explicit SettingsView(Services services, QWidget* parent = nullptr);
@@ -62,11 +64,9 @@ public:
     SettingsWindowController& controller() const { return *controller_; }
     QTabWidget* tabs() const { return tabs_; }
     QWidget* banner() const { return banner_; }
-    QWidget* tab(Tab index) const;
+    QWidget* tab(SettingsTabs::Tab index) const;
     // Commits every field, as closing the window does.
     void commitAll();
-
-    static inline const QString selectedTabKey = QStringLiteral("settingsSelectedTab");
 
     // Shows the banner for the current errors (after the application's configuration error changed).
     void refreshBanner();
@@ -85,6 +85,7 @@ private:
     QLabel* bannerText_ = nullptr;
     bool bannerShown_ = false;
     QTabWidget* tabs_ = nullptr;
+    SettingsTabs* remembered_ = nullptr;
     SpeakerNamesRow* speakerNames_ = nullptr;
     QMetaObject::Connection focusWatch_, activeWatch_;
 };

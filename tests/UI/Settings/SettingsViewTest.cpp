@@ -78,6 +78,7 @@ struct Window {
         services.window.reloadConfig = [this] { ++reloads; };
         services.allowNotifications = [this] { ++notificationReads; };
         services.loginItem = &loginItem;
+        services.tabs = &tabs;
         PrerequisiteRowsModel::Services rows;
         rows.read = [this] { return setup; };
         rows.subscribe = [this](std::function<void()> changed) {
@@ -115,6 +116,7 @@ struct Window {
 
     std::shared_ptr<SimulatedKeyring> keyring = std::make_shared<SimulatedKeyring>();
     AppPreferences preferences{PreferenceStore::memory()};
+    SettingsTabs tabs{preferences};
     SimAccessibilityTrust trust;
     ManualClock clock;
     AccessibilityAccess access{trust, clock};
@@ -172,9 +174,16 @@ TEST(SettingsView, FiveNamedTabsAtFixedIndexesAndAPngOfEach) {
         }
         EXPECT_EQ(w.settings().size(), QSize(620, 600));
         EXPECT_FALSE(w.settings().banner()->isVisible()) << w.view->describe().toStdString();
-        EXPECT_EQ(w.preferences.value(SettingsView::selectedTabKey), QVariant(4))
-            << "the last tab is remembered";
+        EXPECT_EQ(w.preferences.value(SettingsTabs::key), QVariant(4)) << "the last tab is remembered";
     }
+}
+
+TEST(SettingsView, AnOpenWindowTurnsToTheTabAnotherWindowAsksFor) {
+    Window w(QByteArray("{}"));
+    w.settings().openOnTab(SettingsTabs::calls);
+    w.tabs.select(SettingsTabs::summary);
+    EXPECT_EQ(w.settings().currentTab(), int(SettingsTabs::summary));
+    EXPECT_EQ(w.preferences.value(SettingsTabs::key), QVariant(int(SettingsTabs::summary)));
 }
 
 TEST(SettingsView, ControlsCarryTheirLabelsAsAccessibleNames) {
@@ -219,7 +228,7 @@ TEST(SettingsView, LargeTextAndTheUntrustedSpeakerRow) {
     const std::shared_ptr<void> restore(nullptr, [font](void*) { QApplication::setFont(font); });
     setTextScale(2.0);
     Window w(QByteArray("{}"));
-    w.settings().openOnTab(SettingsView::calls);
+    w.settings().openOnTab(SettingsTabs::calls);
     w.settle();
     EXPECT_TRUE(w.view->names().contains("Allow Access…"));
     EXPECT_FALSE(w.view->snapshot("settings-calls-large-text").isEmpty());
@@ -299,11 +308,11 @@ TEST(SettingsView, ChoicesReachTheModelAndThePreferences) {
     EXPECT_EQ(w.reloads, reloads) << "choosing the current backend writes nothing";
     w.choose("Backend", "Server");
     EXPECT_EQ(configOnDisk()["transcription"].toObject()["backend"], "server");
-    QWidget* transcription = w.settings().tab(SettingsView::transcription);
+    QWidget* transcription = w.settings().tab(SettingsTabs::transcription);
     EXPECT_TRUE(w.find<QLineEdit>("Server URL")->isVisibleTo(transcription));
     EXPECT_FALSE(w.find<QComboBox>("Model")->isVisibleTo(transcription));
 
-    w.settings().openOnTab(SettingsView::calls);
+    w.settings().openOnTab(SettingsTabs::calls);
     w.settle();
     QToolButton* remove = w.find<QToolButton>("Remove Slack");
     ASSERT_NE(remove, nullptr);
@@ -329,7 +338,7 @@ TEST(SettingsView, TypedNameIsWrittenWhenItsFieldLosesFocusOnly) {
 
 TEST(SettingsView, SummaryServicesShowTheirRowsAndTheKeyRowSaves) {
     Window w(R"({"summary": {"backend": "anthropic-api", "apiKeyEnv": "ANTHROPIC_API_KEY"}})");
-    w.settings().openOnTab(SettingsView::summary);
+    w.settings().openOnTab(SettingsTabs::summary);
     w.settle();
     auto* keyRow = w.settings().findChild<SummaryKeyRow*>();
     ASSERT_NE(keyRow, nullptr);
@@ -452,7 +461,7 @@ TEST(ModelSearchField, TheQAVariableOpensThePopupWithItsQueryOnlyWhenThereAreMod
 
 TEST(SettingsView, AddAppAddsTheChosenDesktopEntryOnce) {
     Window w(QByteArray("{}"));
-    w.settings().openOnTab(SettingsView::calls);
+    w.settings().openOnTab(SettingsTabs::calls);
     w.settle();
     for (int round = 0; round < 2; ++round) {
         w.find<QPushButton>("Add App…")->click();
@@ -489,7 +498,7 @@ TEST(SettingsView, TheSharedRowsStandInTheirTabsAndAllowNotificationsReadsTheSer
     w.setupChanged();
     w.settle();
 
-    QWidget* general = w.settings().tab(SettingsView::general);
+    QWidget* general = w.settings().tab(SettingsTabs::general);
     auto* toggle = general->findChild<QCheckBox*>("openAtLogin");
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->accessibleName(), "Open Corvane at login");
@@ -500,18 +509,18 @@ TEST(SettingsView, TheSharedRowsStandInTheirTabsAndAllowNotificationsReadsTheSer
             button->click();
     EXPECT_EQ(w.notificationReads, 1);
 
-    w.settings().openOnTab(SettingsView::transcription);
+    w.settings().openOnTab(SettingsTabs::transcription);
     w.settle();
-    const QStringList transcription = accessibleNames(*w.settings().tab(SettingsView::transcription));
+    const QStringList transcription = accessibleNames(*w.settings().tab(SettingsTabs::transcription));
     EXPECT_TRUE(transcription.contains("Setup status")) << transcription.join(", ").toStdString();
     EXPECT_TRUE(transcription.contains("Transcription engine"));
     EXPECT_TRUE(transcription.contains("Check Again"));
     EXPECT_TRUE(transcription.contains("Log In to Claude…"));
     w.view->snapshot("settings-transcription-setup-status");
 
-    w.settings().openOnTab(SettingsView::summary);
+    w.settings().openOnTab(SettingsTabs::summary);
     w.settle();
-    QWidget* summary = w.settings().tab(SettingsView::summary);
+    QWidget* summary = w.settings().tab(SettingsTabs::summary);
     const auto* rows = summary->findChild<PrerequisiteRows*>();
     ASSERT_NE(rows, nullptr);
     QStringList ids;

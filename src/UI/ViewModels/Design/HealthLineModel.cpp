@@ -1,11 +1,25 @@
 #include "UI/ViewModels/Design/HealthLineModel.h"
 
+#include "AppModel/Surfaces.h"
+#include "Support/Desktop/SystemSettings.h"
 #include "Support/Foundation/L10n.h"
+
+#include <QPointer>
 
 namespace corvane {
 
 HealthLineModel::HealthLineModel(PillRow row, Actions actions, QObject* parent)
     : QObject(parent), row_(std::move(row)), actions_(std::move(actions)) {}
+
+HealthLineModel::Actions HealthLineModel::actionsOver(AppModel& model) {
+    Actions actions;
+    actions.openSetup = [guarded = QPointer<AppModel>(&model)] {
+        if (guarded)
+            guarded->open(AppWindow::setup);
+    };
+    actions.openMicrophoneSettings = [] { SystemSettings::open(SettingsPane::microphone); };
+    return actions;
+}
 
 namespace {
 QString attentionMessage(const PillRow& row) {

@@ -23,6 +23,10 @@ public:
 
     HealthLineModel(PillRow row, Actions actions, QObject* parent = nullptr);
 
+    // Where every health line leads: the setup window of this model, or the desktop's microphone
+    // settings. Safe to keep after the model has gone (then opening setup does nothing).
+    static Actions actionsOver(AppModel& model);
+
     static QString shortMessage(const PillRow& row);
     static QString longMessage(const PillRow& row);
     static bool opensMicrophoneSettings(const PillRow& row);

@@ -27,7 +27,7 @@ HeroContent::Inputs HeroContent::Inputs::of(AppModel& model) {
 namespace {
 
 bool isHealthRow(const std::optional<PillRow>& row) {
-    return row && (row->kind == PillRow::Kind::attention || row->kind == PillRow::Kind::verification);
+    return row && row->isHealth();
 }
 
 void meter(HeroContent& content, bool manual, const QString& source) {

@@ -10,12 +10,14 @@
 #include "Platform/GlobalHotKey.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PeerCredentials.h"
+#include "Platform/ScreenReaderSpeech.h"
 #include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimAudioScript.h"
 #include "Platform/SleepMonitor.h"
 #include "Platform/WindowActivator.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/App/CorvaneTips.h"
+#include "Support/Desktop/Announcements.h"
 #include "Support/Desktop/DesktopEntry.h"
 #include "Support/Desktop/HotKey.h"
 #include "Support/Desktop/InstanceChannel.h"
@@ -117,6 +119,8 @@ CorvaneApp::~CorvaneApp() {
     noticeHost_.reset();
     notifier_.reset();
     notificationCenter_.reset();
+    Announcements::setOutput({});
+    speech_.reset();
     screenReader_.reset();
     // The pill's card reads its controller to the end.
     pillHost_.reset();

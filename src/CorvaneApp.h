@@ -37,6 +37,7 @@ class QAModeWindows;
 class QASurfaces;
 class RecordingPillController;
 class ScreenReaderAnnouncer;
+class ScreenReaderSpeech;
 class ScreenReaderStatus;
 class SettingsTabs;
 class SetupWindowController;
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<RecordingPillController> pill_;
     std::unique_ptr<FloatingPillHost> pillHost_;
     std::unique_ptr<ScreenReaderStatus> screenReader_;
+    std::unique_ptr<ScreenReaderSpeech> speech_;
     std::unique_ptr<NotificationCenter> notificationCenter_;
     std::unique_ptr<SystemNotifier> notifier_;
     std::unique_ptr<FloatingNoticeHost> noticeHost_;

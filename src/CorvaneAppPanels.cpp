@@ -7,9 +7,11 @@
 #include "AppModel/SystemNotifier.h"
 #include "Platform/DesktopApps.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/ScreenReaderSpeech.h"
 #include "Platform/ScreenReaderStatus.h"
 #include "Platform/Simulated/SimNotificationCenter.h"
 #include "Support/App/AppPreferences.h"
+#include "Support/Desktop/Announcements.h"
 #include "Support/Desktop/HotKey.h"
 #include "Support/Foundation/Clock.h"
 #include "Support/Foundation/TimerScheduler.h"
@@ -56,6 +58,11 @@ void CorvaneApp::buildPill() {
 
 void CorvaneApp::buildNotices() {
     screenReader_ = ScreenReaderStatus::session();
+    speech_ = ScreenReaderSpeech::session(*screenReader_, TimerScheduler::main());
+    Announcements::setOutput([speech = speech_.get()](const QString& text, int priority, QObject*) {
+        speech->speak(text, priority == Announcements::highPriority ? ScreenReaderSpeech::Urgency::assertive
+                                                                    : ScreenReaderSpeech::Urgency::polite);
+    });
     // A test instance keeps its notifications in the process unless asked for the session's server.
     if (QAMode::isActive() && !QAHooks::usesSessionNotifications()) {
         auto simulated = std::make_unique<SimNotificationCenter>();

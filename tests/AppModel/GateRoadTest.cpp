@@ -51,7 +51,7 @@ TEST_F(GateRoad, APromptIsShownMirroredAndSpokenAndItsDecisionRecords) {
     EXPECT_EQ(surfaces.mirrored, QStringList{zoom.bundlePrefix});
     ASSERT_FALSE(surfaces.announcements.isEmpty());
     EXPECT_EQ(surfaces.announcements.last(),
-              (Announcement{"Call detected in Zoom. Press Option-Command-A to answer with the keyboard.",
+              (Announcement{"Call detected in Zoom. Press Alt-Super-A to answer with the keyboard.",
                             Announcement::Priority::high}));
 
     EXPECT_FALSE(sleep.isHoldingSleep());

@@ -115,8 +115,12 @@ void setAccessible(QWidget* widget, QAccessible::Role role, const QString& label
     installFactory();
     if (role != QAccessible::NoRole)
         widget->setProperty(roleProperty, static_cast<int>(role));
-    widget->setAccessibleName(label);
-    widget->setAccessibleDescription(value);
+    // Qt 6.4 raises a change event on every set, even of the same text: a meter refreshing many
+    // times a second would flood the screen reader, which then drops what it is told to speak.
+    if (widget->accessibleName() != label)
+        widget->setAccessibleName(label);
+    if (widget->accessibleDescription() != value)
+        widget->setAccessibleDescription(value);
 }
 
 void setAccessibleActions(QWidget* widget, QList<AccessibleAction> actions, bool childrenIgnored) {
@@ -155,7 +159,8 @@ bool runAccessibleAction(QWidget* widget, const QString& name) {
 void hideFromAccessibility(QWidget* widget) {
     installFactory();
     widget->setProperty(hiddenProperty, true);
-    widget->setAccessibleName(QString());
+    if (!widget->accessibleName().isEmpty())
+        widget->setAccessibleName(QString());
 }
 
 bool isHiddenFromAccessibility(const QWidget* widget) {

@@ -78,6 +78,28 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
         return refuse("the session bus did not start");
     session->bus_ = *bus;
 
+    if (options.windowManager) {
+        if (QStandardPaths::findExecutable("openbox").isEmpty() ||
+            QStandardPaths::findExecutable("xdotool").isEmpty())
+            return refuse("openbox or xdotool is missing (scripts/bootstrap installs them)");
+        session->windowManager_ = std::make_unique<QProcess>();
+        auto wmEnvironment = busEnvironment;
+        wmEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", session->bus_);
+        wmEnvironment.insert("HOME", session->runtime_.path());
+        session->windowManager_->setProcessEnvironment(wmEnvironment);
+        session->windowManager_->start("openbox",
+                                       {"--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"});
+        // Managing once it names its check window on the root window.
+        const bool managing = processEventsUntil(
+            [&] {
+                return session->windowManager_->state() == QProcess::Running &&
+                       session->runOnDesktop("xdotool", {"search", "--class", "openbox"});
+            },
+            20'000);
+        if (!managing)
+            return refuse("openbox did not start managing the display");
+    }
+
     if (options.trayWatcher) {
         session->watcher_ = std::make_unique<QProcess>();
         session->watcher_->setProcessEnvironment(session->environment());
@@ -94,6 +116,7 @@ AppSession::~AppSession() {
     for (auto& app : apps_)
         stop(app.get());
     stop(watcher_.get());
+    stop(windowManager_.get());
     stop(dbus_.get());
     stop(xvfb_.get());
 }
@@ -171,11 +194,18 @@ bool AppSession::press(qint64 pid, const QString& buttonName) const {
 }
 
 bool AppSession::runOnDesktop(const QString& program, const QStringList& arguments) const {
+    return outputOnDesktop(program, arguments).has_value();
+}
+
+std::optional<QString> AppSession::outputOnDesktop(const QString& program,
+                                                   const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(program, arguments);
-    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 namespace {
@@ -205,6 +235,43 @@ bool AppSession::waitForWindow(qint64 pid, const QString& name, int timeoutMs, c
             return false;
         },
         timeoutMs);
+}
+
+std::optional<QString> AppSession::act(qint64 pid, const QString& window, const QString& role,
+                                       const QString& name, const QString& what) const {
+    QProcess actor;
+    actor.setProcessEnvironment(environment());
+    actor.start(python, {script("atspi_act.py"), QString::number(pid), window, role, name, what});
+    if (!actor.waitForFinished(20'000) || actor.exitStatus() != QProcess::NormalExit || actor.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(actor.readAllStandardOutput()).trimmed();
+}
+
+bool AppSession::click(qint64 pid, const QString& window, const QString& role, const QString& name,
+                       int button) const {
+    const auto centre = act(pid, window, role, name, QStringLiteral("where"));
+    const QStringList xy = centre ? centre->split(' ') : QStringList();
+    return xy.size() == 2 &&
+           runOnDesktop("xdotool", {"mousemove", "--sync", xy[0], xy[1], "click", QString::number(button)});
+}
+
+namespace {
+void collectShowing(const QJsonObject& node, QStringList& names) {
+    if (!node.value("showing").toBool(true))
+        return;
+    if (const QString name = node.value("name").toString(); !name.isEmpty())
+        names << name;
+    for (const auto& child : node.value("children").toArray())
+        collectShowing(child.toObject(), names);
+}
+} // namespace
+
+QStringList AppSession::shownNames(qint64 pid, const QString& window) const {
+    QStringList names;
+    for (const auto& each : windows(pid, 40))
+        if (each.toObject().value("name").toString() == window)
+            collectShowing(each.toObject(), names);
+    return names;
 }
 
 bool AppSession::closeWindow(const QString& title) const {

@@ -29,6 +29,9 @@ public:
         // False: an owner's launch, with no CORVANE_HOME and no CORVANE_TEST_* variable, under a
         // temporary HOME, XDG_DATA_HOME, XDG_DATA_DIRS and XDG_CONFIG_HOME (userFolder()).
         bool qaMode = true;
+        // openbox managing the session's display before any application starts, with its
+        // default configuration (focus follows clicks, its own key bindings).
+        bool windowManager = false;
     };
 
     // Empty with the reason when Xvfb, dbus-daemon or python3-gi is missing.
@@ -59,10 +62,21 @@ public:
     // Waits until the process shows (AT-SPI state "showing") a window of the role ("frame") with the name.
     bool waitForWindow(qint64 pid, const QString& name, int timeoutMs = 15'000,
                        const QString& role = QStringLiteral("frame")) const;
+    // atspi_act.py on the element of the window with the role and name ("press", "where",
+    // "action:<name>"): its output, or absent when it found no such element.
+    std::optional<QString> act(qint64 pid, const QString& window, const QString& role, const QString& name,
+                               const QString& what) const;
+    // A real pointer click (xdotool) at the centre of the element; whether it was found.
+    bool click(qint64 pid, const QString& window, const QString& role, const QString& name,
+               int button = 1) const;
+    // The names of every showing element of the window, depth first.
+    QStringList shownNames(qint64 pid, const QString& window) const;
     // Asks the windows with the title to close, as a window manager's close button would.
     bool closeWindow(const QString& title) const;
     // Runs a program on the session's desktop (xdotool and the like); whether it exited with 0.
     bool runOnDesktop(const QString& program, const QStringList& arguments) const;
+    // The same, with what it printed; absent when it failed.
+    std::optional<QString> outputOnDesktop(const QString& program, const QStringList& arguments) const;
 
     // The items the fake tray watcher saw register, one object per item: {"service", "menu"}.
     QJsonArray trayItems() const;
@@ -80,6 +94,7 @@ private:
     std::unique_ptr<QProcess> xvfb_;
     std::unique_ptr<QProcess> dbus_;
     std::unique_ptr<QProcess> watcher_;
+    std::unique_ptr<QProcess> windowManager_;
     std::map<QString, QString> extra_;
     bool qaMode_ = true;
     std::vector<std::unique_ptr<QProcess>> apps_;

@@ -19,22 +19,8 @@ using namespace corvane::test;
 
 namespace {
 
-// The names of every showing node under the node, depth first.
-void collectShowing(const QJsonObject& node, QStringList& names) {
-    if (!node.value("showing").toBool(true))
-        return;
-    if (const QString name = node.value("name").toString(); !name.isEmpty())
-        names << name;
-    for (const auto& child : node.value("children").toArray())
-        collectShowing(child.toObject(), names);
-}
-
 QStringList shownNames(const AppSession& desktop, qint64 pid) {
-    QStringList names;
-    for (const auto& window : desktop.windows(pid, 40))
-        if (window.toObject().value("name").toString() == "Calls")
-            collectShowing(window.toObject(), names);
-    return names;
+    return desktop.shownNames(pid, "Calls");
 }
 
 bool waitForName(const AppSession& desktop, qint64 pid, const QString& name, int timeoutMs = 15'000) {

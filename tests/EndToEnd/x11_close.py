@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Asks every top-level window with the given title to close (WM_DELETE_WINDOW), as a window
-manager's close button would. Usage: x11_close.py <title>. Exits 1 when no window has the title."""
+"""Asks every client window with the given title to close (WM_DELETE_WINDOW), as a window
+manager's close button would; under a window manager the clients sit inside its frames.
+Usage: x11_close.py <title>. Exits 1 when no window has the title."""
 import ctypes
 import ctypes.util
 import sys
@@ -40,17 +41,26 @@ def children(display, window):
     return [kids[i] for i in range(count.value)]
 
 
+# A window that goes while the tree is walked is passed over, not fatal.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
 def main():
     title = sys.argv[1].encode()
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("no X display")
+    x11.XSetErrorHandler(ERROR_HANDLER)
     protocols = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
     delete = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     closed = 0
-    for window in children(display, x11.XDefaultRootWindow(display)):
+    pending = children(display, x11.XDefaultRootWindow(display))
+    while pending:
+        window = pending.pop(0)
         name = ctypes.c_char_p()
-        if x11.XFetchName(display, window, ctypes.byref(name)) and name.value == title:
+        if not (x11.XFetchName(display, window, ctypes.byref(name)) and name.value == title):
+            pending.extend(children(display, window))
+        else:
             event = Event()
             event.message.type = 33  # ClientMessage
             event.message.window = window

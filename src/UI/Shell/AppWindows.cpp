@@ -42,12 +42,7 @@ QRect AppWindows::initialFrame(AppWindow window, const QRect& visible) {
 
 AppWindows::AppWindows(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-        if (!services_.targets)
-            return;
-        const ShellWindow* calls = callsWindow();
-        services_.targets->setCallsWindowFocused(calls && focused && calls->windowHandle() == focused);
-    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppWindows::noteFocusWindow);
 }
 
 AppWindows::~AppWindows() {
@@ -122,8 +117,37 @@ ShellWindow* AppWindows::show(AppWindow kind) {
     return shown;
 }
 
+QWidget* AppWindows::mainWindowOf(const QWindow* focused) const {
+    if (!focused)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != focused)
+            continue;
+        // A menu's popup hangs from its menu bar, a sheet or dialog from its window.
+        for (QWidget* widget = top; widget; widget = widget->parentWidget())
+            for (const auto& [kind, held] : windows_)
+                if (held.data() == widget)
+                    return widget;
+    }
+    return nullptr;
+}
+
+void AppWindows::noteFocusWindow(QWindow* focused) {
+    // The application going to the background leaves the menu's target as it was.
+    if (!services_.targets || !focused)
+        return;
+    const QWidget* main = mainWindowOf(focused);
+    const ShellWindow* calls = callsWindow();
+    services_.targets->setCallsWindowFocused(calls && main == calls);
+}
+
 bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
     auto* shell = qobject_cast<ShellWindow*>(watched);
+    // A window that shows or takes the focus is read at once, not at the next focus change.
+    if (shell && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        noteFocusWindow(QGuiApplication::focusWindow());
+        noteFocus(QApplication::focusWidget());
+    }
     if (shell && services_.policy) {
         if (event->type() == QEvent::Show) {
             const bool panel = shell->windowType() == Qt::Tool || shell->windowType() == Qt::Popup;

@@ -85,6 +85,9 @@ public:
 private:
     ShellWindow* make(AppWindow window);
     void noteFocus(QWidget* now);
+    // The menu acts on the main window that has the focus, or whose menu, popup or sheet has it.
+    void noteFocusWindow(QWindow* focused);
+    QWidget* mainWindowOf(const QWindow* focused) const;
     bool qaMode() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

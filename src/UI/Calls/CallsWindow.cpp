@@ -15,6 +15,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TransientNotice.h"
+#include "UI/Detail/KeyboardShortcutsSheet.h"
 #include "UI/ViewModels/Calls/CallsListModel.h"
 #include "UI/ViewModels/Calls/CallsWindowController.h"
 #include "UI/ViewModels/Design/TransientNoticeController.h"
@@ -33,10 +34,12 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -167,13 +170,17 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         showRowMenu(list_->indexAt(at).row(), list_->viewport()->mapToGlobal(at));
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (syncingSelection_ || !current.isValid())
-                    return;
-                if (const auto id = model_.callID(current.row()))
-                    controller_.select(id);
-            });
+    // The user's choice is the selected current row: the list's own focus-in moves its current
+    // row without selecting it, and a click on that row selects it without moving it.
+    const auto chosen = [this] {
+        const QModelIndex current = list_->selectionModel()->currentIndex();
+        if (syncingSelection_ || !current.isValid() || !list_->selectionModel()->isSelected(current))
+            return;
+        if (const auto id = model_.callID(current.row()))
+            controller_.select(id);
+    };
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, chosen);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, chosen);
     sidebarStack_->addWidget(list_);
 
     emptyPage_ = new QWidget(sidebarStack_);
@@ -260,8 +267,10 @@ void CallsWindow::showEmptyState() {
     // The list shows what the store lists; its own count decides, so the two never disagree.
     const bool listed = model_.callCount() > 0;
     sidebarStack_->setCurrentIndex(listed ? 0 : 1);
-    if (listed)
+    if (listed) {
+        focusList();
         return;
+    }
     QList<EmptyState::Action> actions;
     if (controller_.emptyOffersImport())
         actions.append({L10n::text("Import Audio…"), [this] { openImporter(); }});
@@ -334,9 +343,29 @@ void CallsWindow::showAlert() {
     alert_->open();
 }
 
+void CallsWindow::setUndoStack(QUndoStack* stack) {
+    undoStack_ = stack;
+    publishActions();
+}
+
+void CallsWindow::toggleSidebar() {
+    sidebar_->setVisible(sidebar_->isHidden());
+    if (sidebar_->isHidden() && sidebar_->isAncestorOf(focusWidget()) && detailView_)
+        detailView_->setFocus(Qt::OtherFocusReason);
+    publishActions();
+}
+
 void CallsWindow::publishActions() {
-    if (targets_)
-        targets_->publishWindow(controller_.actions());
+    if (!targets_)
+        return;
+    CallWindowActions actions = controller_.actions();
+    actions.undoStack = undoStack_;
+    actions.sidebarShown = !sidebar_->isHidden();
+    actions.toggleSidebar = [self = QPointer(this)] {
+        if (self)
+            self->toggleSidebar();
+    };
+    targets_->publishWindow(std::move(actions));
 }
 
 void CallsWindow::openImporter() {
@@ -356,11 +385,22 @@ void CallsWindow::openImporter() {
 }
 
 void CallsWindow::showShortcuts() {
-    auto* sheet = new QMessageBox(QMessageBox::NoIcon, L10n::text("Keyboard Shortcuts"),
-                                  L10n::text("Keyboard Shortcuts"), QMessageBox::NoButton, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->addButton(L10n::text("Done"), QMessageBox::AcceptRole);
-    sheet->open();
+    // One sheet at a time: asking again brings it forward.
+    if (shortcuts_) {
+        shortcuts_->raise();
+        shortcuts_->activateWindow();
+        return;
+    }
+    shortcuts_ = new KeyboardShortcutsSheet(
+        [this] {
+            // Done, Return or Escape: the sheet is over (and goes once the event loop turns).
+            if (QDialog* sheet = shortcuts_.data()) {
+                shortcuts_ = nullptr;
+                sheet->deleteLater();
+            }
+        },
+        this);
+    shortcuts_->open();
 }
 
 void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
@@ -388,6 +428,27 @@ void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
     menu->popup(globalPosition);
 }
 
+void CallsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window opens on its list, so that the first key moves the selection or asks for "?";
+    // coming back from minimized keeps the focus where it was. A list that has not filled yet
+    // takes the focus when it does.
+    if (!event->spontaneous()) {
+        focusListWhenListed_ = true;
+        focusList();
+    }
+}
+
+void CallsWindow::focusList() {
+    if (!focusListWhenListed_ || !list_->isVisibleTo(this))
+        return;
+    focusListWhenListed_ = false;
+    // Unless the user went on meanwhile: into the search, or anywhere but the search field.
+    QWidget* focused = focusWidget();
+    if (!focused || (focused == search_ && search_->text().isEmpty()))
+        list_->setFocus(Qt::OtherFocusReason);
+}
+
 bool CallsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == emptyPage_ && event->type() == QEvent::Resize)
         ReadingColumn::publish(emptyPage_,
@@ -401,6 +462,13 @@ bool CallsWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == list_ && key->text() == QStringLiteral("?")) {
             showShortcuts();
+            return true;
+        }
+        // The first and the last call, past the day headers that hold no call.
+        if (watched == list_ && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+            key->modifiers() == Qt::NoModifier) {
+            if (const QStringList calls = model_.callIDs(); !calls.isEmpty())
+                controller_.select(key->key() == Qt::Key_Home ? calls.first() : calls.last());
             return true;
         }
     }

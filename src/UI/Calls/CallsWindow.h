@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Detail/KeyboardShortcutsSheet.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@ class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
+class QUndoStack;
 
 namespace corvane {
 
@@ -42,6 +45,11 @@ public:
                 TimerScheduler& timers, FocusedCommandTargets* targets = nullptr, QWidget* parent = nullptr);
     ~CallsWindow() override;
 
+    // The window's undo history, which the Edit menu's Undo and Redo take.
+    void setUndoStack(QUndoStack* stack);
+    // Shows or hides the sidebar; the View menu's item says which it does.
+    void toggleSidebar();
+
     // The area the call detail fills; until it does, a placeholder names the selected call.
     void setDetailView(QWidget* detail);
 
@@ -52,6 +60,8 @@ public:
     QWidget* sidebar() const { return sidebar_; }
     TransientNoticeController& notices() const { return *notices_; }
     QMessageBox* alert() const { return alert_; }
+    // The keyboard shortcuts sheet while it is up.
+    KeyboardShortcutsSheet* shortcutsSheet() const { return shortcuts_; }
     // The import failure page's block, while it shows one.
     FailureBlock* importFailureBlock() const { return failureBlock_; }
 
@@ -65,6 +75,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeSidebar(const AppPreferences& preferences);
@@ -75,6 +86,8 @@ private:
     void showSelection();
     void showAlert();
     void publishActions();
+    // Gives the list the focus once after the window opened, as soon as it lists a call.
+    void focusList();
 
     CallsWindowController& controller_;
     CallsListModel& model_;
@@ -100,7 +113,10 @@ private:
     std::unique_ptr<TransientNoticeController> notices_;
     TransientNoticeHost* noticeHost_ = nullptr;
     QMessageBox* alert_ = nullptr;
+    QPointer<QUndoStack> undoStack_;
+    QPointer<KeyboardShortcutsSheet> shortcuts_;
     bool syncingSelection_ = false;
+    bool focusListWhenListed_ = false;
 };
 
 } // namespace corvane

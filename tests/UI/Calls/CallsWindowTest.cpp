@@ -127,6 +127,7 @@ TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
     EXPECT_EQ(list->data(list->index(3), Qt::AccessibleDescriptionRole).toString(), "Not finished")
         << "transcribing, but nothing runs it";
     EXPECT_TRUE(view->names().contains("Calls"));
+    EXPECT_EQ(window().focusWidget(), window().listView()) << "the window opens on its list";
     EXPECT_FALSE(targets.window()) << "published, shown only while the window is focused";
     snapshot("calls-three");
 
@@ -143,6 +144,19 @@ TEST_F(CallsWindowTest, ThreeCallsOverThreeDaysThenASearch) {
     press(window().listView(), Qt::Key_Down);
     press(window().listView(), Qt::Key_Down);
     EXPECT_EQ(model->selectedCallID(), "c");
+    press(window().listView(), Qt::Key_Home);
+    EXPECT_EQ(model->selectedCallID(), "a") << "Home: the first call, not its day's header";
+    press(window().listView(), Qt::Key_End);
+    EXPECT_EQ(model->selectedCallID(), "c");
+    // "?" in the list opens the shortcuts sheet, once however often it is asked.
+    press(window().listView(), Qt::Key_Question, "?");
+    press(window().listView(), Qt::Key_Question, "?");
+    ASSERT_TRUE(window().shortcutsSheet());
+    EXPECT_EQ(window().findChildren<KeyboardShortcutsSheet*>().size(), 1);
+    EXPECT_EQ(window().shortcutsSheet()->keyLabels().size(), 27);
+    window().shortcutsSheet()->done(QDialog::Accepted);
+    ViewHarness<CallsWindow>::settle();
+    EXPECT_FALSE(window().shortcutsSheet()) << "Done ends the sheet";
     press(window().searchField(), Qt::Key_Question, "?");
     EXPECT_EQ(window().searchField()->text(), "?");
     window().searchField()->clear();

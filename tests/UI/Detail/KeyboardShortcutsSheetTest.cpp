@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,16 @@ TEST(KeyboardShortcutsSheet, EveryKeyTextAgreesWithTheMainMenu) {
     host.canCheckForUpdates = [] { return false; };
     host.isRecording = [] { return false; };
     MainMenuCommands commands(host, targets);
+    // Two rows name an item whose title changes with what it would do.
+    const std::map<QString, QString> itemOf{{"Undo Move to Trash", "Undo"},
+                                            {"Show or Hide Sidebar", "Hide Sidebar"}};
     int compared = 0;
     for (const auto* column : {&Sheet::leftColumn(), &Sheet::rightColumn()})
         for (const auto& g : *column)
             for (const auto& r : g.rows) {
-                QAction* action = commands.action(r.action);
+                const auto renamed = itemOf.find(r.action);
+                QAction* action =
+                    commands.action(renamed == itemOf.end() ? QString(r.action) : renamed->second);
                 if (!action || action->shortcut().isEmpty())
                     continue;
                 ++compared;
@@ -62,7 +68,7 @@ TEST(KeyboardShortcutsSheet, EveryKeyTextAgreesWithTheMainMenu) {
                     expected += " or ?"; // the transcript's own "?" beside the menu's key
                 EXPECT_EQ(L10n::text(r.keys), expected) << r.action;
             }
-    EXPECT_GE(compared, 18);
+    EXPECT_GE(compared, 20);
 }
 
 TEST(KeyboardShortcutsSheet, DoneByReturnOrEscapeOnceAndAFixedKeyColumn) {

@@ -5,6 +5,8 @@
 
 #include "UI/ViewModels/Shell/MainMenuCommands.h"
 
+#include <QUndoStack>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -86,14 +88,18 @@ TEST(MainMenuCommands, MenusTitlesAndShortcutsInOrder) {
         {"Transcript", "Ctrl+2"},
         {"Action Items", "Ctrl+3"},
         {"Play/Pause", "Meta+Ctrl+P"},
-        {"Skip Back 15 Seconds", "Ctrl+Alt+Left"},
-        {"Skip Forward 15 Seconds", "Ctrl+Alt+Right"},
+        {"Skip Back 15 Seconds", "Alt+Left"},
+        {"Skip Forward 15 Seconds", "Alt+Right"},
         {"Play from Selection", "Ctrl+Alt+Return"},
         {"Copy Summary", "Ctrl+Shift+C"},
         {"Copy as Checklist", "Ctrl+Alt+Shift+C"},
         {"Reveal in Finder", "Ctrl+Shift+R"},
         {"Process Again", "Ctrl+Alt+P"},
         {"Keyboard Shortcuts", "Ctrl+?"},
+        {"Undo", "Ctrl+Z"},
+        {"Redo", "Ctrl+Shift+Z"},
+        {"Hide Sidebar", "Meta+Ctrl+S"},
+        {"About Corvane", ""},
         {"Run Setup Again…", ""},
         {"Copy Transcript", ""},
         {"Corvane Help", ""},
@@ -121,7 +127,7 @@ TEST(MainMenuCommands, MenusTitlesAndShortcutsInOrder) {
     QAction* check = withUpdater.item("Check for Updates…");
     ASSERT_NE(check, nullptr);
     EXPECT_FALSE(check->isEnabled()) << "present but disabled while no check can start";
-    EXPECT_EQ(withUpdater.commands->menus()[0].entries[2].action, check);
+    EXPECT_EQ(withUpdater.commands->menus()[0].entries[4].action, check) << "after About and Settings";
 }
 
 TEST(MainMenuCommands, EnablingFollowsTheFocusedRecordsAndTheRecording) {
@@ -167,6 +173,60 @@ TEST(MainMenuCommands, EnablingFollowsTheFocusedRecordsAndTheRecording) {
     EXPECT_FALSE(h.item("Summary")->isEnabled());
     EXPECT_FALSE(speed.items[2]->isEnabled());
     EXPECT_TRUE(speed.items[0]->isChecked()) << "no detail: a constant 1×";
+}
+
+TEST(MainMenuCommands, UndoRedoAndTheSidebarActOnTheFocusedCallsWindow) {
+    Harness h;
+    QUndoStack stack;
+    bool sidebarShown = true;
+    std::function<void()> publish;
+    publish = [&] {
+        CallWindowActions actions = h.window();
+        actions.undoStack = &stack;
+        actions.sidebarShown = sidebarShown;
+        actions.toggleSidebar = [&] {
+            sidebarShown = !sidebarShown;
+            publish();
+        };
+        h.targets.publishWindow(actions);
+    };
+    publish();
+    QAction* undo = h.item("Undo");
+    QAction* redo = h.item("Redo");
+    QAction* sidebar = h.item("Hide Sidebar");
+    EXPECT_FALSE(undo->isEnabled()) << "the Calls window is not focused";
+    EXPECT_FALSE(sidebar->isEnabled());
+    h.targets.setCallsWindowFocused(true);
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo";
+    EXPECT_EQ(undo->text(), "Undo");
+
+    int moved = 1;
+    struct Move : QUndoCommand {
+        int& calls;
+        explicit Move(int& c) : QUndoCommand(QStringLiteral("Move to Trash")), calls(c) {}
+        void undo() override { --calls; }
+        void redo() override { ++calls; }
+    };
+    stack.push(new Move(moved)); // the push does the step: 2
+    EXPECT_TRUE(undo->isEnabled()) << "the stack's change reaches the menu";
+    EXPECT_EQ(undo->text(), "Undo Move to Trash");
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(redo->text(), "Redo Move to Trash");
+    EXPECT_FALSE(undo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(moved, 2);
+
+    EXPECT_TRUE(sidebar->isEnabled());
+    sidebar->trigger();
+    EXPECT_FALSE(sidebarShown);
+    EXPECT_EQ(sidebar->text(), "Show Sidebar");
+    sidebar->trigger();
+    EXPECT_EQ(sidebar->text(), "Hide Sidebar");
+
+    h.targets.setCallsWindowFocused(false);
+    EXPECT_FALSE(undo->isEnabled()) << "another window's Undo is not the Calls window's";
 }
 
 TEST(MainMenuCommands, ImportShortcutsAndFindGoToTheFocusedWindowOrBecomeRequests) {

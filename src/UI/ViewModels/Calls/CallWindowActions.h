@@ -4,6 +4,9 @@
 #include "Support/QA/DetailTab.h"
 #include "UI/ViewModels/Calls/CallWindowState.h"
 
+#include <QPointer>
+#include <QUndoStack>
+
 #include <functional>
 #include <optional>
 
@@ -17,6 +20,10 @@ struct CallWindowActions {
     std::function<void()> showShortcuts;
     std::function<void(DetailTab tab)> showTab;
     std::function<void()> moveToTrash;
+    // The window's own steps, which the Edit menu's Undo and Redo take; null: none.
+    QPointer<QUndoStack> undoStack;
+    bool sidebarShown = true;
+    std::function<void()> toggleSidebar;
 };
 
 } // namespace corvane

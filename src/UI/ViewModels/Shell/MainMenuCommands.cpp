@@ -64,6 +64,11 @@ void MainMenuCommands::build() {
     };
 
     Menu app{L10n::text("Corvane"), {}};
+    add(app, "About Corvane", {}, [this] {
+        if (host_.showAbout)
+            host_.showAbout();
+    })->setMenuRole(QAction::NoRole);
+    separator(app);
     add(app, "Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma),
         [this] { host_.open(AppWindow::settings); });
     add(app, "Run Setup Again…", {}, [this] { host_.open(AppWindow::setup); });
@@ -94,6 +99,19 @@ void MainMenuCommands::build() {
     menus_.push_back(std::move(file));
 
     Menu edit{L10n::text("Edit"), {}};
+    const auto undoStack = [window]() -> QUndoStack* {
+        const auto actions = window();
+        return actions ? actions->undoStack.data() : nullptr;
+    };
+    undo_ = add(edit, "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), [undoStack] {
+        if (QUndoStack* stack = undoStack(); stack && stack->canUndo())
+            stack->undo();
+    });
+    redo_ = add(edit, "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [undoStack] {
+        if (QUndoStack* stack = undoStack(); stack && stack->canRedo())
+            stack->redo();
+    });
+    separator(edit);
     add(
         edit, "Find…", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find(); }, WindowCommand::find);
     add(
@@ -133,6 +151,11 @@ void MainMenuCommands::build() {
         WindowCommand::showTranscript);
     add(view, "Action Items", QKeySequence(Qt::CTRL | Qt::Key_3),
         onDetail(&CallDetailActions::showActionItems), WindowCommand::showActionItems);
+    separator(view);
+    sidebar_ = add(view, "Hide Sidebar", QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S), [window] {
+        if (const auto actions = window(); actions && actions->toggleSidebar)
+            actions->toggleSidebar();
+    });
     menus_.push_back(std::move(view));
 
     Menu call{L10n::text("Call"), {}};
@@ -140,9 +163,11 @@ void MainMenuCommands::build() {
     separator(call);
     add(call, "Play/Pause", QKeySequence(Qt::META | Qt::CTRL | Qt::Key_P),
         onDetail(&CallDetailActions::playPause), WindowCommand::playPause);
-    add(call, "Skip Back 15 Seconds", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left),
+    // Alt with the arrows: GNOME, KDE Plasma and openbox switch workspaces with Ctrl+Alt (or
+    // Super) and the arrows by default, and none of them binds Alt with an arrow alone.
+    add(call, "Skip Back 15 Seconds", QKeySequence(Qt::ALT | Qt::Key_Left),
         onDetail(&CallDetailActions::skipBack), WindowCommand::skipBack);
-    add(call, "Skip Forward 15 Seconds", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right),
+    add(call, "Skip Forward 15 Seconds", QKeySequence(Qt::ALT | Qt::Key_Right),
         onDetail(&CallDetailActions::skipForward), WindowCommand::skipForward);
     add(call, "Play from Selection", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return),
         onDetail(&CallDetailActions::playFromSelection), WindowCommand::playFromSelection);
@@ -229,6 +254,18 @@ void MainMenuCommands::refresh() {
     for (const auto& [item, command] : dependent_)
         item->setEnabled(isEnabled(command, window, detailState));
 
+    QUndoStack* stack = windowActions ? windowActions->undoStack.data() : nullptr;
+    watchUndoStack(stack);
+    const bool canUndo = stack && stack->canUndo();
+    const bool canRedo = stack && stack->canRedo();
+    undo_->setEnabled(canUndo);
+    undo_->setText(canUndo ? L10n::filled("Undo %@", {stack->undoText()}) : L10n::text("Undo"));
+    redo_->setEnabled(canRedo);
+    redo_->setText(canRedo ? L10n::filled("Redo %@", {stack->redoText()}) : L10n::text("Redo"));
+    sidebar_->setEnabled(windowActions.has_value());
+    sidebar_->setText(
+        L10n::text(windowActions && !windowActions->sidebarShown ? "Show Sidebar" : "Hide Sidebar"));
+
     const bool recording = host_.isRecording && host_.isRecording();
     quit_->setText(L10n::text(recording ? stopAndQuitTitle : quitTitle));
     stopRecording_->setEnabled(recording);
@@ -249,6 +286,15 @@ void MainMenuCommands::refresh() {
         item->setEnabled(isEnabled(WindowCommand::hear, window, detailState));
         item->setChecked(itemChannel == channel);
     }
+}
+
+void MainMenuCommands::watchUndoStack(QUndoStack* stack) {
+    if (stack == watchedUndo_.data())
+        return;
+    disconnect(undoChanged_);
+    watchedUndo_ = stack;
+    if (stack)
+        undoChanged_ = connect(stack, &QUndoStack::indexChanged, this, &MainMenuCommands::refresh);
 }
 
 void MainMenuCommands::onWindowOrRequest(std::function<void()> CallWindowActions::*action,

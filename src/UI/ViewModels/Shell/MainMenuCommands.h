@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -38,6 +39,8 @@ public:
         std::function<bool()> updaterHasController;
         std::function<bool()> canCheckForUpdates;
         std::function<void()> checkForUpdates;
+        // The application's name, version and licence.
+        std::function<void()> showAbout;
     };
 
     // One entry of a menu: an action, a separator, or a submenu of (exclusive) actions.
@@ -55,7 +58,8 @@ public:
     MainMenuCommands(Host host, FocusedCommandTargets& targets, QObject* parent = nullptr);
     ~MainMenuCommands() override;
 
-    // The top-level menus in order: Corvane, File, Edit, View, Call, Help.
+    // The top-level menus in order: Corvane, File, Edit, View, Call, Help. Undo, Redo and the
+    // sidebar's item are found by their titles without a step or state: "Undo", "Redo", "Hide Sidebar".
     const std::vector<Menu>& menus() const { return menus_; }
     // The item with the English title (before translation), for tests and the QA hooks.
     QAction* action(const QString& englishTitle) const;
@@ -82,6 +86,8 @@ private:
     // The focused Calls window's action, or else a request that opens the window.
     void onWindowOrRequest(std::function<void()> CallWindowActions::*action, WindowRequest::Kind kind);
     void build();
+    // Follows the focused window's undo stack, whose steps name Undo and Redo.
+    void watchUndoStack(QUndoStack* stack);
 
     Host host_;
     FocusedCommandTargets& targets_;
@@ -91,6 +97,11 @@ private:
     QAction* quit_ = nullptr;
     QAction* stopRecording_ = nullptr;
     QAction* checkForUpdates_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* sidebar_ = nullptr;
+    QPointer<QUndoStack> watchedUndo_;
+    QMetaObject::Connection undoChanged_;
     QActionGroup* rates_ = nullptr;
     QActionGroup* channels_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <signal.h>
 
@@ -42,6 +43,23 @@ public:
     QString journalPath() const { return home() + "/fake-journal.jsonl"; }
 
     void scenario(const QByteArray& json) { qputenv("FAKE_SCENARIO", json); }
+
+    // A scenario whose "setup" run reports the model download in `lines` steps, one every
+    // `every` seconds, then waits for a signal; "doctor" says the model is missing and downloadable.
+    static QByteArray slowDownload(int lines, double every) {
+        QStringList steps;
+        for (int line = 1; line <= lines; ++line)
+            steps << QStringLiteral(R"({"text":"{\"event\":\"download\",\"file\":\"ggml-base.bin\",)"
+                                    R"(\"received\":%1,\"total\":%2}","delay":%3})")
+                         .arg(line * 10)
+                         .arg(lines * 10 + 10)
+                         .arg(every);
+        return QStringLiteral(R"({"setup":{"lines":[%1],"hang":true},)"
+                              R"("doctor":{"lines":["{\"event\":\"check\",\"name\":\"ggml-base.bin\",)"
+                              R"(\"ok\":false,\"downloadable\":true}"]}})")
+            .arg(steps.join(QLatin1Char(',')))
+            .toUtf8();
+    }
     void validate(const char* preset) { qputenv("FAKE_VALIDATE", preset); }
 
     // Every journal line, in order.

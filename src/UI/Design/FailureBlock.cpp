@@ -27,7 +27,7 @@ FailureBlock::FailureBlock(Failure failure, std::optional<QString> detail,
     : QWidget(parent),
       model_(std::move(failure), std::move(detail), std::move(transcriptAvailable), std::move(perform)) {
     stack_ = new QVBoxLayout(this);
-    connect(&model_, &FailureBlockModel::changed, this, &FailureBlock::rebuild);
+    connect(&model_, &FailureBlockModel::changed, this, &FailureBlock::follow);
     // A text-scale change reaches the block as a font change, which lays it out again.
     Design::setTextRole(this, TextRole::body);
     rebuild();
@@ -43,7 +43,31 @@ void FailureBlock::showEvent(QShowEvent* event) {
     model_.shown(QGuiApplication::applicationState() == Qt::ApplicationActive);
 }
 
+void FailureBlock::follow() {
+    FailureBlockModel::Plan shape = model_.current();
+    shape.progress = built_.progress;
+    if (shape == built_) {
+        // The buttons stay the same objects, so a press is not lost under the pointer.
+        built_.progress = model_.current().progress;
+        if (bar_)
+            showProgress(built_.progress);
+        return;
+    }
+    rebuild();
+}
+
+void FailureBlock::showProgress(std::optional<double> progress) {
+    // Values from the tool are clamped before they reach the integer bar.
+    if (progress) {
+        bar_->setRange(0, 1000);
+        bar_->setValue(static_cast<int>(std::lround(*progress * 1000)));
+    } else {
+        bar_->setRange(0, 0);
+    }
+}
+
 void FailureBlock::rebuild() {
+    built_ = model_.current();
     qDeleteAll(parts_);
     parts_.clear();
     buttons_.clear();
@@ -103,13 +127,7 @@ void FailureBlock::rebuild() {
         centred->setContentsMargins(0, 0, 0, 0);
         bar_ = new QProgressBar(holder);
         bar_->setTextVisible(false);
-        // Values from the tool are clamped before they reach the integer bar.
-        if (plan.progress) {
-            bar_->setRange(0, 1000);
-            bar_->setValue(static_cast<int>(std::lround(*plan.progress * 1000)));
-        } else {
-            bar_->setRange(0, 0);
-        }
+        showProgress(plan.progress);
         Design::scaledControls(bar_, ControlSize::small);
         bar_->setMaximumWidth(static_cast<int>(320 * factor));
         bar_->setAccessibleName(plan.title);

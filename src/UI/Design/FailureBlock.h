@@ -36,7 +36,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A new download fraction moves the bar; anything else the block shows builds it again.
+    void follow();
     void rebuild();
+    void showProgress(std::optional<double> progress);
 
     RescaledRebuild rescale_{this, [this] { rebuild(); }};
 
@@ -48,6 +51,8 @@ private:
     QList<QWidget*> parts_;
     QList<QAbstractButton*> buttons_;
     RowOrColumnLayout* buttonLayout_ = nullptr;
+    // The plan the widgets were built from.
+    FailureBlockModel::Plan built_;
 };
 
 } // namespace corvane

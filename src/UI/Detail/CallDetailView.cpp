@@ -74,6 +74,13 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional
     return l;
 }
 
+// What a failure block is built from: a download's fraction moves its bar in place.
+std::optional<Failure> shapeOf(std::optional<Failure> block) {
+    if (block)
+        block->progress.reset();
+    return block;
+}
+
 QIcon symbolIcon(const QString& name, const QWidget* widget) {
     const double ratio = widget->devicePixelRatioF();
     return QIcon(QPixmap::fromImage(
@@ -386,24 +393,19 @@ void CallDetailView::refreshSummaryPane() {
     const CallDetailController& c = *controller_;
     const TextScale scale = Design::scale(this);
     const std::optional<Failure> block = c.stateBlock();
-    SummaryKey key{block,
-                   c.recoveryDetail(),
-                   block ? std::nullopt : c.pending(),
-                   c.showsSummary(),
-                   c.showsPending(),
-                   c.summaryPresented(),
-                   c.pendingLeaving(),
-                   c.record().summary,
-                   c.errorLine(),
-                   c.canProcessAgain(),
-                   c.hasSegments(),
-                   scale.factor(),
+    SummaryKey key{shapeOf(block),      c.recoveryDetail(), block ? std::nullopt : c.pending(),
+                   c.showsSummary(),    c.showsPending(),   c.summaryPresented(),
+                   c.pendingLeaving(),  c.record().summary, c.errorLine(),
+                   c.canProcessAgain(), c.hasSegments(),    scale.factor(),
                    c.processingStage()};
     // A tick saves and changes the state under the checklist, which follows it without a rebuild.
     if (checklist_)
         checklist_->setState(c.actions());
-    if (summaryKey_ && *summaryKey_ == key)
+    if (summaryKey_ && *summaryKey_ == key) {
+        if (summaryBlock_ && block)
+            summaryBlock_->model().setFailure(*block);
         return;
+    }
     summaryKey_ = std::make_unique<SummaryKey>(key);
 
     const int scrolled = summaryPane_->verticalScrollBar()->value();
@@ -420,6 +422,7 @@ void CallDetailView::refreshSummaryPane() {
             new FailureBlock(*block, key.detail, toTranscript,
                              [this](const Failure::Action& action) { controller_->perform(action); });
         failure->setObjectName(QStringLiteral("state-block"));
+        summaryBlock_ = failure;
         column->addSpacing(int(32 * scale.factor()));
         column->addWidget(inReadingColumn(failure, 40, content));
     }
@@ -549,26 +552,34 @@ void CallDetailView::refreshTranscriptPane() {
 void CallDetailView::refreshRecordingColumn() {
     const CallDetailController& c = *controller_;
     const CallDetailController::RecordingContent content = c.recordingContent();
+    const std::optional<Failure> block =
+        content == CallDetailController::RecordingContent::stateBlock ? c.stateBlock() : std::nullopt;
     RecordingKey key{true,
                      content,
-                     content == CallDetailController::RecordingContent::stateBlock ? c.stateBlock()
-                                                                                   : std::nullopt,
+                     shapeOf(block),
                      c.pillRowKind(),
                      c.inputDevice(),
                      c.record().meta.startedAt,
                      Design::scale(this).factor()};
-    if (recordingKey_ && *recordingKey_ == key)
+    if (recordingKey_ && *recordingKey_ == key) {
+        if (recordingBlock_ && block)
+            recordingBlock_->model().setFailure(*block);
+        // A new problem of the same kind keeps the line and says the new one.
+        if (const auto& row = c.model().pillRow(); healthLine_ && row && row->isHealth())
+            healthLine_->setRow(*row);
         return;
+    }
     recordingKey_ = std::make_unique<RecordingKey>(key);
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 32, 0, 40);
     if (content == CallDetailController::RecordingContent::stateBlock) {
-        if (key.block) {
+        if (block) {
             auto* failure =
-                new FailureBlock(*key.block, c.recoveryDetail(), {},
+                new FailureBlock(*block, c.recoveryDetail(), {},
                                  [this](const Failure::Action& action) { controller_->perform(action); });
             failure->setObjectName(QStringLiteral("state-block"));
+            recordingBlock_ = failure;
             layout->addWidget(inReadingColumn(failure, 40, page));
         }
     } else {
@@ -640,6 +651,7 @@ QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent c
             new LevelMeter(meterServices, LevelMeterModel::Form::wide, source, source, meters));
         if (const auto& row = model.pillRow(); row && row->isHealth()) {
             auto* health = new HealthLineModel(*row, HealthLineModel::actionsOver(model), meters);
+            healthLine_ = health;
             auto* line = new HealthLine(*health, HealthLineModel::Wording::longLine, meters);
             Design::setTextRole(line, TextRole::meta);
             meterLayout->addWidget(line);

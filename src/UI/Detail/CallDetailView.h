@@ -25,6 +25,8 @@ class ActionItemsController;
 
 class AppPreferences;
 class CallsWindowNotifications;
+class FailureBlock;
+class HealthLineModel;
 class FocusedCommandTargets;
 class Tip;
 class TipStore;
@@ -109,6 +111,10 @@ private:
     QSlider* accessoryScrubber_ = nullptr;
     std::unique_ptr<SummaryKey> summaryKey_;
     std::unique_ptr<RecordingKey> recordingKey_;
+    // Kept while their page stands, so that what changes inside them changes in place.
+    QPointer<FailureBlock> summaryBlock_;
+    QPointer<FailureBlock> recordingBlock_;
+    QPointer<HealthLineModel> healthLine_;
 
     QPointer<ActionItemsController> checklist_;
     QPointer<QToolBar> toolbar_;

@@ -127,6 +127,23 @@ QHBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons) {
 }
 } // namespace
 
+// Everything a page draws besides the footer and the rows that follow their own model.
+struct SetupWindow::Shown {
+    int page = 0;
+    QString title;
+    QString appNames;
+    std::optional<SetupWindowController::StatusRow> row;
+    bool microphoneHelp = false;
+    SetupWindowController::CallAudioGuidance guidance;
+    std::optional<SetupWindowController::TrackTestBlock> trackTest;
+    std::optional<NotificationRowStatus> notifications;
+    QString notificationsLabel;
+    bool accountChoice = false;
+    std::optional<QString> skipSummariesError;
+    bool prerequisitesMissing = false;
+    bool operator==(const Shown&) const = default;
+};
+
 SetupWindow::SetupWindow(SetupWindowController& controller, Parts parts, QWidget* parent)
     : QWidget(parent), controller_(controller), parts_(std::move(parts)) {
     setObjectName(QStringLiteral("setupWindow"));
@@ -158,7 +175,7 @@ SetupWindow::SetupWindow(SetupWindowController& controller, Parts parts, QWidget
     footer->addWidget(primary_);
     outer->addLayout(footer);
 
-    connect(&controller_, &SetupWindowController::changed, this, &SetupWindow::rebuild);
+    connect(&controller_, &SetupWindowController::changed, this, &SetupWindow::refresh);
     connect(&controller_, &SetupWindowController::pageShown, this, [this] {
         if (title_)
             title_->setFocus(Qt::OtherFocusReason);
@@ -218,8 +235,57 @@ void SetupWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+SetupWindow::Shown SetupWindow::shown() const {
+    Shown now;
+    now.page = controller_.state().page();
+    now.title = controller_.title();
+    switch (now.page) {
+    case 0:
+        now.appNames = controller_.appNames();
+        break;
+    case 1:
+        now.row = controller_.microphoneRow();
+        now.microphoneHelp = controller_.showsMicrophoneHelp();
+        break;
+    case 2:
+        now.row = controller_.callAudioRow();
+        now.guidance = controller_.callAudioGuidance();
+        break;
+    default:
+        now.trackTest = controller_.trackTestBlock();
+        now.notifications = controller_.state().notifications();
+        now.notificationsLabel = controller_.notificationsLabel();
+        now.accountChoice = controller_.showsSummaryAccountChoice();
+        now.skipSummariesError = controller_.skipSummariesError();
+        now.prerequisitesMissing = controller_.showsPrerequisitesMissing();
+    }
+    return now;
+}
+
+void SetupWindow::refresh() {
+    // Every line of the tool's setup run reaches here during a download: a page that shows the
+    // same keeps its widgets, so that a button under the pointer stays the one pressed.
+    if (const Shown now = shown(); !shown_ || *shown_ != now) {
+        rebuild();
+        return;
+    }
+    refreshFooter();
+}
+
+void SetupWindow::refreshFooter() {
+    const SetupState& state = controller_.state();
+    step_->setText(controller_.stepText());
+    step_->setAccessibleName(controller_.stepText());
+    const bool waits = controller_.showsFinishAfterCall();
+    finishAfterCall_->setVisible(waits);
+    primary_->setVisible(!waits);
+    primary_->setText(controller_.primaryLabel());
+    primary_->setEnabled(!state.isBusy());
+}
+
 void SetupWindow::rebuild() {
     rebuilding_ = true;
+    shown_ = std::make_unique<Shown>(shown());
     const SetupState& state = controller_.state();
     // The shared rows and the demo live on across pages and redraws.
     for (QWidget* kept : {demo_.data(), loginItemRow_.data(), prerequisiteRows_.data()})
@@ -254,13 +320,7 @@ void SetupWindow::rebuild() {
     if (old)
         old->deleteLater();
 
-    step_->setText(controller_.stepText());
-    step_->setAccessibleName(controller_.stepText());
-    const bool waits = controller_.showsFinishAfterCall();
-    finishAfterCall_->setVisible(waits);
-    primary_->setVisible(!waits);
-    primary_->setText(controller_.primaryLabel());
-    primary_->setEnabled(!state.isBusy());
+    refreshFooter();
 
     if (!focused.isEmpty())
         if (auto* again = findChild<QWidget*>(focused); again && again->isVisibleTo(this))

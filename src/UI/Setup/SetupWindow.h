@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -52,7 +53,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Shown;
+    // What the page shows now; the page is built again only when this changes.
+    Shown shown() const;
+    // Builds the page again when what it shows changed, and updates the footer in place.
+    void refresh();
     void rebuild();
+    void refreshFooter();
     void buildPage(QVBoxLayout* content);
     void buildWelcome(QVBoxLayout* content);
     void buildMicrophone(QVBoxLayout* content);
@@ -76,6 +83,7 @@ private:
     QPointer<QWidget> loginItemRow_;
     QPointer<QWidget> prerequisiteRows_;
     QPointer<QWidget> watchedWindow_;
+    std::unique_ptr<Shown> shown_;
     int shownPage_ = -1;
     bool rebuilding_ = false;
 };

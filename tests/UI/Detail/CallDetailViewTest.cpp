@@ -1,6 +1,7 @@
 // The call detail offscreen over fixture call folders: what shows in each state, the toolbar's
 // controls, the menu's enabled items and the accessibility tree; a picture of each state.
 #include "CallDetailFixtures.h"
+#include "FakeCorvane.h"
 #include "ViewTestSupport.h"
 
 #include "Support/App/TipStore.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSlider>
@@ -208,6 +211,54 @@ TEST_F(CallDetailViewTest, ACallWaitingForTheModelShowsTheDownloadsFraction) {
     // Ends the download run, so that no tool outlives the test.
     setup->pause();
     EXPECT_TRUE(processEventsUntil([&] { return !setup->downloading(); }, 20000));
+    frame.reset();
+    detail.reset();
+    setup.reset();
+}
+
+TEST_F(CallDetailViewTest, ADownloadsLinesMoveItsBarWithoutRemakingThePauseButton) {
+    // Forty lines of progress, one every 50 ms, then the run waits.
+    qputenv("FAKE_SCENARIO", FakeCorvane::slowDownload(40, 0.05));
+    setup = std::make_unique<SetupService>(clock);
+    setup->setFreeBytes([] { return std::optional<qint64>(); });
+    int changes = 0;
+    QObject::connect(setup.get(), &SetupService::changed, [&] { ++changes; });
+    setup->download();
+    ASSERT_TRUE(processEventsUntil([&] { return setup->progress().received > 0; }, 20000));
+    writeDetailCall("waiting", "recorded", R"(,"waitingFor":"model")");
+    show("waiting");
+    const auto pauseButton = [&]() -> QAbstractButton* {
+        for (auto* button : frame->view().findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text() == "Pause")
+                return button;
+        return nullptr;
+    };
+    const QPointer<QAbstractButton> pause = pauseButton();
+    ASSERT_TRUE(pause) << frame->describe().toStdString();
+    const QPointer<QProgressBar> bar = frame->view().findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    const int value = bar->value();
+
+    const int seen = changes;
+    ASSERT_TRUE(processEventsUntil([&] { return changes >= seen + 10; }, 20000));
+    ASSERT_TRUE(pause) << "the button outlives ten lines";
+    EXPECT_EQ(pauseButton(), pause.data());
+    ASSERT_TRUE(bar);
+    EXPECT_GT(bar->value(), value) << "the bar moves in place";
+
+    // A press, a progress line, the release: one click, which pauses the download.
+    const QPoint centre = pause->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, pause->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pause, &press);
+    const int pressedAt = changes;
+    ASSERT_TRUE(processEventsUntil([&] { return changes > pressedAt; }, 20000));
+    ASSERT_TRUE(pause);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, pause->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pause, &release);
+    EXPECT_TRUE(processEventsUntil([&] { return !setup->downloading(); }, 20000)) << "the click paused it";
+
     frame.reset();
     detail.reset();
     setup.reset();

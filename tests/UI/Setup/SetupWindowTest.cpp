@@ -2,6 +2,7 @@
 // what a screen reader reads of it, and a PNG of each main state under the build tree.
 #include "UI/Setup/SetupWindow.h"
 
+#include "FakeCorvane.h"
 #include "ViewTestSupport.h"
 
 #include "Audio/LevelMonitor.h"
@@ -9,6 +10,7 @@
 #include "Support/App/AppPreferences.h"
 #include "Support/Desktop/LoginItem.h"
 #include "Support/Foundation/ManualClock.h"
+#include "Support/Setup/SetupService.h"
 #include "UI/Setup/LoginItemRow.h"
 #include "UI/Setup/PrerequisiteRows.h"
 #include "UI/ViewModels/Setup/LoginItemRowModel.h"
@@ -17,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -378,4 +382,56 @@ TEST(SetupWindow, TheLastPageHoldsTheLoginItemAndTheSetupStatusRowsAcrossRedraws
     EXPECT_EQ(h.view().findChild<PrerequisiteRows*>(), rows);
     EXPECT_TRUE(rows->isVisibleTo(&h.view()));
     h.snapshot("setup-page3-rows");
+}
+
+TEST(SetupWindow, TheLastPagesButtonsOutliveADownloadsLinesAndAPressAcrossOneClicks) {
+    FakeCorvane fake;
+    fake.scenario(FakeCorvane::slowDownload(60, 0.05));
+    Fixture f;
+    PrerequisiteCheck login;
+    login.name = "claude-login";
+    f.checks = {login};
+    f.missing = true;
+    auto controller = f.controller(3, NotificationRowStatus::canAsk);
+    SetupService service(f.clock);
+    service.setFreeBytes([] { return std::optional<qint64>(); });
+    // As the application wires them: each line of the run reaches the window.
+    int lines = 0;
+    QObject::connect(&service, &SetupService::changed, controller.get(), [&] {
+        ++lines;
+        emit controller->changed();
+    });
+    ViewHarness<SetupWindow> h(*controller, f.parts());
+    h.view().resize(560, 800);
+    const QStringList titles{"Test Both Tracks", "Allow Notifications…", "Use an API Key…", "Skip Summaries"};
+    QList<QPointer<QAbstractButton>> before;
+    for (const QString& title : titles) {
+        before << button(h.view(), title);
+        ASSERT_TRUE(before.last()) << title.toStdString() << "\n" << h.describe().toStdString();
+    }
+
+    service.download();
+    ASSERT_TRUE(processEventsUntil([&] { return lines >= 10; }, 20000));
+    for (int i = 0; i < titles.size(); ++i) {
+        ASSERT_TRUE(before[i]) << titles[i].toStdString() << " was made anew";
+        EXPECT_EQ(button(h.view(), titles[i]), before[i].data()) << titles[i].toStdString();
+    }
+
+    // A press, a progress line, the release: the button still takes it as a click.
+    QAbstractButton* test = before[0];
+    const QPoint centre = test->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, test->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(test, &press);
+    const int pressedAt = lines;
+    ASSERT_TRUE(processEventsUntil([&] { return lines > pressedAt; }, 20000));
+    ASSERT_TRUE(before[0]);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, test->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(test, &release);
+    EXPECT_TRUE(f.pending) << "the two-track test started";
+
+    service.pause();
+    EXPECT_TRUE(processEventsUntil([&] { return !service.downloading(); }, 20000));
+    fake.killAtEnd();
 }

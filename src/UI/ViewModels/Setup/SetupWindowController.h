@@ -116,6 +116,7 @@ public:
         QString word;
         // "<title>, <status word>"
         QString accessibleName() const { return title + QStringLiteral(", ") + word; }
+        bool operator==(const StatusRow&) const = default;
     };
     StatusRow microphoneRow() const;
     StatusRow callAudioRow() const;
@@ -126,6 +127,7 @@ public:
         bool textSelectable = false;
         bool opensSystemAudioSettings = false;
         bool continuesWithoutVerification = false;
+        bool operator==(const CallAudioGuidance&) const = default;
     };
     CallAudioGuidance callAudioGuidance() const;
 
@@ -137,6 +139,7 @@ public:
         // Buttons, in order, as English keys: "Try Again", "Check Again", "Open Microphone Settings…",
         // "Open System Audio Settings…", "Test Both Tracks".
         QStringList buttons;
+        bool operator==(const TrackTestBlock&) const = default;
     };
     TrackTestBlock trackTestBlock() const;
     void press(const QString& trackTestButton);

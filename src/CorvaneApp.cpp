@@ -297,13 +297,19 @@ void CorvaneApp::openWindowForThisLaunch(const QList<QUrl>& links) {
     if (QAMode::isActive())
         return;
     windows_->setActivationToken(startupToken_);
-    // Without a tray the user would be left with nothing on screen; an autostart stays quiet.
+    // Without a visible tray icon (no tray host, or the icon turned off) the user would be left
+    // with nothing on screen; the login item's launch stays quiet.
     const bool setupShows = model_->preferences().setupCompletedVersion() < 1;
-    if (!tray_ && links.isEmpty() && !setupShows && !arguments().contains(QStringLiteral("--autostart")))
+    if (!trayIconIsVisible() && links.isEmpty() && !setupShows &&
+        !arguments().contains(QStringLiteral("--autostart")))
         model_->open(AppWindow::calls);
     // After the windows asked for at launch have opened: a launch that shows none still ends the
     // desktop's busy cursor.
     QTimer::singleShot(0, windows_.get(), &AppWindows::endUnusedActivation);
+}
+
+bool CorvaneApp::trayIconIsVisible() const {
+    return tray_ && tray_->isVisible();
 }
 
 void CorvaneApp::reopen() {

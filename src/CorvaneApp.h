@@ -122,6 +122,8 @@ private:
     QWidget* makeSettingsView();
     void registerLinks();
     void openWindowForThisLaunch(const QList<QUrl>& links);
+    // The tray's icon is there to open Corvane from: a tray host shows it and it is not turned off.
+    bool trayIconIsVisible() const;
     // The reopen of a later launch or the QA hook: the Calls window.
     void reopen();
     // The QA instance's launch hooks (sleep, wake, a link, the shortcut, the model download,

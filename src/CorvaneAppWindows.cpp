@@ -40,6 +40,7 @@
 #include "UI/Setup/PrerequisiteRows.h"
 #include "UI/Setup/SetupDemo.h"
 #include "UI/Setup/SetupWindow.h"
+#include "UI/Shell/AboutBox.h"
 #include "UI/Shell/AppWindows.h"
 #include "UI/Shell/FileDialogChooser.h"
 #include "UI/Shell/ScreenReaderAnnouncer.h"
@@ -91,9 +92,12 @@ void CorvaneApp::buildSetupWindow(ShellWindow* window) {
         model->runAudioCheck(includesMicrophone, endsWhenTheCallLaneHears, std::move(done));
     };
     s.cancelAudioCheck = [model] { model->cancelAudioCheck(); };
-    s.completeSetup = [model] {
+    s.completeSetup = [this, model] {
         model->preferences().setSetupCompletedVersion(1);
         model->recover();
+        // Without an icon in a tray, Done would leave nothing on screen to open Corvane from.
+        if (!trayIconIsVisible())
+            model->open(AppWindow::calls);
     };
     s.refreshChecks = [&service](bool force) { service.refresh(force); };
     s.checks = [&service] { return service.checks(); };
@@ -217,6 +221,7 @@ void CorvaneApp::buildShell() {
     Updater* updater = updater_.get();
     menu.updaterHasController = [updater] { return updater->hasController(); };
     menu.canCheckForUpdates = [updater] { return updater->canCheckForUpdates(); };
+    menu.showAbout = [] { AboutBox::open(QApplication::activeWindow()); };
     commands_ = std::make_unique<MainMenuCommands>(menu, *targets_);
     connect(model, &AppModel::recordingChanged, commands_.get(), &MainMenuCommands::refresh);
     connect(updater, &Updater::changed, commands_.get(), &MainMenuCommands::refresh);
@@ -264,6 +269,19 @@ public:
     std::unique_ptr<CallsWindowController> controller;
     // The call the detail shows; a new selection gets a new detail.
     std::optional<QString> detailID;
+    // Closing the window (not minimizing it, nor leaving it on another workspace) ends its
+    // detail, which stops the player; the next showing starts a fresh one.
+    std::function<void()> closed;
+    std::function<void()> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Close && closed)
+            closed();
+        else if (watched == parent() && event->type() == QEvent::Show && shown)
+            shown();
+        return QObject::eventFilter(watched, event);
+    }
 };
 } // namespace
 
@@ -272,6 +290,7 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
     auto* content = new CallsWindow(*parts->controller, *parts->list, model_->preferences(),
                                     TimerScheduler::main(), targets_.get());
     window.setContent(content);
+    content->setUndoStack(&parts->undo.stack());
     CallsWindowController* calls = parts->controller.get();
     calls->listen(*callsNotifications_);
     const auto showDetail = [this, parts, content, calls] {
@@ -284,6 +303,12 @@ void CorvaneApp::fillCallsWindow(ShellWindow& window) {
     };
     connect(calls, &CallsWindowController::selectionChanged, content, showDetail);
     connect(calls, &CallsWindowController::detailChanged, content, showDetail);
+    parts->closed = [parts, content] {
+        parts->detailID.reset();
+        content->setDetailView(nullptr);
+    };
+    parts->shown = showDetail;
+    window.installEventFilter(parts);
     showDetail();
     model_->store().reload();
 }

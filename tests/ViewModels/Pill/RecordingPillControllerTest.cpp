@@ -110,6 +110,11 @@ TEST_F(RecordingPillControllerTest, ItsControlsRunTheModelsCommands) {
     EXPECT_FALSE(model->autoStopRemaining());
     pill.stop();
     EXPECT_FALSE(model->recording());
+
+    // After the stop "Open Corvane" still leads to the call just recorded.
+    model->setSelectedCallID(std::nullopt);
+    pill.openCall();
+    EXPECT_EQ(model->selectedCallID(), callID);
     waitForSavedOrIdle();
 }
 

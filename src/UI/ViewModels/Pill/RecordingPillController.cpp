@@ -285,8 +285,13 @@ void RecordingPillController::keepRecording() {
 }
 
 void RecordingPillController::openCall() {
-    if (model_ && recording_)
+    if (!model_)
+        return;
+    // After a stop the pill still shows the call just recorded; without one, the list.
+    if (recording_)
         model_->showCall(recording_->callID);
+    else
+        model_->showCall(savedMoment_ ? std::optional(savedMoment_->callID) : std::nullopt);
 }
 
 } // namespace corvane

@@ -116,7 +116,8 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void copyNotice();
     Q_INVOKABLE void keepRecording();
-    // Opens the Calls window on the recording's call.
+    // Opens the Calls window on the recording's call, or after a stop on the call just recorded,
+    // or else on the list.
     Q_INVOKABLE void openCall();
     // The context menu's "Hide Until Next Recording": the next recording shows the pill again.
     Q_INVOKABLE void hideUntilNextRecording();

@@ -33,6 +33,7 @@
 #include "UI/Calls/CallsWindow.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/WheelGuard.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/MenuBar/TrayIcon.h"
 #include "UI/Notices/FloatingNoticeHost.h"
@@ -182,6 +183,8 @@ std::optional<int> CorvaneApp::launch() {
     motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
     motionPolicy_->makeShared();
     TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
+    // A wheel over a setting in any scrolled page scrolls the page.
+    Design::WheelGuard::install();
     configureTips();
 
     clipboard_ = std::make_unique<DesktopClipboard>();

@@ -14,6 +14,10 @@ public:
     virtual ~AppChooser() = default;
     // `chosen` runs once on the main thread: with the application, or absent when cancelled.
     virtual void choose(std::function<void(std::optional<DesktopApp>)> chosen) = 0;
+
+    // The installed applications the user may choose from: every one but Corvane itself, whose
+    // own sound it would otherwise watch.
+    static QList<DesktopApp> offered(QList<DesktopApp> installed);
 };
 
 } // namespace corvane

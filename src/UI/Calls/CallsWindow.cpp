@@ -31,7 +31,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -372,13 +371,7 @@ void CallsWindow::openImporter() {
     auto* dialog = new QFileDialog(this, L10n::text("Import Audio…"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    QStringList audio;
-    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
-        if (type.name().startsWith(QLatin1String("audio/")))
-            audio.append(type.name());
-    }
-    audio.sort();
-    dialog->setMimeTypeFilters(audio);
+    dialog->setNameFilters(CallsWindowController::importFilters());
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { controller_.importAudio(path); });
     dialog->open();

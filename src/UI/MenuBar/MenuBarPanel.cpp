@@ -112,11 +112,13 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     rowsHolder_ = new QWidget;
-    rowsHolder_->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(rowsHolder_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     scroll_->setWidget(rowsHolder_);
+    // After setWidget, which turns filling on: the card shows through (an opaque card without a
+    // compositor would otherwise show the clear fill as black).
+    rowsHolder_->setAutoFillBackground(false);
     // The rows reach 8 beyond the panel's column on each side.
     recent->addWidget(scroll_);
     column_->addWidget(recent_);

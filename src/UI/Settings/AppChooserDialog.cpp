@@ -84,7 +84,7 @@ void AppChooserDialog::applyFilter() {
 
 void AppChooserDialog::Chooser::choose(std::function<void(std::optional<DesktopApp>)> chosen) {
     QPointer<AppChooserDialog> dialog =
-        new AppChooserDialog(apps_ ? apps_->installed() : QList<DesktopApp>{}, parent_);
+        new AppChooserDialog(AppChooser::offered(apps_ ? apps_->installed() : QList<DesktopApp>{}), parent_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
         chosen(result == QDialog::Accepted && dialog ? dialog->selection() : std::nullopt);

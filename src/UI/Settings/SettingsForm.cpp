@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,8 +66,35 @@ QLineEdit* draftField(SettingsState& state, SettingsState::Draft draft, QWidget*
     return field;
 }
 
+namespace {
+// Return in a growing text field commits it, as in a one-line field; the text never takes a line
+// break, which would end up inside a term.
+class CommitOnReturn : public QObject {
+public:
+    CommitOnReturn(SettingsState& state, SettingsState::Draft draft, QObject* parent)
+        : QObject(parent), state_(state), draft_(draft) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                state_.commit(draft_);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    SettingsState& state_;
+    SettingsState::Draft draft_;
+};
+} // namespace
+
 QPlainTextEdit* draftTextArea(SettingsState& state, SettingsState::Draft draft, QWidget* parent) {
     auto* area = new QPlainTextEdit(parent);
+    area->installEventFilter(new CommitOnReturn(state, draft, area));
     area->setProperty(draftProperty, static_cast<int>(draft));
     area->setTabChangesFocus(true);
     const int line = area->fontMetrics().lineSpacing();

@@ -34,6 +34,7 @@ QLabel* note(const QString& text, QWidget* parent = nullptr);
 // A line edit bound to one draft: typing sets the draft, Return commits it, the model's value is
 // shown unless the user is typing in it.
 QLineEdit* draftField(SettingsState& state, SettingsState::Draft draft, QWidget* parent = nullptr);
+// A text field of two to four lines bound to one draft the same way; Return commits it too.
 QPlainTextEdit* draftTextArea(SettingsState& state, SettingsState::Draft draft, QWidget* parent = nullptr);
 // The draft a widget edits, if it is a draft field.
 std::optional<SettingsState::Draft> draftOf(const QWidget* widget);

@@ -7,6 +7,7 @@
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/WheelGuard.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/CallsSettingsTab.h"
 #include "UI/Settings/GeneralSettingsTab.h"
@@ -54,6 +55,8 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)),
       state_(std::make_unique<SettingsState>(services_.configPath, services_.validate)) {
     setFixedSize(620, 600);
+    // The tabs scroll: a wheel over a setting passes it by.
+    Design::WheelGuard::install();
     controller_ = new SettingsWindowController(*state_, services_.writes, services_.window, this);
     if (services_.apps)
         state_->setAppChooser(std::make_shared<AppChooserDialog::Chooser>(services_.apps, this));

@@ -10,6 +10,7 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/ActionItemsSection.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/ViewModels/Design/HealthLineModel.h"
 #include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 #include <QAbstractButton>
@@ -320,13 +321,16 @@ TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) 
 }
 
 TEST_F(CallDetailViewTest, ARecordingShowsTheRecordingColumnWithoutThePicker) {
-    writeDetailCall("rec", "recording", {}, nullptr, nullptr, false);
+    // The tracks being written open as audio, but there is nothing to play yet.
+    writeDetailCall("rec", "recording", {}, nullptr, nullptr, true);
     DetailFrame& f = show("rec");
     EXPECT_TRUE(f.detail->recordingColumn()->isVisible());
     EXPECT_FALSE(f.detail->summaryPane()->isVisible());
     const QStringList shown = names();
     EXPECT_FALSE(shown.contains("View"));
-    EXPECT_FALSE(shown.contains("Play"));
+    for (const char* playback : {"Play", "Playback position", "Elapsed time"})
+        EXPECT_FALSE(shown.contains(playback)) << playback << " while recording";
+    EXPECT_FALSE(f.detail->controller().detailState().hasAudio) << "no Play/Pause in the menu either";
     EXPECT_TRUE(shown.contains("Call actions"));
     EXPECT_TRUE(menuItems().contains("Process Again (off)"));
     snapshot("recording-stale");
@@ -358,6 +362,44 @@ TEST_F(CallDetailViewTest, ALiveRecordingShowsItsClockMetersAndStop) {
     EXPECT_TRUE(processEventsUntil([&] { return !model->recording(); })) << "the recording stops";
     waitForSavedOrIdle();
     drain();
+}
+
+TEST_F(CallDetailViewTest, TheLiveHealthLineFollowsANewProblemOfTheSameKind) {
+    qputenv("CORVANE_TEST_MICROPHONE_STATUS", "denied");
+    startValidated(false);
+    audio.fail(SimAudioCall::startInput, 7, 1);
+    model->startRecording(std::nullopt, "Zoom", "the menu");
+    waitForLiveRecording();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto& row = model->pillRow();
+        return row && row->kind == PillRow::Kind::attention &&
+               row->attention.kind() == LaneState::Attention::Kind::microphoneDenied;
+    }));
+    show(*model->recording()->callID);
+    const QString denied = HealthLineModel::longMessage(*model->pillRow());
+    EXPECT_TRUE(names().contains("Fix…")) << frame->describe().toStdString();
+    EXPECT_TRUE(frame->describe().contains(denied)) << frame->describe().toStdString();
+
+    // Access comes back, but the microphone's track never started: another problem of the lane.
+    qputenv("CORVANE_TEST_MICROPHONE_STATUS", "granted");
+    ASSERT_TRUE(processEventsUntil([&] {
+        tick(0.5);
+        const auto& row = model->pillRow();
+        return row && row->kind == PillRow::Kind::attention &&
+               row->attention.kind() != LaneState::Attention::Kind::microphoneDenied;
+    })) << "the recording's health did not move on: "
+        << (model->pillRow() ? HealthLineModel::longMessage(*model->pillRow()).toStdString() : "no row");
+    ViewHarness<DetailFrame>::settle();
+    const QString now = HealthLineModel::longMessage(*model->pillRow());
+    ASSERT_NE(now, denied);
+    EXPECT_TRUE(frame->describe().contains(now)) << frame->describe().toStdString();
+    EXPECT_FALSE(frame->describe().contains(denied));
+    EXPECT_TRUE(names().contains("Check Setup…")) << "the fix follows the problem";
+
+    model->stopRecording("stop");
+    waitForSavedOrIdle();
+    drain();
+    qunsetenv("CORVANE_TEST_MICROPHONE_STATUS");
 }
 
 TEST_F(CallDetailViewTest, ARecordingByAnotherCopyShowsItsClockAndNoStop) {

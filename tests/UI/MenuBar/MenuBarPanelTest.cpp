@@ -234,6 +234,11 @@ TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
     ViewHarness<MenuBarPanel> h(f.controller, f.hero());
     EXPECT_FALSE(h.view().emptyState()->isVisibleTo(&h.view()));
     ASSERT_EQ(h.view().recentRows().size(), 5);
+    // The rows stand on the card itself: a clear fill of their own shows black in an opaque
+    // panel (no compositor), the QA preview's black rectangle.
+    for (QWidget* under = h.view().recentRows()[0]->parentWidget(); under && under != &h.view();
+         under = under->parentWidget())
+        EXPECT_FALSE(under->autoFillBackground()) << under->metaObject()->className();
     EXPECT_EQ(h.view().recentRows()[1]->accessibleName(), "Standup 1");
     EXPECT_EQ(h.view().recentRows()[1]->accessibleDescription(), "Failed") << "the status word is its value";
     EXPECT_TRUE(shownTexts(h.view()).contains("Recent calls"));

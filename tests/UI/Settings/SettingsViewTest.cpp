@@ -36,9 +36,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,7 @@ class ListedApps : public DesktopApps {
 public:
     QList<DesktopApp> installed() override {
         return {
+            {"Corvane", "corvane", "corvane", "/x/corvane.desktop"},
             {"Example Meeting", "org.example.Meeting", "video-display", "/x/org.example.Meeting.desktop"}};
     }
 };
@@ -336,6 +341,41 @@ TEST(SettingsView, TypedNameIsWrittenWhenItsFieldLosesFocusOnly) {
     EXPECT_EQ(configOnDisk()["ownerName"], "Ana Bea");
 }
 
+TEST(SettingsView, AWheelOverAnUnfocusedSettingScrollsAndReturnInVocabularyCommits) {
+    Window w(R"({"vocabulary": ["Corvane"]})");
+    w.settings().activateWindow();
+    auto* timeout = w.find<QComboBox>("Notice timeout");
+    ASSERT_NE(timeout, nullptr);
+    const QString shown = timeout->currentText();
+    QScrollArea* page = nullptr;
+    for (QWidget* parent = timeout->parentWidget(); parent && !page; parent = parent->parentWidget())
+        page = qobject_cast<QScrollArea*>(parent);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0) << "the tab scrolls";
+    for (int turn = 0; turn < 3; ++turn) {
+        const QPointF at = timeout->rect().center();
+        QWheelEvent wheel(at, timeout->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(timeout, &wheel);
+    }
+    w.settle();
+    EXPECT_EQ(timeout->currentText(), shown) << "scrolling past a setting changes nothing";
+    EXPECT_EQ(w.preferences.noticeTimeout(), AppPreferences(PreferenceStore::memory()).noticeTimeout());
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
+
+    w.settings().openOnTab(SettingsTabs::summary);
+    w.settle();
+    auto* vocabulary = w.find<QPlainTextEdit>("Vocabulary");
+    ASSERT_NE(vocabulary, nullptr);
+    vocabulary->setFocus();
+    vocabulary->moveCursor(QTextCursor::End);
+    keyClicks(vocabulary, ", Tavlo");
+    keyClick(vocabulary, Qt::Key_Return);
+    w.settle();
+    EXPECT_EQ(vocabulary->toPlainText(), "Corvane, Tavlo") << "no line break in a term";
+    EXPECT_EQ(configOnDisk()["vocabulary"].toArray(), (QJsonArray{"Corvane", "Tavlo"}));
+}
+
 TEST(SettingsView, SummaryServicesShowTheirRowsAndTheKeyRowSaves) {
     Window w(R"({"summary": {"backend": "anthropic-api", "apiKeyEnv": "ANTHROPIC_API_KEY"}})");
     w.settings().openOnTab(SettingsTabs::summary);
@@ -469,6 +509,8 @@ TEST(SettingsView, AddAppAddsTheChosenDesktopEntryOnce) {
         auto* dialog = w.settings().findChild<AppChooserDialog*>();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->list()->findItems("Corvane", Qt::MatchExactly).isEmpty())
+            << "Corvane never watches its own sound";
         dialog->list()->setCurrentRow(0);
         dialog->addButton()->click();
         w.settle();

@@ -202,3 +202,17 @@ TEST_F(CallsWindowControllerTest, APostedSearchFillsTheFieldAndLeavesTheFindBar)
 }
 
 } // namespace
+
+TEST(CallsWindowImport, OneAudioFilterWithEveryAudioPatternThenAllFiles) {
+    const QStringList filters = CallsWindowController::importFilters();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("Audio files (*.")) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], "All files (*)");
+    const QString audio = filters[0].mid(filters[0].indexOf('(') + 1).chopped(1);
+    QStringList patterns = audio.split(' ');
+    for (const char* pattern : {"*.mp3", "*.m4a", "*.wav", "*.flac", "*.ogg", "*.opus", "*.aac"})
+        EXPECT_TRUE(patterns.contains(pattern)) << pattern;
+    for (const char* playlist : {"*.m3u", "*.m3u8", "*.pls", "*.asx"})
+        EXPECT_FALSE(patterns.contains(playlist)) << playlist;
+    EXPECT_EQ(patterns.removeDuplicates(), 0) << "each pattern once";
+}

@@ -15,6 +15,8 @@
 #include "Support/Foundation/TimerScheduler.h"
 #include "UI/ViewModels/Calls/TrashNeighbour.h"
 
+#include <QMimeDatabase>
+
 namespace corvane {
 
 namespace {
@@ -212,6 +214,23 @@ void CallsWindowController::dismissAlert() {
 
 void CallsWindowController::pickerFailed(const QString& description) {
     store_.setLastError(L10n::filled("Could not open the file: %@", {description}));
+}
+
+QStringList CallsWindowController::importFilters() {
+    // Types that list other files rather than hold sound.
+    static const QStringList lists{QStringLiteral("audio/x-mpegurl"), QStringLiteral("audio/x-scpls"),
+                                   QStringLiteral("audio/x-ms-asx"), QStringLiteral("audio/x-iriver-pla"),
+                                   QStringLiteral("audio/x-amzxml")};
+    QStringList patterns;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+        if (!type.name().startsWith(QLatin1String("audio/")) || lists.contains(type.name()))
+            continue;
+        for (const QString& pattern : type.globPatterns())
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+    }
+    patterns.sort();
+    return {L10n::filled("Audio files (%@)", {patterns.join(QLatin1Char(' '))}), L10n::text("All files (*)")};
 }
 
 void CallsWindowController::importAudio(const QString& path) {

@@ -86,6 +86,9 @@ public:
     // --- the alert over the store's last error ---
     std::optional<QString> alert() const;
     void dismissAlert();
+    // Import Audio…'s filters: "Audio files" with the patterns of every audio type the system
+    // knows (playlists and other lists of files left out), then "All files".
+    static QStringList importFilters();
     // The file picker could not give a file.
     void pickerFailed(const QString& description);
     void importAudio(const QString& path);

@@ -112,7 +112,8 @@ std::optional<CallRecord> CallDetailController::current() const {
 }
 
 bool CallDetailController::hasAudio() const {
-    return player_ && player_->hasFile();
+    // A recording's tracks are still being written: nothing to play until it stops.
+    return player_ && player_->hasFile() && record_.meta.status != CallStatus::recording;
 }
 
 CallActivity CallDetailController::activity() const {

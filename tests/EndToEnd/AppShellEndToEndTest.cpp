@@ -166,6 +166,26 @@ TEST(AppShellEndToEnd, AnOwnersFirstStartRegistersLinksOnceAndWithoutATrayShowsC
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
 }
 
+TEST(AppShellEndToEnd, WithTheTrayIconTurnedOffAPlainLaunchShowsCallsAndTheLoginItemsStaysQuiet) {
+    auto desktop = session({.trayWatcher = true, .environment = {}, .qaMode = false});
+    ASSERT_TRUE(desktop);
+    // The login item's launch: quiet, whatever the tray shows.
+    QProcess& quiet = desktop->launch(
+        {"--simulated-audio", "--autostart", "-setupCompletedVersion", "1", "-showMenuBar", "false"});
+    ASSERT_TRUE(desktop->waitForLog("Corvane started")) << desktop->logLines().join('\n').toStdString();
+    // Long after the launch's own windows would have opened.
+    ASSERT_TRUE(desktop->waitForLog("corvane recover --finalize-only --json exited"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(desktop->logLines().filter("window opened: Calls").isEmpty());
+    quiet.terminate();
+    ASSERT_TRUE(quiet.waitForFinished(15'000));
+
+    QProcess& app =
+        desktop->launch({"--simulated-audio", "-setupCompletedVersion", "1", "-showMenuBar", "false"});
+    EXPECT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << "a tray host, but no icon in it: " << desktop->logLines().join('\n').toStdString();
+}
+
 TEST(AppShellEndToEnd, InstallingPutsTheEntryTheIconAndTheReadmeInThePrefix) {
     QTemporaryDir prefix;
     QProcess install;

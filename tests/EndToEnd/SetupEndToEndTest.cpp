@@ -112,6 +112,25 @@ TEST(SetupEndToEnd, TheQACheckTestsBothTracksAndDoneCompletesSetupWithARecoveryS
             return true;
         },
         15'000));
+    // No tray host on the bus: without the Calls window nothing would be left to open Corvane from.
+    EXPECT_TRUE(desktop->waitForWindow(app.processId(), "Calls"))
+        << desktop->logLines().join('\n').toStdString();
+}
+
+TEST(SetupEndToEnd, WithATrayIconDoneLeavesCorvaneInTheTray) {
+    QString whyNot;
+    auto desktop =
+        AppSession::start({.trayWatcher = true, .environment = {{"CORVANE_TEST_SETUP_PAGE", "4"}}}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "0"});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Welcome to Corvane"))
+        << desktop->logLines().join('\n').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
+    ASSERT_TRUE(processEventsUntil([&] { return desktop->press(app.processId(), "Done"); }, 15'000));
+    ASSERT_TRUE(desktop->waitForLog("window closed: Welcome to Corvane"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(desktop->logLines().filter("window opened: Calls").isEmpty()) << "the tray's icon leads on";
 }
 
 TEST(SetupEndToEnd, TheLastPageShowsTheLoginItemAndTheSetupStatusRowsOverAtSpi) {

@@ -78,11 +78,13 @@ TranscriptDocument::~TranscriptDocument() = default;
 
 void TranscriptDocument::configure(const CallTranscript& transcript, const std::optional<QString>& disclosure,
                                    TextScale scale) {
+    // A transcript already on screen keeps its reader's place through a new size or a new text.
+    const bool shown = controller_.transcript().has_value();
     if (!controller_.configure(transcript, disclosure, int(scale.level())))
         return;
     disclosure_ = disclosure;
     scale_ = scale;
-    rebuildText(false);
+    rebuildText(shown);
 }
 
 void TranscriptDocument::rebuildText(bool keepPlace) {
@@ -91,6 +93,12 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
     const TranscriptLayout layout(*controller_.transcript(), disclosure_, scale_);
     const int anchor = textCursor().anchor(), position = textCursor().position();
     const int scrolled = verticalScrollBar()->value();
+    // The reading place is the text at the top of the view, which stays there when the lines
+    // are laid out anew at another size.
+    const int topCharacter = cursorForPosition(QPoint(0, 0)).position();
+    const int topOffset = cursorRect(cursorForPosition(QPoint(0, 0))).top();
+    const TextScale builtFor = builtScale_;
+    builtScale_ = scale_;
     layout.fill(*document(), palette());
     shapedTurns_.clear(); // the blocks are new
     // Filling moves the edit's own cursor to the end; put it (and the view) back.
@@ -108,7 +116,15 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
     controller_.setLayout(std::move(ranges), layout.namedTurns);
     layoutColumn();
     refreshSelections();
-    verticalScrollBar()->setValue(keepPlace ? scrolled : 0);
+    if (!keepPlace) {
+        verticalScrollBar()->setValue(0);
+    } else if (builtFor == scale_) {
+        verticalScrollBar()->setValue(scrolled);
+    } else {
+        QTextCursor top(document());
+        top.setPosition(std::clamp(topCharacter, 0, document()->characterCount() - 1));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top() - topOffset);
+    }
     gutterView_->update();
 }
 

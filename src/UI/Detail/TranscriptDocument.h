@@ -113,6 +113,8 @@ private:
     std::optional<CallTranscript> shown_;
     std::optional<QString> disclosure_;
     TextScale scale_ = TextScale::standard;
+    // The size the lines on screen were laid out for.
+    TextScale builtScale_ = TextScale::standard;
     double gutter_ = 96;
     QList<QTextCursor> matches_;
     int currentMatch_ = -1;

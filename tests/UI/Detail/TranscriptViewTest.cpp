@@ -417,6 +417,34 @@ TEST_F(TranscriptViewTest, HidingKeepsScrollAndSelection) {
     EXPECT_EQ(doc->textCursor().selectionEnd(), 5010);
 }
 
+TEST_F(TranscriptViewTest, ANewTextSizePaletteOrTranscriptKeepsTheReadingPlace) {
+    auto in = inputs(longTranscript(300));
+    ViewHarness<TranscriptTextView> h(in);
+    h.view().resize(800, 600);
+    settle();
+    auto* doc = h.view().document();
+    doc->verticalScrollBar()->setValue(4000);
+    settle();
+    const auto topText = [&] { return doc->cursorForPosition(QPoint(0, 0)).block().text(); };
+    const QString reading = topText();
+    ASSERT_FALSE(reading.isEmpty());
+
+    in.scale = TextScale::largest;
+    h.view().update(in);
+    settle();
+    EXPECT_GT(doc->verticalScrollBar()->value(), 0) << "not back at the top";
+    EXPECT_EQ(topText(), reading) << "the line at the top stays there at the larger size";
+
+    setAppearance(Appearance::dark);
+    settle();
+    EXPECT_EQ(topText(), reading) << "a new palette redraws in place";
+
+    in.transcript.segments.append({9000, 9005, "Ana", "mic", "One more thing at the end."});
+    h.view().update(in);
+    settle();
+    EXPECT_EQ(topText(), reading) << "a longer transcript keeps the place";
+}
+
 TEST_F(TranscriptViewTest, ContextMenuOrderAndEnabling) {
     ViewHarness<TranscriptTextView> h(inputs());
     h.view().resize(800, 600);

@@ -8,9 +8,26 @@
 #include <QDir>
 #include <QLabel>
 #include <QMetaEnum>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 
 namespace corvane::test {
+
+bool clickAcross(QWidget* widget, const std::function<void()>& between) {
+    const QPointer<QWidget> target = widget;
+    const QPoint centre = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    between();
+    if (!target)
+        return false;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, target->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    return true;
+}
 
 namespace {
 void walk(QAccessibleInterface* node, int depth, std::vector<AccessibleNode>& into) {

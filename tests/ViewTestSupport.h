@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ QStringList shownAccessibleNames(QWidget& root);
 QString describeAccessibleTree(QWidget& root);
 // The texts of the labels and then of the buttons that would show under the root, empty ones left out.
 QStringList shownTexts(QWidget& root);
+
+// A left click whose press and release have `between` run between them (a wait for something
+// that rebuilds views); false when the widget did not outlive it.
+bool clickAcross(QWidget* widget, const std::function<void()>& between);
 
 // <build>/snapshots/<name>.png; returns the path (empty when it could not be written).
 QString saveSnapshot(QWidget& widget, const QString& name);

@@ -248,16 +248,9 @@ TEST_F(CallDetailViewTest, ADownloadsLinesMoveItsBarWithoutRemakingThePauseButto
     EXPECT_GT(bar->value(), value) << "the bar moves in place";
 
     // A press, a progress line, the release: one click, which pauses the download.
-    const QPoint centre = pause->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, pause->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pause, &press);
     const int pressedAt = changes;
-    ASSERT_TRUE(processEventsUntil([&] { return changes > pressedAt; }, 20000));
-    ASSERT_TRUE(pause);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, pause->mapToGlobal(centre), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(pause, &release);
+    ASSERT_TRUE(clickAcross(
+        pause, [&] { ASSERT_TRUE(processEventsUntil([&] { return changes > pressedAt; }, 20000)); }));
     EXPECT_TRUE(processEventsUntil([&] { return !setup->downloading(); }, 20000)) << "the click paused it";
 
     frame.reset();

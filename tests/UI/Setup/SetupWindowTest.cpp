@@ -418,17 +418,9 @@ TEST(SetupWindow, TheLastPagesButtonsOutliveADownloadsLinesAndAPressAcrossOneCli
     }
 
     // A press, a progress line, the release: the button still takes it as a click.
-    QAbstractButton* test = before[0];
-    const QPoint centre = test->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, test->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(test, &press);
     const int pressedAt = lines;
-    ASSERT_TRUE(processEventsUntil([&] { return lines > pressedAt; }, 20000));
-    ASSERT_TRUE(before[0]);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, test->mapToGlobal(centre), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(test, &release);
+    ASSERT_TRUE(clickAcross(
+        before[0], [&] { ASSERT_TRUE(processEventsUntil([&] { return lines > pressedAt; }, 20000)); }));
     EXPECT_TRUE(f.pending) << "the two-track test started";
 
     service.pause();

@@ -31,13 +31,11 @@ UrlRoute route(const QUrl& url) {
     const QString second = parts.value(1);
     if (first == QLatin1String("record") && second == QLatin1String("start")) {
         // The first "source" item names the recording, even with an empty value; a "source" without
-        // "=" has no value and leaves the name "Manual".
+        // "=" has no value and leaves the name "Manual". A "+" is a plus: only %20 is a space.
         QString name = QStringLiteral("Manual");
         for (const QString& item : url.query(QUrl::FullyEncoded).split('&', Qt::SkipEmptyParts)) {
             const qsizetype equals = item.indexOf('=');
-            const auto decoded = [](const QString& text) {
-                return QUrl::fromPercentEncoding(QString(text).replace('+', ' ').toUtf8());
-            };
+            const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
             if (decoded(item.left(equals < 0 ? item.size() : equals)) != QLatin1String("source"))
                 continue;
             if (equals >= 0)

@@ -3,6 +3,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/FillRole.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/SymbolImage.h"
@@ -112,6 +113,8 @@ LevelMeter::LevelMeter(LevelMeterModel::Services services, LevelMeterModel::Form
     });
     visibility_ =
         new WindowVisibilityReader(this, [this](bool visible) { model_.setWindowVisible(visible); });
+    // Reduce motion switched on the desktop: the stepped timeline, and the hold at its cadence.
+    connect(&DisplayOptionsSource::current(), &DisplayOptionsSource::changed, this, &LevelMeter::restyle);
     restyle();
 }
 

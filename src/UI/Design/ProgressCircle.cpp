@@ -2,6 +2,7 @@
 
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/HierarchicalStyle.h"
 
 #include <QPainter>
@@ -15,6 +16,9 @@ namespace corvane {
 ProgressCircle::ProgressCircle(ControlSize base, QWidget* parent) : QWidget(parent) {
     Design::scaledControls(this, base);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Stops turning (or turns again) as soon as the desktop's reduce motion changes.
+    connect(&DisplayOptionsSource::current(), &DisplayOptionsSource::changed, this,
+            &ProgressCircle::updateSpin);
 }
 
 void ProgressCircle::setFraction(std::optional<double> fraction) {
@@ -29,6 +33,10 @@ void ProgressCircle::setFraction(std::optional<double> fraction) {
 
 double ProgressCircle::diameter() const {
     return metrics(Design::controlSize(this)).progressDiameter;
+}
+
+bool ProgressCircle::isSpinning() const {
+    return spin_ && spin_->state() == QAbstractAnimation::Running;
 }
 
 QSize ProgressCircle::sizeHint() const {
@@ -71,22 +79,31 @@ void ProgressCircle::updateSpin() {
 
 void ProgressCircle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, rect(), palette(), fraction_, angle_);
+}
+
+void ProgressCircle::paint(QPainter& painter, const QRectF& area, const QPalette& palette,
+                           std::optional<double> fraction, double angle) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min<double>(width(), height());
+    const double side = std::min(area.width(), area.height());
     const double thickness = std::max(1.5, side / 8);
-    const QRectF ring = QRectF((width() - side) / 2, (height() - side) / 2, side, side)
-                            .adjusted(thickness / 2, thickness / 2, -thickness / 2, -thickness / 2);
-    QPen track(color(palette(), HierarchicalStyle::quaternary), thickness);
+    const QRectF ring =
+        QRectF(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side, side)
+            .adjusted(thickness / 2, thickness / 2, -thickness / 2, -thickness / 2);
+    QPen track(color(palette, HierarchicalStyle::quaternary), thickness);
     painter.setPen(track);
+    painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(ring);
-    QPen lit(color(palette(), HierarchicalStyle::secondary), thickness, Qt::SolidLine, Qt::RoundCap);
-    if (fraction_)
-        lit.setColor(palette().color(QPalette::Highlight));
+    QPen lit(color(palette, HierarchicalStyle::secondary), thickness, Qt::SolidLine, Qt::RoundCap);
+    if (fraction)
+        lit.setColor(palette.color(QPalette::Highlight));
     painter.setPen(lit);
-    if (fraction_)
-        painter.drawArc(ring, 90 * 16, static_cast<int>(-360 * 16 * *fraction_));
+    if (fraction)
+        painter.drawArc(ring, 90 * 16, static_cast<int>(-360 * 16 * *fraction));
     else
-        painter.drawArc(ring, static_cast<int>((90 - angle_) * 16), -270 * 16 / 3);
+        painter.drawArc(ring, static_cast<int>((90 - angle) * 16), -270 * 16 / 3);
+    painter.restore();
 }
 
 } // namespace corvane

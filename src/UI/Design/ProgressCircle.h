@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace corvane {
@@ -22,9 +23,16 @@ public:
     void setFraction(std::optional<double> fraction);
     std::optional<double> fraction() const { return fraction_; }
     double diameter() const;
+    // The arc turns now (indeterminate, shown, motion not reduced).
+    bool isSpinning() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Draws the indicator into the square centred in area: the ring filled to fraction, or the
+    // arc turned by angle degrees when indeterminate. Rows that paint their own marks use it too.
+    static void paint(QPainter& painter, const QRectF& area, const QPalette& palette,
+                      std::optional<double> fraction, double angle);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

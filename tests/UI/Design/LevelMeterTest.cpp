@@ -2,9 +2,12 @@
 // values; the drawings' geometry; idle pauses and the stepped schedule; the polling lease.
 #include "TestSupport.h"
 
+#include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/ManualClock.h"
+#include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/ProgressCircle.h"
 
 #include <QAccessible>
 
@@ -192,4 +195,45 @@ TEST(LevelMeter, EachLaneRowIsOneElementWithItsLabelAndValue) {
     EXPECT_EQ(meter.word(Lane::call), "Unavailable");
     meter.hide();
     EXPECT_EQ(f.monitor->visibleMeters(), 0);
+}
+
+// The desktop's reduce motion turned on while a meter shows: the meter steps four times a second
+// and holds the monitor at the stepped cadence, without being built again; turned off, it goes
+// back to the smooth form. A spinner stops and turns again the same way.
+TEST(LevelMeter, FollowsTheDesktopsReduceMotionWhileItShows) {
+    SimulatedDisplaySettings desktop;
+    DisplayOptionsSource source(desktop, DisplayOptions{});
+    source.makeCurrent();
+    Fixture f;
+    for (const Form form : {Form::compact, Form::wide}) {
+        SCOPED_TRACE(form == Form::compact ? "compact" : "wide");
+        LevelMeter meter(f.services(), form, "Slack", "Slack");
+        meter.show();
+        ASSERT_TRUE(test::processEventsUntil([&] { return f.monitor->visibleMeters() == 1; }));
+        f.poll(5, 0.1f, 0.1f);
+        EXPECT_EQ(meter.model().drawing(), form == Form::compact ? Drawing::history : Drawing::bar);
+        EXPECT_EQ(f.monitor->cadence(), MeterCadence::smooth);
+
+        desktop.setReducesMotion(true);
+        EXPECT_EQ(meter.model().drawing(), Drawing::stepped);
+        EXPECT_EQ(f.monitor->cadence(), MeterCadence::stepped);
+        EXPECT_EQ(f.monitor->visibleMeters(), 1) << "the hold moved over, not added";
+        f.clock.advance(LevelMeterModel::untilNextStep(f.clock.now()));
+        const int first = meter.model().frames();
+        f.clock.advance(1);
+        EXPECT_EQ(meter.model().frames(), first + 4) << "four steps a second";
+
+        desktop.setReducesMotion(false);
+        EXPECT_NE(meter.model().drawing(), Drawing::stepped);
+        EXPECT_EQ(f.monitor->cadence(), MeterCadence::smooth);
+        meter.hide();
+    }
+
+    ProgressCircle spinner(ControlSize::small);
+    spinner.show();
+    EXPECT_TRUE(spinner.isSpinning());
+    desktop.setReducesMotion(true);
+    EXPECT_FALSE(spinner.isSpinning());
+    desktop.setReducesMotion(false);
+    EXPECT_TRUE(spinner.isSpinning());
 }

@@ -1,14 +1,25 @@
 #include "UI/Calls/CallRowDelegate.h"
 
+#include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DesignFont.h"
+#include "UI/Design/DisplayOptions.h"
+#include "UI/Design/FillRole.h"
+#include "UI/Design/ProgressCircle.h"
+#include "UI/Design/Symbol.h"
+#include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
 #include "UI/ViewModels/Calls/CallRowText.h"
 #include "UI/ViewModels/Calls/CallsListModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace corvane {
 
@@ -20,7 +31,151 @@ constexpr double headerHeightFactor = 1.9;
 double scaled(double points, TextScale scale) {
     return points * scale.factor();
 }
+
+// The status view's own measures: spacing 4 between mark and word; an emphasized badge is
+// padded 10 by 3 on its capsule.
+constexpr double badgeSpacing = 4;
+constexpr double capsuleHorizontal = 10;
+constexpr double capsuleVertical = 3;
+// Between the title and the badge.
+constexpr double titleGap = 8;
+// A turn of the spinner, as the spinning indicator takes it.
+constexpr double spinMilliseconds = 1000;
+constexpr int spinFrameMilliseconds = 33;
+
+QFont badgeFont(const StatusViewModel::Badge& badge, TextScale scale) {
+    return TextRole::footnote.font(scale, badge.emphasized ? TextWeight::medium : TextWeight::regular);
+}
+
+StatusViewModel::Badge badgeOf(const QModelIndex& index) {
+    return index.data(CallsListModel::StatusBadgeRole).value<StatusViewModel::Badge>();
+}
+
+bool reducesMotion() {
+    return (DisplayOptions::current() | DisplayOptions::forced()).reducesMotion;
+}
 } // namespace
+
+CallRowDelegate::CallRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+    spinTimer_.setInterval(spinFrameMilliseconds);
+    connect(&spinTimer_, &QTimer::timeout, this, &CallRowDelegate::spin);
+    spinClock_.start();
+}
+
+double CallRowDelegate::markSide(StatusViewModel::Mark mark, TextScale scale) {
+    switch (mark) {
+    case StatusViewModel::Mark::none:
+        return 0;
+    case StatusViewModel::Mark::spinner:
+        return corvane::metrics(scale.controlSize(ControlSize::mini)).progressDiameter;
+    default:
+        // No symbol role of its own: the size of the badge's footnote text.
+        return Design::pixelSize(TextRole::footnote.font(scale));
+    }
+}
+
+CallRowDelegate::BadgeGeometry CallRowDelegate::badgeGeometry(const StatusViewModel::Badge& badge,
+                                                              TextScale scale, double right, double centreY) {
+    BadgeGeometry geometry;
+    if (!badge.shown)
+        return geometry;
+    const QFontMetricsF fm(badgeFont(badge, scale));
+    const double side = markSide(badge.mark, scale);
+    const double wordWidth = fm.horizontalAdvance(badge.word);
+    const double contentWidth = side > 0 ? side + badgeSpacing + wordWidth : wordWidth;
+    const double contentHeight = std::max(side, fm.height());
+    const double padX = badge.emphasized ? capsuleHorizontal : 0;
+    const double padY = badge.emphasized ? capsuleVertical : 0;
+    geometry.capsule = QRectF(right - contentWidth - 2 * padX, centreY - contentHeight / 2 - padY,
+                              contentWidth + 2 * padX, contentHeight + 2 * padY);
+    const double left = geometry.capsule.left() + padX;
+    if (side > 0)
+        geometry.mark = QRectF(left, centreY - side / 2, side, side);
+    geometry.word = QRectF(right - padX - wordWidth, centreY - fm.height() / 2, wordWidth, fm.height());
+    return geometry;
+}
+
+void CallRowDelegate::paintBadge(QPainter* painter, const StatusViewModel::Badge& badge,
+                                 const BadgeGeometry& geometry, const QStyleOptionViewItem& option,
+                                 TextScale scale) const {
+    if (!badge.shown)
+        return;
+    QPalette palette = option.palette;
+    if (option.state & QStyle::State_Selected) {
+        // On the selection the badge takes the selection's text colour for everything it draws.
+        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(role, option.palette.color(QPalette::HighlightedText));
+    }
+    const QColor primary = palette.color(QPalette::Text);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (badge.emphasized) {
+        QPainterPath capsule;
+        const double radius = geometry.capsule.height() / 2;
+        capsule.addRoundedRect(geometry.capsule, radius, radius);
+        painter->fillPath(capsule,
+                          FillRole::color(palette, DisplayOptions::current() | DisplayOptions::forced()));
+    }
+    const auto symbol = [&](const char* name, Symbol::Tone tone) {
+        Design::paintSymbol(*painter, geometry.mark, QString::fromLatin1(name),
+                            Symbol::color(tone, palette, primary));
+    };
+    switch (badge.mark) {
+    case StatusViewModel::Mark::none:
+        break;
+    case StatusViewModel::Mark::recording:
+        symbol("record.circle.fill", Symbol::Tone::live);
+        break;
+    case StatusViewModel::Mark::waiting:
+        symbol("pause.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::checkingOwnership:
+        symbol("questionmark.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::notFinished:
+        symbol("exclamationmark.circle", Symbol::Tone::inherited);
+        break;
+    case StatusViewModel::Mark::attention:
+        Design::paintAttentionMark(*painter, geometry.mark, AttentionSymbol::markColor(palette),
+                                   AttentionSymbol::triangleColor(palette));
+        break;
+    case StatusViewModel::Mark::spinner: {
+        const bool still = reducesMotion();
+        const double angle =
+            still ? 0 : std::fmod(double(spinClock_.elapsed()), spinMilliseconds) / spinMilliseconds * 360;
+        ProgressCircle::paint(*painter, geometry.mark, palette, std::nullopt, angle);
+        if (!still && option.widget) {
+            spinners_.append(
+                {const_cast<QWidget*>(option.widget), geometry.mark.toAlignedRect().adjusted(-1, -1, 1, 1)});
+            if (!spinTimer_.isActive())
+                spinTimer_.start();
+        }
+        break;
+    }
+    }
+    painter->setFont(badgeFont(badge, scale));
+    painter->setPen(primary);
+    painter->drawText(geometry.word, Qt::AlignLeft | Qt::AlignVCenter, badge.word);
+    painter->restore();
+}
+
+void CallRowDelegate::spin() {
+    // Only the spinners painted since the last frame turn on; none painted, the timer stops.
+    const auto painted = std::exchange(spinners_, {});
+    if (painted.isEmpty() || reducesMotion()) {
+        spinTimer_.stop();
+        return;
+    }
+    for (const auto& [widget, rect] : painted) {
+        if (!widget)
+            continue;
+        // Rows paint on the view's viewport, in its coordinates.
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget.data()))
+            view->viewport()->update(rect);
+        else
+            widget->update(rect);
+    }
+}
 
 struct CallRowDelegate::Metrics {
     QFont title, secondary, secondaryBold, header;
@@ -50,15 +205,17 @@ CallRowDelegate::SecondLine CallRowDelegate::secondLine(const CallRowText& text,
     return SecondLine::shortTwoLines;
 }
 
-int CallRowDelegate::height(const CallRowText& text, bool header, double width, TextScale scale) const {
+int CallRowDelegate::height(const CallRowText& text, const StatusViewModel::Badge& badge, bool header,
+                            double width, TextScale scale) const {
     if (width != cachedWidth_ || scale != cachedScale_) {
         heights_.clear();
         cachedWidth_ = width;
         cachedScale_ = scale;
     }
-    const quint64 key = header ? 1
-                               : qHashMulti(0, text.fullLine, text.shortLine, text.showsClock,
-                                            text.excerpt.has_value(), text.excerpt.value_or(QString()));
+    const quint64 key =
+        header ? 1
+               : qHashMulti(0, text.fullLine, text.shortLine, text.showsClock, text.excerpt.has_value(),
+                            text.excerpt.value_or(QString()), badge.shown && badge.emphasized);
     if (const auto found = heights_.constFind(key); found != heights_.constEnd())
         return *found;
     ++measured_;
@@ -73,7 +230,9 @@ int CallRowDelegate::height(const CallRowText& text, bool header, double width, 
             lines = 2;
         if (text.excerpt && !text.excerpt->isEmpty())
             lines += QFontMetricsF(m.secondary).horizontalAdvance(*text.excerpt) > inner ? 2 : 1;
-        h = 2 * scaled(verticalPadding, scale) + m.titleHeight + lines * (m.lineHeight + m.spacing) + 4;
+        // An emphasized badge's capsule may stand taller than the title beside it.
+        const double titleLine = std::max(m.titleHeight, badgeGeometry(badge, scale, 0, 0).capsule.height());
+        h = 2 * scaled(verticalPadding, scale) + titleLine + lines * (m.lineHeight + m.spacing) + 4;
     }
     const int result = int(std::ceil(h));
     heights_.insert(key, result);
@@ -86,8 +245,9 @@ QSize CallRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
                         CallsListModel::RowKind::header;
     const CallRowText text =
         header ? CallRowText{} : index.data(CallsListModel::RowTextRole).value<CallRowText>();
+    const StatusViewModel::Badge badge = header ? StatusViewModel::Badge{} : badgeOf(index);
     const double width = option.rect.width() > 0 ? option.rect.width() : 280;
-    return {int(width), height(text, header, width, scale)};
+    return {int(width), height(text, badge, header, width, scale)};
 }
 
 void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -126,20 +286,20 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const CallRowText text = index.data(CallsListModel::RowTextRole).value<CallRowText>();
     double y = rect.top() + scaled(verticalPadding, scale);
 
-    // Title and status word.
-    const QString word = index.data(CallsListModel::StatusWordRole).toString();
-    painter->setFont(m.secondary);
-    const double wordWidth = word.isEmpty() ? 0 : QFontMetricsF(m.secondary).horizontalAdvance(word) + 8;
-    painter->setPen(secondary);
-    painter->drawText(QRectF(rect.left(), y, rect.width(), m.titleHeight), Qt::AlignRight | Qt::AlignVCenter,
-                      word);
+    // Title and status badge.
+    const StatusViewModel::Badge badge = badgeOf(index);
+    const BadgeGeometry empty = badgeGeometry(badge, scale, 0, 0);
+    const double titleLine = std::max(m.titleHeight, empty.capsule.height());
+    const BadgeGeometry placed = badgeGeometry(badge, scale, rect.right(), y + titleLine / 2);
+    paintBadge(painter, badge, placed, option, scale);
+    const double badgeWidth = badge.shown ? placed.capsule.width() + titleGap : 0;
     painter->setFont(m.title);
     painter->setPen(primary);
     const QString title =
-        QFontMetricsF(m.title).elidedText(text.title, Qt::ElideRight, rect.width() - wordWidth);
-    painter->drawText(QRectF(rect.left(), y, rect.width() - wordWidth, m.titleHeight),
+        QFontMetricsF(m.title).elidedText(text.title, Qt::ElideRight, rect.width() - badgeWidth);
+    painter->drawText(QRectF(rect.left(), y, rect.width() - badgeWidth, titleLine),
                       Qt::AlignLeft | Qt::AlignVCenter, title);
-    y += m.titleHeight + m.spacing;
+    y += titleLine + m.spacing;
 
     // The second line.
     painter->setFont(m.secondary);
@@ -202,6 +362,38 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         layout.draw(painter, QPointF(rect.left(), y));
     }
     painter->restore();
+}
+
+bool CallRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip || !view ||
+        index.data(CallsListModel::KindRole).value<CallsListModel::RowKind>() !=
+            CallsListModel::RowKind::call)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const TextScale scale = Design::scale(option.widget);
+    const Metrics m = metrics(scale);
+    const QRectF rect = QRectF(option.rect).adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const StatusViewModel::Badge badge = badgeOf(index);
+    const double titleLine = std::max(m.titleHeight, badgeGeometry(badge, scale, 0, 0).capsule.height());
+    const double top = rect.top() + scaled(verticalPadding, scale);
+    const BadgeGeometry placed = badgeGeometry(badge, scale, rect.right(), top + titleLine / 2);
+    QString tip;
+    if (badge.shown && placed.capsule.contains(event->pos())) {
+        tip = badge.tooltip;
+    } else if (event->pos().y() < top + titleLine) {
+        // The full title, where the row had to cut it.
+        const CallRowText text = index.data(CallsListModel::RowTextRole).value<CallRowText>();
+        const double room = rect.width() - (badge.shown ? placed.capsule.width() + titleGap : 0);
+        if (QFontMetricsF(m.title).horizontalAdvance(text.title) > room)
+            tip = text.title;
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    return true;
 }
 
 } // namespace corvane

@@ -51,7 +51,7 @@ void StatusView::display(const StatusViewModel::Badge& badge) {
         mark_ = nullptr;
     }
     const auto symbol = [this](const char* name, Symbol::Tone tone) {
-        return new SymbolImage(Symbol{QString::fromLatin1(name), std::nullopt, tone}, SymbolRole::bullet,
+        return new SymbolImage(Symbol{QString::fromLatin1(name), std::nullopt, tone}, std::nullopt,
                                TextWeight::regular, this);
     };
     switch (badge.mark) {
@@ -73,11 +73,13 @@ void StatusView::display(const StatusViewModel::Badge& badge) {
         mark_ = new ProgressCircle(ControlSize::mini, this);
         break;
     case StatusViewModel::Mark::attention:
-        mark_ = new AttentionSymbol(SymbolRole::bullet, TextWeight::regular, this);
+        mark_ = new AttentionSymbol(std::nullopt, TextWeight::regular, this);
         break;
     }
     if (mark_) {
         mark_->setObjectName(QStringLiteral("statusMark"));
+        // No symbol role of its own: the mark is as large as the badge's footnote text.
+        Design::setTextRole(mark_, TextRole::footnote);
         Design::hideFromAccessibility(mark_);
         row_->insertWidget(0, mark_);
         mark_->show(); // with the badge, whenever it shows

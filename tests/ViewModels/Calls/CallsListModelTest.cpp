@@ -196,9 +196,16 @@ protected:
     std::unique_ptr<CallsListModel> makeList() {
         CallsListModel::Context context;
         context.activity = [this](const CallRecord& record) -> CallActivity {
+            if (const auto given = activities.constFind(record.id()); given != activities.constEnd())
+                return *given;
             if (live.contains(record.id()))
                 return CallActivity::LiveRecording{};
             return CallActivity::Settled{};
+        };
+        context.stage = [this](const QString& id) -> std::optional<QString> {
+            if (const auto given = stages.constFind(id); given != stages.constEnd())
+                return *given;
+            return std::nullopt;
         };
         context.locale = english;
         context.zone = QTimeZone::utc();
@@ -219,8 +226,119 @@ protected:
         std::make_shared<CallScanCache>(test::home() + "/calls", LockFile::lookup(processes));
     CallStore store{cache, CallStore::Services{&clock, &events, &trash}};
     QSet<QString> live;
+    QHash<QString, CallActivity> activities;
+    QHash<QString, QString> stages;
     int scans = 0;
 };
+
+// Every status and activity a row can show: the badge the delegate paints, the word a screen
+// reader reads, and the tooltip of a recording made by another copy.
+TEST_F(CallsListModelTest, EachRowCarriesItsStatusBadge) {
+    using Mark = StatusViewModel::Mark;
+    struct Case {
+        const char* id;
+        const char* status;
+        CallActivity activity;
+        std::optional<QString> stage;
+        bool shown;
+        const char* word;
+        Mark mark;
+        bool emphasized;
+        const char* tooltip;
+    } cases[] = {
+        {"done", "done", CallActivity::Settled{}, {}, false, "Done", Mark::none, false, ""},
+        {"failed", "failed", CallActivity::Settled{}, {}, true, "Failed", Mark::attention, true, ""},
+        {"live",
+         "recording",
+         CallActivity::LiveRecording{},
+         {},
+         true,
+         "Recording",
+         Mark::recording,
+         true,
+         ""},
+        {"other",
+         "recording",
+         CallActivity::RecordingWithoutControls{true},
+         {},
+         true,
+         "Recording",
+         Mark::recording,
+         true,
+         "Recorded by another copy of Corvane"},
+        {"stale",
+         "recording",
+         CallActivity::RecordingWithoutControls{false},
+         {},
+         true,
+         "Recording",
+         Mark::recording,
+         true,
+         ""},
+        {"waiting",
+         "recorded",
+         CallActivity::Waiting{Prerequisite::model},
+         {},
+         true,
+         "Waiting for setup",
+         Mark::waiting,
+         false,
+         ""},
+        {"checking",
+         "recording",
+         CallActivity::CheckingOwnership{},
+         {},
+         true,
+         "Checking recording ownership",
+         Mark::checkingOwnership,
+         false,
+         ""},
+        {"unfinished",
+         "transcribing",
+         CallActivity::NotFinished{},
+         {},
+         true,
+         "Not finished",
+         Mark::notFinished,
+         false,
+         ""},
+        {"staged", "transcribing", CallActivity::Processing{}, QString("Transcribing the call"), true,
+         "Transcribing the call", Mark::spinner, false, ""},
+        {"queued",
+         "summarizing",
+         CallActivity::Processing{},
+         {},
+         true,
+         "Writing notes",
+         Mark::spinner,
+         false,
+         ""},
+        {"recorded", "recorded", CallActivity::Settled{}, {}, true, "Queued", Mark::none, false, ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        write(c.id, c.status, startOf(i++), QString::fromLatin1(c.id) + " call");
+        activities.insert(c.id, c.activity);
+        if (c.stage)
+            stages.insert(c.id, *c.stage);
+    }
+    reload();
+    auto list = makeList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QModelIndex index = list->index(list->rowOf(c.id));
+        const auto badge = index.data(CallsListModel::StatusBadgeRole).value<StatusViewModel::Badge>();
+        EXPECT_EQ(badge.shown, c.shown);
+        EXPECT_EQ(badge.word, c.word);
+        EXPECT_EQ(badge.mark, c.mark);
+        EXPECT_EQ(badge.emphasized, c.emphasized);
+        EXPECT_EQ(badge.tooltip, c.tooltip);
+        // The row's value is the word even where no badge shows, as the status view words it.
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), c.word);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(),
+                  *c.tooltip ? QString::fromLatin1(c.tooltip) : QString::fromLatin1(c.id) + " call");
+    }
+}
 
 TEST_F(CallsListModelTest, SectionsHeadersAndRowsOverTheStore) {
     write("c1", "done", "2026-03-14T09:00:00Z", "Standup");

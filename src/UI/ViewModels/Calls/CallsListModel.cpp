@@ -33,6 +33,7 @@ struct CallsListModel::Row {
     std::optional<QString> snippet;
     QString query;
     QString statusWord;
+    StatusViewModel::Badge badge;
     CallRowText text;
 
     bool sameContent(const Row& other) const {
@@ -165,6 +166,8 @@ QList<CallsListModel::Row> CallsListModel::build(const QList<CallRecord>& record
         if (row.text.excerpt)
             row.query = query;
         row.statusWord = context_.statusWord(record.meta.status, *row.activity, row.stage);
+        row.badge = StatusViewModel::badge(record.meta.status, *row.activity, row.stage);
+        row.badge.word = row.statusWord;
 
         const QString label = DaySections::label(row.text.start, now, context_.locale, context_.zone);
         if (first || label != lastLabel) {
@@ -316,13 +319,17 @@ QVariant CallsListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return row.text.title;
+    case Qt::ToolTipRole:
+        // The badge's own tooltip says more than the title can.
+        return row.badge.tooltip.isEmpty() ? row.text.title : row.badge.tooltip;
     case Qt::AccessibleTextRole:
         return row.text.accessibleName();
     case Qt::AccessibleDescriptionRole:
     case StatusWordRole:
         return row.statusWord;
+    case StatusBadgeRole:
+        return QVariant::fromValue(row.badge);
     case KindRole:
         return QVariant::fromValue(row.kind);
     case CallIDRole:

@@ -4,6 +4,7 @@
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
 #include "UI/ViewModels/Calls/CallRowText.h"
+#include "UI/ViewModels/Design/StatusViewModel.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -43,8 +44,10 @@ public:
         RowTextRole,
         // The active query (rows mark it in their excerpt).
         QueryRole,
-        // The status word a row shows beside its title.
+        // The status word of a row (also its accessible description, even where no badge shows).
         StatusWordRole,
+        // The StatusViewModel::Badge painted beside the title (none for a settled, done call).
+        StatusBadgeRole,
         CallStatusRole,
         // The live stage's label, when the call is being processed.
         StageRole,

@@ -3,6 +3,7 @@
 #include "Store/CallActivity.h"
 #include "Store/CallModels.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -43,3 +44,5 @@ private:
 };
 
 } // namespace corvane
+
+Q_DECLARE_METATYPE(corvane::StatusViewModel::Badge)

@@ -84,11 +84,12 @@ void CorvaneApp::buildNotices() {
     notifier_ = std::make_unique<SystemNotifier>(*notificationCenter_, Clock::system(),
                                                  AppPreferences::shared(), std::move(environment));
     noticeHost_ = std::make_unique<FloatingNoticeHost>(
-        [motion = motionPolicy_.get()] {
+        [] {
             const auto scale = TextScale::fromRaw(AppPreferences::shared().textScale());
+            // Reduce motion unset: each card reads it when it moves, so a change reaches cards
+            // already on screen.
             return NoticeView::Options{scale.value_or(TextScale::standard), QAHooks::highlightsButtons(),
-                                       motion ? std::optional(motion->options().reducesMotion)
-                                              : std::nullopt};
+                                       std::nullopt};
         },
         motionPolicy_.get());
     NoticePanelController::Services notices;
@@ -134,6 +135,7 @@ void CorvaneApp::buildMenuBarPanel() {
     panel.hero.meters.monitor = model->levelMonitorHandle();
     panel.hero.meters.preferences = &model->preferences();
     panel.hero.health = HealthLineModel::actionsOver(*model);
+    panel.hero.tips = tips_.get();
     panel.trayGeometry = [this] { return tray_ ? tray_->geometry() : QRect(); };
     panel.forcedHeight = QAHooks::forcedPanelHeight();
     menuBarPanel_ = std::make_unique<MenuBarPanelWindow>(std::move(panel));

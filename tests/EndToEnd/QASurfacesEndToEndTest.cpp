@@ -40,7 +40,8 @@ QStringList textsShown(const AppSession& desktop, qint64 pid) {
 // Every accessible name the process shows, in all its windows.
 QStringList namesShown(const AppSession& desktop, qint64 pid) {
     QStringList names;
-    for (const auto& window : desktop.windows(pid))
+    // Deep enough for the menu-bar panel's recent rows, inside its bounded content and list.
+    for (const auto& window : desktop.windows(pid, 12))
         collectNames(window.toObject(), names);
     return names;
 }

@@ -7,12 +7,38 @@
 
 namespace corvane {
 
-BoundedHeight::BoundedHeight(double limit, QWidget* parent) : SingleItemLayout(parent), limit_(limit) {
+namespace {
+// A widget is at most this high.
+constexpr double tallest = 16777215;
+} // namespace
+
+BoundedHeight::BoundedHeight(double limit, QWidget* parent) : SingleItemLayout(parent) {
     setContentsMargins(0, 0, 0, 0);
+    setLimit(limit);
+}
+
+void BoundedHeight::setLimit(double limit) {
+    const double next = std::isfinite(limit) && limit > 0 ? std::min(limit, tallest) : tallest;
+    if (next == limit_)
+        return;
+    limit_ = next;
+    invalidate();
 }
 
 double BoundedHeight::proposedHeight(double limit, std::optional<double> offered) {
     return offered ? std::min(limit, *offered) : limit;
+}
+
+int BoundedHeight::answer(int childHeight) const {
+    QLayoutItem* item = first();
+    // The child's answer to the proposal: a child that grows takes all of it; one that does not
+    // keeps its own height when that fits, else gives in as far as its minimum lets it (a child
+    // that insists on more than the limit gets it).
+    const bool grows = item->expandingDirections() & Qt::Vertical;
+    const int proposed = static_cast<int>(std::floor(proposedHeight(limit_, std::nullopt)));
+    const int height =
+        grows ? std::min(proposed, item->maximumSize().height()) : std::min(childHeight, proposed);
+    return std::max(height, item->minimumSize().height());
 }
 
 QSize BoundedHeight::sizeHint() const {
@@ -20,15 +46,34 @@ QSize BoundedHeight::sizeHint() const {
     if (!item)
         return {0, 0};
     const QSize hint = item->sizeHint();
-    // A child that grows takes the whole proposal; one that does not keeps its own answer.
+    return {hint.width(), answer(hint.height())};
+}
+
+bool BoundedHeight::hasHeightForWidth() const {
+    QLayoutItem* item = first();
+    return item && item->hasHeightForWidth();
+}
+
+int BoundedHeight::heightForWidth(int width) const {
+    QLayoutItem* item = first();
+    if (!item)
+        return 0;
+    // At a given width the child's own height is its answer; its minimum, measured without a
+    // width, would overstate what it needs there.
     const bool grows = item->expandingDirections() & Qt::Vertical;
     const int proposed = static_cast<int>(std::floor(proposedHeight(limit_, std::nullopt)));
-    return {hint.width(), grows ? proposed : hint.height()};
+    const int height = item->heightForWidth(width);
+    return grows ? std::min(proposed, item->maximumSize().height()) : std::min(height, proposed);
 }
 
 QSize BoundedHeight::minimumSize() const {
     QLayoutItem* item = first();
-    return item ? item->minimumSize() : QSize(0, 0);
+    if (!item)
+        return {0, 0};
+    // A child laid out by its width has no minimum height without one: its heightForWidth says.
+    if (item->hasHeightForWidth())
+        return {item->minimumSize().width(), 0};
+    return item->minimumSize();
 }
 
 QSize BoundedHeight::maximumSize() const {

@@ -14,6 +14,8 @@ public:
     explicit BoundedHeight(double limit, QWidget* parent = nullptr);
 
     double limit() const { return limit_; }
+    // A limit that is not finite and positive bounds nothing.
+    void setLimit(double limit);
     // The height proposed to the child for an offered height (none: unspecified).
     static double proposedHeight(double limit, std::optional<double> offered);
 
@@ -21,12 +23,17 @@ public:
     QSize minimumSize() const override;
     QSize maximumSize() const override;
     Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     int placedHeight(int width, int height) const override;
 
 private:
-    double limit_;
+    // The child's answer to the proposal, from the height it would take.
+    int answer(int childHeight) const;
+
+    double limit_ = 0;
 };
 
 } // namespace corvane

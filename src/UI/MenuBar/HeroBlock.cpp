@@ -165,6 +165,7 @@ void HeroBlock::build() {
         if (!content_.meterAccessible)
             Design::hideFromAccessibility(meter);
         two->addWidget(meter, 1);
+        meter_ = meter;
         if (content_.meterAction == HeroContent::Action::copyNotice) {
             auto* copy =
                 new ShapeAwareButton(ShapeAwareButton::Variant::link, L10n::text("Copy Notice"), rowTwo_);

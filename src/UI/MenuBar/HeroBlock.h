@@ -13,6 +13,9 @@ class QLabel;
 
 namespace corvane {
 
+class LevelMeter;
+class TipStore;
+
 // One hero of the menu-bar panel: row one with the symbol, the title and the line under it, and
 // the trailing control (at least 44 high at the scale); row two, exactly 24 high at the scale,
 // with the meter, the stage or a button, kept when empty so that every hero is as tall. The title
@@ -25,6 +28,8 @@ public:
         LevelMeterModel::Services meters;
         HealthLineModel::Actions health;
         std::function<void(HeroContent::Action)> run;
+        // Where the first-recording tip is remembered; null: no tip.
+        TipStore* tips = nullptr;
     };
 
     HeroBlock(const HeroContent& content, Services services, QWidget* parent = nullptr);
@@ -41,6 +46,8 @@ public:
     QWidget* rowOne() const { return rowOne_; }
     QWidget* rowTwo() const { return rowTwo_; }
     QWidget* textColumn() const { return text_; }
+    // The level meter of row two; null when the hero has none.
+    LevelMeter* meter() const { return meter_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -60,6 +67,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* line_ = nullptr;
     QLabel* stage_ = nullptr;
+    LevelMeter* meter_ = nullptr;
     QAbstractButton* control_ = nullptr;
 };
 

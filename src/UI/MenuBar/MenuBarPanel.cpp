@@ -1,16 +1,22 @@
 #include "UI/MenuBar/MenuBarPanel.h"
 
+#include "Support/App/Tip.h"
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/BoundedHeight.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/LevelMeter.h"
 #include "UI/Design/RowButton.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
+#include "UI/Design/ShrinkToContent.h"
 #include "UI/Design/StatusView.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/TipView.h"
+#include "UI/ViewModels/Design/TipController.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include <QBoxLayout>
@@ -18,6 +24,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -48,6 +55,24 @@ public:
         return layout() ? layout()->totalMinimumSize() : RowButton::minimumSizeHint();
     }
 };
+
+// The recent rows' scroll view: its ideal height is its rows', however many, so that the layout
+// around it can keep it that tall or make it scroll.
+class RecentList : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize rows = widget() ? widget()->sizeHint() : QSize();
+        const int frame = 2 * frameWidth();
+        return {rows.width() + frame, rows.height() + frame};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+// Keeps its own height when the column has to give up some: only the recent list gives.
+void keepHeight(QWidget* widget) {
+    widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+}
 
 // One recent call: its children only draw, the row takes the clicks.
 QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget* parent) {
@@ -87,14 +112,18 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     setObjectName(QStringLiteral("menu-bar-panel"));
     if (!heroServices_.run)
         heroServices_.run = [this](HeroContent::Action action) { controller_.run(action); };
-    column_ = new QVBoxLayout(this);
+    bounded_ = new BoundedHeight(0, this);
+    content_ = new QWidget(this);
+    bounded_->addWidget(content_);
+    column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(16, 16, 16, 16);
-    heroSlot_ = new QWidget(this);
+    heroSlot_ = new QWidget(content_);
+    keepHeight(heroSlot_);
     auto* slot = new QVBoxLayout(heroSlot_);
     slot->setContentsMargins(0, 0, 0, 0);
     column_->addWidget(heroSlot_);
 
-    recent_ = new QWidget(this);
+    recent_ = new QWidget(content_);
     auto* recent = new QVBoxLayout(recent_);
     recent->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
@@ -106,7 +135,9 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     connect(all, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openCalls);
     header->addWidget(all);
     recent->addLayout(header);
-    scroll_ = new QScrollArea(recent_);
+    auto* listHolder = new QWidget(recent_);
+    auto* shrink = new ShrinkToContent(listHolder);
+    scroll_ = new RecentList(listHolder);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,11 +150,12 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     // After setWidget, which turns filling on: the card shows through (an opaque card without a
     // compositor would otherwise show the clear fill as black).
     rowsHolder_->setAutoFillBackground(false);
-    // The rows reach 8 beyond the panel's column on each side.
-    recent->addWidget(scroll_);
+    shrink->addWidget(scroll_);
+    recent->addWidget(listHolder);
     column_->addWidget(recent_);
 
-    empty_ = new QWidget(this);
+    empty_ = new QWidget(content_);
+    keepHeight(empty_);
     auto* empty = new QVBoxLayout(empty_);
     empty->setContentsMargins(0, 0, 0, 0);
     auto* note = label(L10n::text("Your notes will appear here after a call."), TextRole::secondaryLine,
@@ -138,16 +170,17 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     auto* footer = new QHBoxLayout;
     // The button draws its title or its icon: the gear stands beside it.
     auto* gear = new SymbolImage(Symbol{QStringLiteral("gearshape"), std::nullopt, Symbol::Tone::inherited},
-                                 std::nullopt, TextWeight::regular, this);
+                                 std::nullopt, TextWeight::regular, content_);
     Design::setTextRole(gear, TextRole::meta);
     footer->addWidget(gear);
     auto* settings =
-        new ShapeAwareButton(ShapeAwareButton::Variant::borderless, L10n::text("Settings"), this);
+        new ShapeAwareButton(ShapeAwareButton::Variant::borderless, L10n::text("Settings"), content_);
     Design::setTextRole(settings, TextRole::meta);
     connect(settings, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::openSettings);
     footer->addWidget(settings);
     footer->addStretch(1);
-    auto* quit = new ShapeAwareButton(ShapeAwareButton::Variant::borderless, controller_.quitTitle(), this);
+    auto* quit =
+        new ShapeAwareButton(ShapeAwareButton::Variant::borderless, controller_.quitTitle(), content_);
     Design::setTextRole(quit, TextRole::meta);
     connect(quit, &QAbstractButton::clicked, &controller_, &MenuBarPanelController::quit);
     quit_ = quit;
@@ -166,6 +199,12 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     applyScale();
 }
 
+MenuBarPanel::~MenuBarPanel() {
+    // Before the tip they show goes.
+    delete tipView_.data();
+    delete tipController_.data();
+}
+
 void MenuBarPanel::rebuildHero() {
     const HeroContent& content = controller_.hero();
     if (hero_ && HeroBlock::sameShape(hero_->content(), content)) {
@@ -176,6 +215,63 @@ void MenuBarPanel::rebuildHero() {
     hero_ = new HeroBlock(content, heroServices_, heroSlot_);
     heroSlot_->layout()->addWidget(hero_);
     updateGeometry();
+    refreshTip();
+}
+
+TipView* MenuBarPanel::tip() const {
+    return tipView_.data();
+}
+
+void MenuBarPanel::refreshTip() {
+    const HeroState state = hero_ ? hero_->content().state : HeroState::listening;
+    LevelMeter* meter = hero_ ? hero_->meter() : nullptr;
+    if (!meter || (state != HeroState::starting && state != HeroState::recording) || !isVisible()) {
+        dropTip();
+        return;
+    }
+    if (!tipView_) {
+        if (!heroServices_.tips)
+            return;
+        if (!firstRecordingTip_)
+            firstRecordingTip_ = std::make_unique<FirstRecordingTip>(heroServices_.tips);
+        if (!firstRecordingTip_->shouldShow())
+            return;
+        tipController_ = new TipController(*firstRecordingTip_, this);
+        tipView_ = new TipView(*tipController_, TipView::Form::popover, this);
+        tipView_->setObjectName(QStringLiteral("first-recording-tip"));
+        connect(tipController_, &TipController::changed, this, [this] {
+            if (tipController_ && !tipController_->isVisible())
+                dropTip();
+        });
+    }
+    // Below the meter, once the hero that holds it has its place.
+    tipView_->setAnchor(meter);
+    QTimer::singleShot(0, tipView_, [view = tipView_, this] {
+        if (view && isVisible())
+            view->present();
+    });
+}
+
+void MenuBarPanel::dropTip() {
+    // Later: the controller may be the one telling that its tip was closed.
+    if (tipView_) {
+        tipView_->hide();
+        tipView_->deleteLater();
+    }
+    if (tipController_)
+        tipController_->deleteLater();
+    tipView_ = nullptr;
+    tipController_ = nullptr;
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshTip();
+}
+
+void MenuBarPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    dropTip();
 }
 
 void MenuBarPanel::rebuildRecent() {
@@ -194,29 +290,31 @@ void MenuBarPanel::rebuildRecent() {
         button->show();
         rows_ << button;
     }
-    setHeightLimit(limit_);
-}
-
-int MenuBarPanel::contentHeight() const {
-    return rowsHolder_->sizeHint().height();
-}
-
-void MenuBarPanel::setHeightLimit(double limit) {
-    limit_ = std::isfinite(limit) && limit > 0 ? limit : 1e9;
-    // The list takes its rows' height, unless the bounded panel makes it scroll.
-    const int rows = contentHeight();
-    const auto measure = [this] {
-        recent_->layout()->invalidate();
-        column_->invalidate();
-        return column_->sizeHint().height();
-    };
-    scroll_->setFixedHeight(rows);
-    const int total = measure();
-    if (total > limit_) {
-        scroll_->setFixedHeight(std::max(0, rows - int(std::ceil(total - limit_))));
-        measure();
+    // The rows' ideal height changed: every layout from the list up to the panel measures again.
+    rowsHolder_->adjustSize();
+    for (QWidget* widget = scroll_; widget && widget != this; widget = widget->parentWidget()) {
+        if (widget->layout())
+            widget->layout()->invalidate();
+        widget->updateGeometry();
     }
+    bounded_->invalidate();
     updateGeometry();
+}
+
+QSize MenuBarPanel::sizeHint() const {
+    const int width = minimumWidth();
+    if (width <= 0 || !layout()->hasHeightForWidth())
+        return QWidget::sizeHint();
+    return {width, heightForWidth(width)};
+}
+
+void MenuBarPanel::setUsableHeight(double height) {
+    bounded_->setLimit(height);
+    updateGeometry();
+}
+
+double MenuBarPanel::usableHeight() const {
+    return bounded_->limit();
 }
 
 void MenuBarPanel::applyScale() {
@@ -225,23 +323,13 @@ void MenuBarPanel::applyScale() {
     setFixedWidth(int(std::lround(Design::floatingWidth(340, Design::scale(this)))));
 }
 
-QSize MenuBarPanel::sizeHint() const {
-    QSize size = QWidget::sizeHint();
-    size.setHeight(std::min<double>(size.height(), limit_));
-    return size;
-}
-
-int MenuBarPanel::heightForWidth(int width) const {
-    return int(std::min<double>(QWidget::heightForWidth(width), limit_));
-}
-
 bool MenuBarPanel::event(QEvent* event) {
     // A text scale root attached or changed above: the spacings and width follow.
     if ((event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
          event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&
         appliedFactor_ != Design::scale(this).factor()) {
         applyScale();
-        setHeightLimit(limit_);
+        updateGeometry();
     }
     return QWidget::event(event);
 }

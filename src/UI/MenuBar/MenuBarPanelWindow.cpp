@@ -111,8 +111,9 @@ void MenuBarPanelWindow::open() {
         return;
     const QRectF tray = services_.trayGeometry ? QRectF(services_.trayGeometry()) : QRectF();
     const auto screen = screenFor(tray, QPointF(QCursor::pos()));
-    panel_->setHeightLimit(MenuBarPanelLayout::maximumHeight(
+    panel_->setUsableHeight(MenuBarPanelLayout::maximumHeight(
         screen ? screen->available : QRectF(0, 0, 0, 1e9), services_.forcedHeight));
+    popup_->layout()->activate();
     popup_->adjustSize();
     const QRectF frame = placement(QSizeF(popup_->sizeHint()));
     popup_->setGeometry(frame.toAlignedRect());
@@ -167,8 +168,8 @@ FloatingPanel* MenuBarPanelWindow::showPreview() {
     layout->addWidget(view);
     textScaleRoot(content, *services_.preferences);
     const auto screen = screenFor(QRectF(), QPointF(QCursor::pos()));
-    view->setHeightLimit(MenuBarPanelLayout::maximumHeight(screen ? screen->available : QRectF(0, 0, 0, 1e9),
-                                                           services_.forcedHeight));
+    view->setUsableHeight(MenuBarPanelLayout::maximumHeight(screen ? screen->available : QRectF(0, 0, 0, 1e9),
+                                                            services_.forcedHeight));
     content->adjustSize();
     auto* window = new FloatingPanel(content, false, false);
     window->setWindowTitle(L10n::text("Corvane"));

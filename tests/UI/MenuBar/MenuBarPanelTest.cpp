@@ -192,6 +192,8 @@ TEST(MenuBarPanel, TheTenHeroesAtTheStandardAndLargestScale) {
             f.controller.preview(c.inputs(f), c.setupComplete, {});
             ViewHarness<MenuBarPanel> h(f.controller, f.hero());
             textScaleRoot(&h.view(), f.preferences);
+            // Once the new scale has reached every part.
+            ViewHarness<MenuBarPanel>::settle();
             h.view().adjustSize();
             ViewHarness<MenuBarPanel>::settle();
             EXPECT_EQ(f.controller.heroState(), c.state);
@@ -263,14 +265,26 @@ TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {
     Fixture f;
     f.controller.preview(f.base(), true, f.rows(5));
     ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+    h.view().adjustSize();
+    ViewHarness<MenuBarPanel>::settle();
     const int natural = h.view().sizeHint().height();
-    h.view().setHeightLimit(300);
+    EXPECT_EQ(h.view().recentList()->height(), h.view().recentList()->widget()->height())
+        << "unbounded, the list is as tall as its rows";
+    const int heroHeight = h.view().hero()->height();
+    h.view().setUsableHeight(300);
     h.view().adjustSize();
     ViewHarness<MenuBarPanel>::settle();
     EXPECT_LT(natural, 1000);
-    EXPECT_LE(h.view().sizeHint().height(), 300);
-    EXPECT_LE(h.view().heightForWidth(h.view().width()), 300);
+    EXPECT_GT(natural, 300);
+    EXPECT_EQ(h.view().usableHeight(), 300);
+    EXPECT_EQ(h.view().sizeHint().height(), 300) << "offered at most the usable height";
+    EXPECT_EQ(h.view().height(), 300);
     EXPECT_GT(h.view().recentList()->verticalScrollBar()->maximum(), 0) << "the rows that do not fit scroll";
+    EXPECT_EQ(h.view().hero()->height(), heroHeight) << "only the list gives";
+    h.view().setUsableHeight(5000);
+    h.view().adjustSize();
+    ViewHarness<MenuBarPanel>::settle();
+    EXPECT_EQ(h.view().height(), natural) << "a bound above the content changes nothing";
     h.view().resize(h.view().width(), h.view().sizeHint().height());
     h.snapshot("menu-bar-panel-height-300");
 }

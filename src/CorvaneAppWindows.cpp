@@ -345,14 +345,21 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
         if (view)
             view->notices().show(notice);
     };
+    host.requestFind = [window] {
+        if (window)
+            window->requestFind();
+    };
     auto controller = std::make_unique<CallDetailController>(std::move(host), id, calls.tab(),
                                                              model_->store().searchMatches().value(id));
+    // The window's find counters, as they stand when the detail is made, act nothing.
+    controller->setFindCounters(calls.findRequests(), calls.findBarDismissals());
     CallDetailView::Services services;
     services.preferences = &model_->preferences();
     services.toolbar = content.toolbar();
     services.targets = targets_.get();
     services.notifications = callsNotifications_.get();
     services.tips = tips_.get();
+    services.noticeHost = content.noticeHost();
     auto* detail = new CallDetailView(std::move(controller), services);
     CallDetailController* shown = &detail->controller();
     connect(&calls, &CallsWindowController::tabChanged, detail, [shown, window] {
@@ -361,7 +368,11 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
     });
     connect(&model_->store(), &CallStore::searchMatchesChanged, detail,
             [this, shown, id] { shown->setSearchMatch(model_->store().searchMatches().value(id)); });
-    connect(&calls, &CallsWindowController::findRequested, detail, [shown] { shown->findInTranscript(); });
+    for (auto signal : {&CallsWindowController::findRequested, &CallsWindowController::findBarDismissed})
+        connect(&calls, signal, detail, [shown, window] {
+            if (window)
+                shown->setFindCounters(window->findRequests(), window->findBarDismissals());
+        });
     return detail;
 }
 

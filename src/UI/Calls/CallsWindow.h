@@ -59,6 +59,8 @@ public:
     QLineEdit* searchField() const { return search_; }
     QWidget* sidebar() const { return sidebar_; }
     TransientNoticeController& notices() const { return *notices_; }
+    // Where the window's notice sits; a detail reports its bottom bar to it.
+    TransientNoticeHost* noticeHost() const { return noticeHost_; }
     QMessageBox* alert() const { return alert_; }
     // The keyboard shortcuts sheet while it is up.
     KeyboardShortcutsSheet* shortcutsSheet() const { return shortcuts_; }

@@ -64,7 +64,10 @@ EmptyState::EmptyState(const QString& title, const QString& symbolName, const QS
         auto* holder = new QWidget(content_);
         buttonLayout_ = new RowOrColumnLayout(true, holder);
         for (const auto& action : actions) {
-            auto* button = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, action.title, holder);
+            auto* button = new ScaledSystemButton(action.prominent ? ScaledSystemButton::Kind::prominent
+                                                                   : ScaledSystemButton::Kind::bordered,
+                                                  action.title, holder);
+            button->setDestructive(action.destructive);
             connect(button, &QAbstractButton::clicked, this, [run = action.run] {
                 if (run)
                     run();

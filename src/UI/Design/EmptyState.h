@@ -12,7 +12,7 @@ class SymbolImage;
 struct ReadingColumn;
 
 // Where a list or pane has nothing to show yet: a large symbol, a title, an optional description
-// and optional bordered buttons, centred and as wide as the reading column's text.
+// and optional buttons (bordered, or prominent), centred and as wide as the reading column's text.
 class EmptyState : public QWidget {
     Q_OBJECT
 
@@ -20,6 +20,9 @@ public:
     struct Action {
         QString title;
         std::function<void()> run;
+        // Bordered unless prominent; a destructive one says so (and stays bordered).
+        bool prominent = false;
+        bool destructive = false;
     };
 
     EmptyState(const QString& title, const QString& symbolName, const QString& description = {},

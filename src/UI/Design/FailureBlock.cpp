@@ -137,40 +137,53 @@ void FailureBlock::rebuild() {
         stack_->addWidget(holder);
     }
 
-    if (!plan.buttons.isEmpty()) {
+    // The failure's own buttons, in a row or a column; the transcript link is an item of its own
+    // under them.
+    QList<FailureBlockModel::Button> actions;
+    std::optional<FailureBlockModel::Button> transcriptLink;
+    for (const auto& button : plan.buttons) {
+        if (button.action)
+            actions.append(button);
+        else
+            transcriptLink = button;
+    }
+    const auto make = [this](const FailureBlockModel::Button& button, QWidget* parent) {
+        QAbstractButton* widget = nullptr;
+        switch (button.style) {
+        case FailureBlockModel::ButtonStyle::prominent:
+            widget = new ScaledSystemButton(ScaledSystemButton::Kind::prominent, button.title, parent);
+            break;
+        case FailureBlockModel::ButtonStyle::bordered:
+        case FailureBlockModel::ButtonStyle::destructive: {
+            auto* bordered = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, button.title, parent);
+            bordered->setDestructive(button.style == FailureBlockModel::ButtonStyle::destructive);
+            widget = bordered;
+            break;
+        }
+        case FailureBlockModel::ButtonStyle::link: {
+            auto* link = new ShapeAwareButton(ShapeAwareButton::Variant::link, button.title, parent);
+            Design::setTextRole(link, TextRole::body);
+            widget = link;
+            break;
+        }
+        }
+        connect(widget, &QAbstractButton::clicked, this, [this, button] { model_.trigger(button); });
+        buttons_.append(widget);
+        return widget;
+    };
+    if (!actions.isEmpty()) {
         auto* holder = new QWidget(this);
         buttonLayout_ = new RowOrColumnLayout(false, holder);
         buttonLayout_->setSpacing(static_cast<int>(8 * factor));
-        for (const auto& button : plan.buttons) {
-            QAbstractButton* widget = nullptr;
-            switch (button.style) {
-            case FailureBlockModel::ButtonStyle::prominent:
-                widget = new ScaledSystemButton(ScaledSystemButton::Kind::prominent, button.title, holder);
-                break;
-            case FailureBlockModel::ButtonStyle::bordered:
-            case FailureBlockModel::ButtonStyle::destructive: {
-                auto* bordered =
-                    new ScaledSystemButton(ScaledSystemButton::Kind::bordered, button.title, holder);
-                bordered->setDestructive(button.style == FailureBlockModel::ButtonStyle::destructive);
-                widget = bordered;
-                break;
-            }
-            case FailureBlockModel::ButtonStyle::link: {
-                auto* link = new ShapeAwareButton(ShapeAwareButton::Variant::link, button.title, holder);
-                Design::setTextRole(link, TextRole::body);
-                widget = link;
-                break;
-            }
-            }
-            connect(widget, &QAbstractButton::clicked, this, [this, button] { model_.trigger(button); });
-            buttonLayout_->addWidget(widget);
-            buttons_.append(widget);
-        }
+        for (const auto& button : actions)
+            buttonLayout_->addWidget(make(button, holder));
         parts_.append(holder);
         stack_->addWidget(holder);
     } else {
         buttonLayout_ = nullptr;
     }
+    if (transcriptLink)
+        add(make(*transcriptLink, this));
 }
 
 } // namespace corvane

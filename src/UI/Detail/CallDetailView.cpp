@@ -27,6 +27,7 @@
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TipView.h"
+#include "UI/Design/TransientNotice.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptTextView.h"
 #include "UI/ViewModels/Calls/CallsWindowNotifications.h"
@@ -176,11 +177,8 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
     connect(&c, &CallDetailController::actionsChanged, this, &CallDetailView::publishActions);
     connect(&c, &CallDetailController::actionItemsRequestedChanged, this,
             &CallDetailView::scrollToActionItems);
-    connect(&c, &CallDetailController::findRequested, this, [this] {
-        refresh();
-        if (transcriptView_)
-            transcriptView_->openFindBar();
-    });
+    // A find or a dismissal counted up: the transcript view opens or closes its bar from the counters.
+    connect(&c, &CallDetailController::findRequested, this, &CallDetailView::refresh);
     connect(&c, &CallDetailController::findMatchRequested, this, [this](CallDetailActions::FindDirection d) {
         if (!transcriptView_)
             return;
@@ -383,6 +381,8 @@ void CallDetailView::refresh() {
                                                        : static_cast<QWidget*>(summaryPane_));
     }
     accessoryBar_->setVisible(c.showsAccessoryBar());
+    if (services_.noticeHost)
+        services_.noticeHost->setBottomAccessoryHeight(this, c.showsAccessoryBar() ? accessoryHeight : 0);
     refreshToolbar();
     refreshMenu();
     refreshPosition(c.player() ? c.player()->seconds() : 0);
@@ -472,7 +472,8 @@ QWidget* CallDetailView::makePending(const CallDetailController::Pending& pendin
     }
     QList<EmptyState::Action> actions;
     for (const CallDetailController::PendingButton& button : pending.buttons)
-        actions.append({button.title, [this, button] { controller_->run(button); }});
+        actions.append({button.title, [this, button] { controller_->run(button); }, button.prominent,
+                        button.destructive});
     auto* empty = new EmptyState(pending.title, pending.symbol, pending.description, actions, parent);
     empty->setObjectName(QStringLiteral("pending"));
     const QList<ScaledSystemButton*> buttons = empty->buttons();
@@ -517,6 +518,9 @@ void CallDetailView::refreshTranscriptPane() {
     inputs.following = c.following();
     inputs.setFollowing = [this](bool following) { controller_->setFollowing(following); };
     inputs.playSelectionRequest = c.playSelectionRequest();
+    inputs.findRequest = c.findRequest();
+    inputs.hideFindRequest = c.hideFindRequest();
+    inputs.speakerJumped = [this](const QString& speaker) { controller_->announceSpeaker(speaker); };
     inputs.seek = [this](double seconds) {
         if (DetailPlayback* p = controller_->player())
             p->seek(seconds, true);

@@ -30,6 +30,7 @@ class HealthLineModel;
 class FocusedCommandTargets;
 class Tip;
 class TipStore;
+class TransientNoticeHost;
 class TranscriptTextView;
 
 // The Calls window's detail for one call: the live recording column while it records, else the
@@ -48,6 +49,8 @@ public:
         FocusedCommandTargets* targets = nullptr;
         CallsWindowNotifications* notifications = nullptr;
         TipStore* tips = nullptr; // null: no tip over the transcript
+        // The window's transient notice, kept above the accessory bar while that shows.
+        TransientNoticeHost* noticeHost = nullptr;
     };
 
     CallDetailView(std::unique_ptr<CallDetailController> controller, Services services,

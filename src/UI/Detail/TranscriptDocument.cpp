@@ -126,6 +126,7 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top() - topOffset);
     }
     gutterView_->update();
+    emit textRebuilt();
 }
 
 void TranscriptDocument::layoutColumn() {

@@ -82,6 +82,8 @@ signals:
     void speakerAnnounced(const QString& name);
     void userScrolled();
     void laidOut();
+    // The text was made anew: positions taken before it mean nothing now.
+    void textRebuilt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

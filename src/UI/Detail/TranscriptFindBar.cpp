@@ -39,6 +39,8 @@ TranscriptFindBar::TranscriptFindBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(previousButton);
     row->addWidget(nextButton);
     row->addWidget(closeButton);
+    // The field answers every Return with returnPressed; Shift+Return is taken before it.
+    field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &TranscriptFindBar::queryChanged);
     connect(field_, &QLineEdit::returnPressed, this, &TranscriptFindBar::next);
     connect(nextButton, &QToolButton::clicked, this, &TranscriptFindBar::next);
@@ -68,11 +70,19 @@ void TranscriptFindBar::keyPressEvent(QKeyEvent* event) {
         emit closeRequested();
         return;
     }
-    if (event->key() == Qt::Key_Return && event->modifiers() & Qt::ShiftModifier) {
-        emit previous();
-        return;
-    }
     QWidget::keyPressEvent(event);
+}
+
+bool TranscriptFindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() & Qt::ShiftModifier) {
+            emit previous();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace corvane

@@ -28,7 +28,17 @@ TranscriptTextView::TranscriptTextView(const Inputs& inputs, QWidget* parent)
             setFollowing(false);
     });
     connect(document_, &TranscriptDocument::laidOut, this, &TranscriptTextView::runPendingFindIfReady);
-    connect(findBar_, &TranscriptFindBar::queryChanged, this, &TranscriptTextView::findAll);
+    // The old matches point into text that is gone: find them again in the new one.
+    connect(document_, &TranscriptDocument::textRebuilt, this, [this] {
+        if (findOpen_)
+            findAll(findBar_->query(), false);
+    });
+    connect(document_, &TranscriptDocument::speakerAnnounced, this, [this](const QString& speaker) {
+        if (inputs_.speakerJumped)
+            inputs_.speakerJumped(speaker);
+    });
+    connect(findBar_, &TranscriptFindBar::queryChanged, this,
+            [this](const QString& query) { findAll(query, true); });
     connect(findBar_, &TranscriptFindBar::next, this, &TranscriptTextView::nextMatch);
     connect(findBar_, &TranscriptFindBar::previous, this, &TranscriptTextView::previousMatch);
     connect(findBar_, &TranscriptFindBar::closeRequested, this, &TranscriptTextView::hideFindBar);
@@ -126,7 +136,7 @@ void TranscriptTextView::setFindOpen(bool open) {
     if (!open)
         document_->setFindMatches({}, -1);
     else
-        findAll(findBar_->query());
+        findAll(findBar_->query(), true);
     Log::info(QStringLiteral("transcript find bar visible: ") +
               (open ? QStringLiteral("true") : QStringLiteral("false")));
     if (inputs_.findBarVisibilityChanged)
@@ -149,15 +159,16 @@ void TranscriptTextView::hideFindBar() {
 void TranscriptTextView::showFind(const QString& query) {
     auto giveBack = Pasteboard::putFindQuery(query);
     findBar_->setQuery(query);
+    // Opening finds the query and selects its first match after the selection.
     openFindBar();
-    QTimer::singleShot(0, this, [this, giveBack] {
-        nextMatch();
+    QTimer::singleShot(0, this, [giveBack] {
         if (giveBack)
             giveBack();
     });
 }
 
-void TranscriptTextView::findAll(const QString& query) {
+void TranscriptTextView::findAll(const QString& query, bool select) {
+    const int from = document_->textCursor().selectionStart();
     matches_.clear();
     current_ = -1;
     if (!query.isEmpty()) {
@@ -168,6 +179,12 @@ void TranscriptTextView::findAll(const QString& query) {
                 break;
             matches_.append(at);
         }
+    }
+    if (select && findOpen_ && !matches_.isEmpty()) {
+        int first = 0;
+        while (first < matches_.size() && matches_[first].selectionStart() < from)
+            ++first;
+        return selectMatch(first < matches_.size() ? first : 0);
     }
     document_->setFindMatches(findOpen_ ? matches_ : QList<QTextCursor>{}, current_);
     findBar_->setMatchCount(current_, int(matches_.size()));

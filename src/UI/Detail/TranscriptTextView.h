@@ -44,7 +44,9 @@ private:
     void reveal(bool visible);
     void setFollowing(bool following);
     void runPendingFindIfReady();
-    void findAll(const QString& query);
+    // Finds every match of the query; typing (select) also selects the first match at or after
+    // the selection, as a find that runs while you type does.
+    void findAll(const QString& query, bool select);
     void selectMatch(int index);
     void setFindOpen(bool open);
 

@@ -33,6 +33,8 @@ struct TranscriptTextViewInputs {
     std::function<void()> showShortcuts;
     std::function<void(bool)> findBarVisibilityChanged;
     std::function<void()> copied;
+    // Alt+Down or Alt+Up moved to another speaker's turn: the speaker to say.
+    std::function<void(const QString& speaker)> speakerJumped;
 };
 
 } // namespace corvane

@@ -154,6 +154,12 @@ TEST(FailureBlock, ButtonsPerformTheirActionsAndFallBackToAColumnWhenTheRowDoesN
 
     RowOrColumnLayout* buttons = block.buttonLayout();
     ASSERT_NE(buttons, nullptr);
+    // The transcript link is an item of its own, under the row of the failure's buttons.
+    EXPECT_EQ(buttons->count(), 2);
+    QAbstractButton* link = block.buttons().last();
+    EXPECT_EQ(link->text(), "Transcript is available");
+    EXPECT_EQ(link->parentWidget(), &block);
+    EXPECT_GT(block.layout()->indexOf(link), block.layout()->indexOf(buttons->parentWidget()));
     EXPECT_TRUE(buttons->fitsInRow(buttons->rowWidth()));
     EXPECT_FALSE(buttons->fitsInRow(buttons->rowWidth() - 1));
     block.resize(buttons->rowWidth() / 2, 600);

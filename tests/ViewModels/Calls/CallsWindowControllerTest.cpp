@@ -199,6 +199,14 @@ TEST_F(CallsWindowControllerTest, APostedSearchFillsTheFieldAndLeavesTheFindBar)
     EXPECT_EQ(window->scope(), SearchScope::all);
     waitForSearch("quokka");
     EXPECT_EQ(visibleIDs(), QStringList{"b"});
+
+    // Only "Notes" names a scope the posted search selects; "Titles" leaves it.
+    notifications.postSearchCalls("quokka", "Titles");
+    EXPECT_EQ(window->scope(), SearchScope::all);
+    notifications.postSearchCalls("quokka", "Notes");
+    EXPECT_EQ(window->scope(), SearchScope::notes);
+    EXPECT_EQ(window->query(), "quokka");
+    EXPECT_EQ(presented, 3);
 }
 
 } // namespace

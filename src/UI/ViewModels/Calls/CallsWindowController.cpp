@@ -82,12 +82,20 @@ void CallsWindowController::searchCalls(std::optional<SearchScope> scope, std::o
     emit searchPresented();
 }
 
+void CallsWindowController::requestFind() {
+    ++findRequests_;
+    emit findRequested();
+}
+
 void CallsWindowController::listen(CallsWindowNotifications& notifications) {
     // The posted search fills the field and opens it; unlike the menu's, it leaves the find bar.
-    connect(&notifications, &CallsWindowNotifications::searchCalls, this, [this](const QString& query) {
-        setQuery(query);
-        emit searchPresented();
-    });
+    connect(&notifications, &CallsWindowNotifications::searchCalls, this,
+            [this](const QString& query, const QString& scope) {
+                if (scope == rawValue(SearchScope::notes))
+                    setScope(SearchScope::notes);
+                setQuery(query);
+                emit searchPresented();
+            });
 }
 
 // MARK: selection and detail

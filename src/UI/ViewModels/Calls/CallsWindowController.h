@@ -110,6 +110,8 @@ public:
     void drainRequests();
     void fulfil(const WindowRequest& request);
     int findRequests() const { return findRequests_; }
+    // The detail's find command: one more find request.
+    void requestFind();
     int findBarDismissals() const { return findBarDismissals_; }
 
 signals:

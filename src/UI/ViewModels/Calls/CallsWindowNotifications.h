@@ -21,15 +21,16 @@ public:
     // The Summary tab, then the action items scrolled into view.
     void postShowActions() { emit showActions(); }
     void postTranscriptDrill(const TranscriptDrill& drill) { emit transcriptDrill(drill); }
-    // The Calls window's search field takes the text and searches.
-    void postSearchCalls(const QString& query) { emit searchCalls(query); }
+    // The Calls window's search field takes the text and searches; a scope of "Notes" also
+    // selects the Notes scope (any other text, or none, leaves the scope as it is).
+    void postSearchCalls(const QString& query, const QString& scope = {}) { emit searchCalls(query, scope); }
 
 signals:
     void showSummary();
     void showTranscript();
     void showActions();
     void transcriptDrill(const corvane::TranscriptDrill& drill);
-    void searchCalls(const QString& query);
+    void searchCalls(const QString& query, const QString& scope);
 };
 
 } // namespace corvane

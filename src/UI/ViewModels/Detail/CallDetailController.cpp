@@ -810,8 +810,22 @@ void CallDetailController::findInTranscript() {
         host_.requestFind();
         return;
     }
+    // Without a window to keep the counter, the detail keeps its own.
     chooseTab(DetailTab::transcript);
+    setFindCounters(findRequest_ + 1, hideFindRequest_);
+}
+
+void CallDetailController::setFindCounters(int findRequest, int hideFindRequest) {
+    if (findRequest == findRequest_ && hideFindRequest == hideFindRequest_)
+        return;
+    findRequest_ = findRequest;
+    hideFindRequest_ = hideFindRequest;
     emit findRequested();
+}
+
+void CallDetailController::announceSpeaker(const QString& speaker) {
+    if (host_.announcer && !speaker.isEmpty())
+        host_.announcer->post({speaker, Announcement::Priority::high});
 }
 
 void CallDetailController::drive(const TranscriptDrill& drill) {

@@ -146,6 +146,11 @@ public:
     bool findBarOpen() const { return findBarOpen_; }
     void setFindBarOpen(bool open);
     int playSelectionRequest() const { return playSelectionRequest_; }
+    // The Calls window's counters: each increase opens (findRequest) or closes (hideFindRequest)
+    // the transcript's find bar. The values the detail starts with act nothing.
+    int findRequest() const { return findRequest_; }
+    int hideFindRequest() const { return hideFindRequest_; }
+    void setFindCounters(int findRequest, int hideFindRequest);
     bool showRemaining() const { return showRemaining_; }
     void toggleRemaining();
     bool scrubbing() const { return scrubbing_; }
@@ -233,6 +238,8 @@ public:
     void showShortcuts();
     // The transcript copied its selection.
     void noticeCopied();
+    // The transcript moved to another speaker's turn (Alt+Down, Alt+Up): says who speaks there.
+    void announceSpeaker(const QString& speaker);
 
     // The player's position reached the detail: speaker narration.
     void noteSpeaker(double seconds);
@@ -282,6 +289,8 @@ private:
     bool actionItemsRequested_ = false;
     bool findBarOpen_ = false;
     int playSelectionRequest_ = 0;
+    int findRequest_ = 0;
+    int hideFindRequest_ = 0;
     bool summaryPresented_ = false;
     bool pendingLeaving_ = false;
     std::unique_ptr<Timer> arrival_;

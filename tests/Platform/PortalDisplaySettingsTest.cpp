@@ -1,7 +1,9 @@
-// The desktop's display settings through a fake XDG desktop portal on a private bus of our own.
+// The desktop's display settings, and GNOME's Do Not Disturb, through a fake XDG desktop portal on
+// a private bus of our own.
 #include "MockBus.h"
 #include "TestSupport.h"
 
+#include "Platform/Linux/FreedesktopNotificationCenter.h"
 #include "Platform/Linux/PortalDisplaySettings.h"
 
 #include <QDBusConnection>
@@ -106,4 +108,40 @@ TEST(PortalDisplaySettings, WithoutAPortalEverySettingIsOffQuietly) {
     PortalDisplaySettings disconnected(QDBusConnection("nothing"));
     EXPECT_TRUE(disconnected.isSettled());
     EXPECT_EQ(disconnected.values(), DisplaySettings::Values{});
+}
+
+// GNOME's notification server publishes no Inhibited property: its Do Not Disturb is the
+// show-banners setting, switched off. Read at start and followed while it changes.
+TEST(FreedesktopNotificationCenter, GnomesDoNotDisturbIsShowBannersOff) {
+    if (dbusmockIsMissing())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
+    FakeDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(
+        desktop.startPortal("{('org.gnome.desktop.notifications', 'show-banners'): dbus.Boolean(False)}"));
+    FreedesktopNotificationCenter center(desktop.connection());
+    int changes = 0;
+    QObject::connect(&center, &NotificationCenter::statusChanged, [&] { ++changes; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return center.status().inhibited == true; }, 20'000));
+    EXPECT_FALSE(center.status().available) << "no server runs on this bus; Do Not Disturb is the desktop's";
+
+    desktop.settingChanged("org.gnome.desktop.notifications", "show-banners", true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return center.status().inhibited != true; }, 20'000));
+    EXPECT_GE(changes, 2);
+    desktop.settingChanged("org.gnome.desktop.notifications", "show-banners", QString("no"));
+    desktop.settingChanged("org.gnome.desktop.notifications", "show-banners", false);
+    ASSERT_TRUE(test::processEventsUntil([&] { return center.status().inhibited == true; }, 20'000));
+}
+
+TEST(FreedesktopNotificationCenter, WithoutShowBannersNothingIsInhibited) {
+    if (dbusmockIsMissing())
+        GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
+    FakeDesktop desktop;
+    ASSERT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(desktop.startPortal("{('org.freedesktop.appearance', 'contrast'): dbus.UInt32(0)}"));
+    FreedesktopNotificationCenter center(desktop.connection());
+    int changes = 0;
+    QObject::connect(&center, &NotificationCenter::statusChanged, [&] { ++changes; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return changes > 0; }, 20'000)) << "the reading finished";
+    EXPECT_EQ(center.status().inhibited, std::nullopt);
 }

@@ -42,7 +42,9 @@ std::unique_ptr<NotificationCenter> NotificationCenter::session() {
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, int timeoutMilliseconds,
                                                              QObject* parent)
-    : NotificationCenter(parent), bus_(std::move(bus)), timeout_(timeoutMilliseconds) {
+    : NotificationCenter(parent), bus_(std::move(bus)), timeout_(timeoutMilliseconds),
+      banners_(bus_, {{QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners")}}) {
+    connect(&banners_, &PortalSettingsReader::changed, this, &NotificationCenter::statusChanged);
     bus_.connect(busService, QStringLiteral("/org/freedesktop/DBus"), busService,
                  QStringLiteral("NameOwnerChanged"), {service}, QString(), this,
                  SLOT(onNameOwnerChanged(QString, QString, QString)));
@@ -56,6 +58,14 @@ void FreedesktopNotificationCenter::call(QDBusMessage message,
                 watcher->deleteLater();
                 done(watcher->reply());
             });
+}
+
+NotificationServerStatus FreedesktopNotificationCenter::status() const {
+    NotificationServerStatus status = status_;
+    const auto banners = banners_.value(0);
+    if (banners && banners->metaType() == QMetaType::fromType<bool>() && !banners->toBool())
+        status.inhibited = true;
+    return status;
 }
 
 void FreedesktopNotificationCenter::refreshStatus(StatusCompletion completion) {

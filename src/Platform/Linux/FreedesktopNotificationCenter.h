@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/PortalSettingsReader.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QDBusConnection>
@@ -12,7 +13,9 @@ namespace corvane {
 
 // org.freedesktop.Notifications on the session bus. Signals count only when they come from the
 // unique name that owns the server's name, for ids this process got back from Notify; a new owner
-// forgets every id (the old server's notifications are gone with it).
+// forgets every id (the old server's notifications are gone with it). Do Not Disturb is the
+// server's Inhibited property where it publishes one (KDE), and GNOME's show-banners switched
+// off, read through the settings portal (GNOME's server publishes no property).
 class FreedesktopNotificationCenter : public NotificationCenter, protected QDBusContext {
     Q_OBJECT
 
@@ -20,7 +23,7 @@ public:
     explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus(),
                                            int timeoutMilliseconds = 5000, QObject* parent = nullptr);
 
-    NotificationServerStatus status() const override { return status_; }
+    NotificationServerStatus status() const override;
     void refreshStatus(StatusCompletion completion) override;
     void add(const NotificationRequest& request, AddCompletion completion) override;
     void close(uint serverID) override;
@@ -48,6 +51,7 @@ private:
     quint64 generation_ = 0;
     QSet<uint> issued_;
     QHash<uint, QString> tokens_;
+    PortalSettingsReader banners_;
 };
 
 } // namespace corvane

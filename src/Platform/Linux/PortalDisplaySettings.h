@@ -1,13 +1,9 @@
 #pragma once
 
 #include "Platform/DisplaySettings.h"
+#include "Platform/Linux/PortalSettingsReader.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QString>
-
-#include <array>
-#include <optional>
 
 namespace corvane {
 
@@ -27,29 +23,10 @@ public:
                                    QObject* parent = nullptr);
 
     Values values() const override;
-    bool isSettled() const override { return pending_ == 0; }
-
-private slots:
-    void onSettingChanged(const QDBusMessage& message);
+    bool isSettled() const override { return reader_.isSettled(); }
 
 private:
-    enum class Key { animations, animationFactor, highContrast, contrast };
-    struct State {
-        std::optional<bool> enableAnimations;
-        std::optional<double> animationDurationFactor;
-        std::optional<bool> highContrast;
-        std::optional<unsigned> contrast;
-    };
-
-    void read(Key key);
-    // A value not of the key's kind reads as absent.
-    void store(Key key, const QVariant& value);
-
-    QDBusConnection bus_;
-    State state_;
-    int pending_ = 0;
-    // Keys whose change arrived before the answer to their first Read, which is then stale.
-    std::array<bool, 4> changedEarly_{};
+    PortalSettingsReader reader_;
 };
 
 } // namespace corvane

@@ -25,13 +25,17 @@ struct FakeHost : NoticePanelHost {
     std::map<int, Panel> panels;
     int nextID = 1;
     QList<int> madeKey;
+    QList<bool> moves; // whether each move animated
 
     int build(NoticeSlot& slot, NoticePanelController&) override {
         panels[nextID].slot = &slot;
         return nextID++;
     }
     QSizeF contentSize(int panel) const override { return panels.at(panel).size; }
-    void move(int panel, QPointF origin, bool) override { panels[panel].origin = origin; }
+    void move(int panel, QPointF origin, bool animated) override {
+        panels[panel].origin = origin;
+        moves << animated;
+    }
     QRectF collapse(int panel, std::function<QRectF(QSizeF)> placing) override {
         panels[panel].size = {340, 40};
         const QRectF frame = placing(panels[panel].size);
@@ -124,6 +128,13 @@ TEST(NoticePanelController, APromptCountsDownDeclinesAndCollapsesWhereItStood) {
     ASSERT_EQ(f.activeTitle(), "Call Notes Ready");
     EXPECT_GE(f.host.frame(f.controller.active()).y(),
               f.host.frame(slot).y() + f.host.frame(slot).height() + 8);
+    // The pill asks them to follow: animated when it entered or resized, not while it is dragged.
+    for (const bool animated : {true, false}) {
+        f.host.moves.clear();
+        ASSERT_TRUE(f.panels.repositionNotice);
+        f.panels.repositionNotice(animated);
+        EXPECT_EQ(f.host.moves, (QList<bool>{animated, animated})) << "the resident card, then the toast";
+    }
     // The compact card never times out, and a late answer still reaches the owner.
     f.clock.advance(60);
     EXPECT_EQ(f.controller.resident(), slot);

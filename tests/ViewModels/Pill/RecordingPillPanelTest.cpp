@@ -57,7 +57,10 @@ class RecordingPillPanelTest : public AppModelHarness {
 protected:
     void SetUp() override {
         AppModelHarness::SetUp();
-        registry.repositionNotice = [this] { ++repositions; };
+        registry.repositionNotice = [this](bool animated) {
+            ++repositions;
+            animatedRepositions.append(animated);
+        };
         withServices = [this](AppModel::Services& services) { services.pill = pill.get(); };
         RecordingPillController::Services services;
         services.timers = &clock;
@@ -79,6 +82,7 @@ protected:
     FakePillHost host;
     FloatingPanels registry;
     int repositions = 0;
+    QList<bool> animatedRepositions;
     RecordingPillController::LeavingNotices leaving;
     std::unique_ptr<RecordingPillController> pill;
 };
@@ -92,6 +96,7 @@ TEST_F(RecordingPillPanelTest, APillIsReusedWhileShowingReplacedWhileLeavingAndN
     EXPECT_TRUE(host.panels[1].entered) << "no notice is leaving: it enters at once";
     EXPECT_EQ(occupant(), host.panels[1].frame) << "the notices keep clear of it";
     EXPECT_GE(repositions, 1);
+    EXPECT_TRUE(animatedRepositions.last()) << "presenting moves the notices with an animation";
 
     pill->show(*model);
     EXPECT_EQ(host.panels.size(), 1u) << "a showing pill serves the next recording";
@@ -170,6 +175,7 @@ TEST_F(RecordingPillPanelTest, OnlyTheUsersDragIsStoredPerScreenAndRestoredOnThe
     EXPECT_EQ(model->preferences().value("pillPosition.HDMI-1")->toString(), "1184.0,64.0");
     EXPECT_EQ(occupant()->topLeft(), QPointF(1184, 64)) << "the notices follow the drag";
     EXPECT_EQ(repositions, before + 1);
+    EXPECT_FALSE(animatedRepositions.last()) << "as it goes, without animating";
     pill->panelMoved(7, true);
     EXPECT_EQ(repositions, before + 1) << "another panel's move is not this pill's";
 

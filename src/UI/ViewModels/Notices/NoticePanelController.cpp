@@ -172,9 +172,9 @@ void NoticePanelController::settle(SlotPointer slot) {
 void NoticePanelController::build(const SlotPointer& slot) {
     slot->panel_ = services_.host->build(*slot, *this);
     QPointer self(this);
-    panels_.repositionNotice = [self] {
+    panels_.repositionNotice = [self](bool animated) {
         if (self)
-            self->repositionAll(true);
+            self->repositionAll(animated);
     };
     reposition(slot, false);
     services_.host->enter(*slot->panel_);
@@ -308,7 +308,7 @@ void NoticePanelController::leave(SlotPointer slot, std::function<void()> then) 
         resident_.reset();
         panels_.occupantFrames.erase(FloatingPanels::Occupant::compactNotice);
         if (panels_.repositionNotice)
-            panels_.repositionNotice();
+            panels_.repositionNotice(true);
     }
     const std::optional<int> panel = std::exchange(slot->panel_, std::nullopt);
     emit slotsChanged();

@@ -27,8 +27,9 @@ public:
 
     // The frames the owners record: the pill's, the collapsed notice card's.
     std::map<Occupant, QRectF> occupantFrames;
-    // Installed by the notice panel; the pill calls it after it moved.
-    std::function<void()> repositionNotice;
+    // Installed by the notice panel; the pill calls it after it moved, animated except while the
+    // user drags it (the notices then follow the drag as it goes).
+    std::function<void(bool animated)> repositionNotice;
 
     // Lifted (y only) above every recorded occupant but ignoring that it meets within gap.
     QRectF placedAboveOccupants(QRectF rect, std::optional<Occupant> ignoring, double gap) const;

@@ -31,7 +31,7 @@ RecordingPillController::RecordingPillController(Services services, QObject* par
 
 RecordingPillController::~RecordingPillController() {
     if (panels_.occupantFrames.erase(FloatingPanels::Occupant::pill) && panels_.repositionNotice)
-        panels_.repositionNotice();
+        panels_.repositionNotice(true);
 }
 
 AppPreferences* RecordingPillController::preferences() const {
@@ -155,13 +155,13 @@ void RecordingPillController::present(int id) {
     host_->enter(id);
 }
 
-void RecordingPillController::setOccupant(std::optional<QRectF> frame) {
+void RecordingPillController::setOccupant(std::optional<QRectF> frame, bool animated) {
     if (frame)
         panels_.occupantFrames[FloatingPanels::Occupant::pill] = *frame;
     else
         panels_.occupantFrames.erase(FloatingPanels::Occupant::pill);
     if (panels_.repositionNotice)
-        panels_.repositionNotice();
+        panels_.repositionNotice(animated);
 }
 
 void RecordingPillController::resizePanel() {
@@ -201,8 +201,9 @@ void RecordingPillController::panelMoved(int id, bool byUser) {
     if (AppPreferences* stored = preferences())
         stored->setValue(PillPosition::key(host_->screenName(id)),
                          QVariant(PillPosition::format(QPointF(frame.x(), frame.y()))));
+    // The notices follow the drag as it goes, without an animation of their own.
     if (!hidden_)
-        setOccupant(frame);
+        setOccupant(frame, false);
 }
 
 std::optional<QPointF>

@@ -149,7 +149,7 @@ private:
     void resizePanel();
     void present(int panel);
     void enterBehindLeavingNotices(int panel);
-    void setOccupant(std::optional<QRectF> frame);
+    void setOccupant(std::optional<QRectF> frame, bool animated = true);
     AppPreferences* preferences() const;
 
     TimerScheduler& timers_;

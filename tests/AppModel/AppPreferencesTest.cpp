@@ -100,7 +100,11 @@ TEST(AppPreferences, AQAInstanceReadsThroughMemoryAndNeverWritesBeneath) {
     preferences.setNoticeTimeout(20);
     preferences.setValue(AppPreferences::shortcutKey, std::nullopt);
     EXPECT_EQ(preferences.noticeTimeout(), 20.0);
-    EXPECT_EQ(preferences.shortcut(), "optionCommandA") << "a removal hides what lies beneath";
+    EXPECT_EQ(preferences.shortcut(), "optionCommandR")
+        << "a removal forgets only what memory holds: the stored value reads through";
+    preferences.setValue(AppPreferences::noticeTimeoutKey, std::nullopt);
+    EXPECT_EQ(preferences.noticeTimeout(), 60.0)
+        << "the value written in memory is gone, the stored one back";
     EXPECT_EQ(disk->value(AppPreferences::noticeTimeoutKey), QVariant(60.0));
     EXPECT_EQ(disk->value(AppPreferences::shortcutKey), QVariant(QString("optionCommandR")));
 }

@@ -6,7 +6,6 @@
 #include "Support/QA/QAMode.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QSettings>
 
 #include <cmath>
@@ -33,8 +32,8 @@ private:
     QSettings settings_;
 };
 
-// Writes stay in memory; reads see them first, then what lies beneath. A removed key reads as
-// absent even when the store beneath holds it.
+// Writes stay in memory; reads see them first, then what lies beneath. Removing a key removes
+// only what memory holds: the value beneath shows through again, as it would after a restart.
 class MemoryStore : public PreferenceStore {
 public:
     explicit MemoryStore(std::unique_ptr<PreferenceStore> beneath = nullptr) : beneath_(std::move(beneath)) {}
@@ -43,18 +42,15 @@ public:
         const auto found = values_.constFind(key);
         if (found != values_.constEnd())
             return *found;
-        if (removed_.contains(key) || !beneath_)
+        if (!beneath_)
             return std::nullopt;
         return beneath_->value(key);
     }
     void setValue(const QString& key, const std::optional<QVariant>& value) override {
-        if (value) {
+        if (value)
             values_.insert(key, *value);
-            removed_.remove(key);
-        } else {
+        else
             values_.remove(key);
-            removed_.insert(key);
-        }
         if (QAMode::isActive())
             Log::info(QStringLiteral("qa mode: kept the preference ") + key + QStringLiteral(" in memory"));
     }
@@ -62,7 +58,6 @@ public:
 private:
     std::unique_ptr<PreferenceStore> beneath_;
     QHash<QString, QVariant> values_;
-    QSet<QString> removed_;
 };
 
 std::optional<bool> boolFrom(const QVariant& value) {

@@ -59,8 +59,12 @@ QWidget* rowWidget(const QString& identifier, bool selected, const QPalette& pal
 }
 } // namespace
 
+// A tool window rather than a popup: Qt does not offer a popup's contents to assistive
+// technologies. It closes as a popup does, when another window takes the activation.
 ModelSearchPanel::ModelSearchPanel(const QStringList& models, const QString& selected, QWidget* parent)
-    : QFrame(parent, Qt::Popup), controller_(new ModelSearchPanelController(models, selected, this)) {
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint),
+      controller_(new ModelSearchPanelController(models, selected, this)) {
+    setWindowTitle(L10n::text("Search models"));
     setFrameShape(QFrame::StyledPanel);
     setFixedSize(380, 420);
     auto* layout = new QVBoxLayout(this);
@@ -105,6 +109,20 @@ ModelSearchPanel::ModelSearchPanel(const QStringList& models, const QString& sel
     refresh();
 }
 
+bool ModelSearchPanel::event(QEvent* event) {
+    // Activated by the field (never in QA mode), it goes when another window takes the activation.
+    if (event->type() == QEvent::WindowActivate && activated_)
+        wasActive_ = true;
+    if (event->type() == QEvent::WindowDeactivate && wasActive_ && isVisible())
+        close();
+    return QFrame::event(event);
+}
+
+void ModelSearchPanel::activate() {
+    activated_ = true;
+    activateWindow();
+}
+
 bool ModelSearchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_ && event->type() == QEvent::KeyPress) {
         using Key = ModelSearchPanelController::Key;
@@ -129,12 +147,9 @@ void ModelSearchPanel::refresh() {
     const QStringList& matches = controller_->matches();
     if (search_->text() != controller_->query())
         search_->setText(controller_->query());
-    const bool rebuild =
-        list_->count() != matches.size() ||
-        (list_->count() > 0 && list_->item(0)->data(Qt::UserRole).toString() != matches.first()) ||
-        (list_->count() > 0 &&
-         list_->item(list_->count() - 1)->data(Qt::UserRole).toString() != matches.last());
-    if (rebuild) {
+    // The rows on screen are always the matches a click or Return picks, in their order.
+    if (shown_ != matches) {
+        shown_ = matches;
         list_->clear();
         for (const QString& identifier : matches) {
             const bool selected = identifier == controller_->selected();
@@ -197,7 +212,12 @@ void ModelSearchField::open(const QString& query) {
     else if (!query.isEmpty())
         panel_->controller().setQuery(query);
     panel_->move(button_->mapToGlobal(QPoint(0, button_->height())));
+    // A QA instance never takes the focus from the machine's owner.
+    if (QAMode::isActive())
+        panel_->setAttribute(Qt::WA_ShowWithoutActivating);
     panel_->show();
+    if (!QAMode::isActive())
+        panel_->activate();
     panel_->searchField()->setFocus();
 }
 
@@ -207,9 +227,9 @@ void ModelSearchField::showEvent(QShowEvent* event) {
 }
 
 void ModelSearchField::openForQAIfAsked() {
-    if (qaHookRan_ || !QAMode::isActive() || !qEnvironmentVariableIsSet(queryVariable) || models_.isEmpty())
+    // Each time the field comes on screen, as the hook is run from its appearance.
+    if (!QAMode::isActive() || !qEnvironmentVariableIsSet(queryVariable) || models_.isEmpty())
         return;
-    qaHookRan_ = true;
     open();
     Log::info(QStringLiteral("qa hooks: model search open with %1 of %2 models")
                   .arg(ModelSearch::models(models_, qEnvironmentVariable(queryVariable)).size())

@@ -16,7 +16,8 @@ namespace corvane {
 
 class ModelSearchPanelController;
 
-// The popup of the model search field: the search, the matches and their count.
+// The panel of the model search field: the search, the matches and their count, in a window of
+// its own below the field's button.
 class ModelSearchPanel : public QFrame {
     Q_OBJECT
 public:
@@ -27,11 +28,14 @@ public:
     QListWidget* list() const { return list_; }
     QLabel* countLine() const { return count_; }
     QPushButton* typedButton() const { return typed_; }
+    // Takes the activation; from then on it closes when another window takes it.
+    void activate();
 
 signals:
     void picked(const QString& identifier);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -42,6 +46,9 @@ private:
     QListWidget* list_ = nullptr;
     QPushButton* typed_ = nullptr;
     QLabel* count_ = nullptr;
+    QStringList shown_;
+    bool activated_ = false;
+    bool wasActive_ = false;
 };
 
 // "Model": a button titled with the chosen identifier that opens the searchable popup below it.
@@ -68,7 +75,6 @@ private:
     QString selected_;
     QPushButton* button_ = nullptr;
     QPointer<ModelSearchPanel> panel_;
-    bool qaHookRan_ = false;
 };
 
 } // namespace corvane

@@ -4,13 +4,16 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 
 namespace corvane {
 
 class AccessibilityAccess;
+class SymbolImage;
 
-// Whether Corvane may read huddle speakers from the accessibility bus, and the way to allow it.
+// Whether Corvane may read huddle speakers from the accessibility bus, and the way to allow it:
+// the status symbol, the title, the explanation that fits the state (with the link to the
+// settings while access is off) and "Allow Access…" while it is off.
 class SpeakerNamesRow : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +23,10 @@ public:
     // Asks the bus again (on show and on activation).
     void refresh();
 
+    QLabel* trustedNote() const { return trusted_; }
+    QLabel* untrustedNote() const { return untrusted_; }
+    SymbolImage* statusSymbol() const { return symbol_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -27,9 +34,11 @@ private:
     void update();
 
     QPointer<AccessibilityAccess> access_;
+    SymbolImage* symbol_ = nullptr;
+    QLabel* trusted_ = nullptr;
     QLabel* untrusted_ = nullptr;
-    QPushButton* openSettings_ = nullptr;
-    QPushButton* allow_ = nullptr;
+    QAbstractButton* openSettings_ = nullptr;
+    QAbstractButton* allow_ = nullptr;
 };
 
 } // namespace corvane

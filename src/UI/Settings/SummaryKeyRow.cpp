@@ -1,13 +1,12 @@
 #include "UI/Settings/SummaryKeyRow.h"
 
 #include "Support/Foundation/L10n.h"
-#include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,10 +19,11 @@ SummaryKeyRow::SummaryKeyRow(SettingsState& state, QWidget* parent) : QWidget(pa
     saved_ = new QWidget;
     auto* savedLine = new QHBoxLayout(saved_);
     savedLine->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new QLabel;
-    mark->setPixmap(QPixmap::fromImage(Design::renderSymbol(QStringLiteral("checkmark.circle.fill"), 16,
-                                                            devicePixelRatioF(), QColor(0x2e, 0x9d, 0x4f))));
-    mark->setAccessibleName({});
+    // The check mark in the secondary tone, as large as the row's text: no symbol role.
+    auto* mark = new SymbolImage(
+        Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary}, std::nullopt,
+        TextWeight::regular);
+    mark->setObjectName(QStringLiteral("savedMark"));
     auto* savedText = new QLabel(L10n::text("Saved in your Keychain"));
     savedText->setAccessibleName(savedText->text());
     auto* replace = new QPushButton(L10n::text("Replace…"));
@@ -60,15 +60,14 @@ SummaryKeyRow::SummaryKeyRow(SettingsState& state, QWidget* parent) : QWidget(pa
             [this] { save_->setEnabled(!field_->text().trimmed().isEmpty()); });
     connect(field_, &QLineEdit::returnPressed, this, &SummaryKeyRow::save);
     connect(save_, &QPushButton::clicked, this, &SummaryKeyRow::save);
+    // A refusal stays until the next attempt: Cancel and Replace… bring it back with the field.
     connect(cancel_, &QPushButton::clicked, this, [this] {
         replacing_ = false;
         field_->clear();
-        refusal_ = Refusal::none;
         refresh();
     });
     connect(replace, &QPushButton::clicked, this, [this] {
         replacing_ = true;
-        refusal_ = Refusal::none;
         refresh();
         field_->setFocus();
     });
@@ -107,7 +106,8 @@ void SummaryKeyRow::refresh() {
     entry_->setVisible(entering);
     cancel_->setVisible(entering && state_.hasSummaryKey());
     QString refusal;
-    if (refusal_ == Refusal::save && state_.summaryKeyError())
+    // A refused save belongs to the field it was typed in.
+    if (refusal_ == Refusal::save && entering)
         refusal = L10n::text("The Keychain did not accept the key. Try again.");
     else if (refusal_ == Refusal::remove && state_.summaryKeyError())
         refusal = L10n::text("The Keychain did not remove the key. Try again.");

@@ -18,15 +18,19 @@
 #include "Support/Foundation/Log.h"
 #include "Support/Foundation/ManualClock.h"
 #include "Support/QA/QAMode.h"
+#include "UI/Design/HierarchicalStyle.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/ModelSearchField.h"
 #include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SpeakerNamesRow.h"
 #include "UI/Settings/SummaryKeyRow.h"
 #include "UI/Setup/PrerequisiteRowView.h"
 #include "UI/Setup/PrerequisiteRows.h"
 #include "UI/ViewModels/Settings/ModelSearch.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -237,10 +241,27 @@ TEST(SettingsView, LargeTextAndTheUntrustedSpeakerRow) {
     w.settle();
     EXPECT_TRUE(w.view->names().contains("Allow Access…"));
     EXPECT_FALSE(w.view->snapshot("settings-calls-large-text").isEmpty());
+    // One explanation at a time, the one that is true now, with its status symbol.
+    const QString trusted = L10n::text("While Corvane records a huddle, it reads who is in it and who is "
+                                       "speaking from the huddle window, and names each person in the "
+                                       "transcript.");
+    const QString untrusted =
+        L10n::text("Corvane needs Accessibility access to read who is in a huddle and who "
+                   "is speaking. Without it, everyone else in the call is labelled Others.");
+    auto* row = w.settings().findChild<SpeakerNamesRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(shownAccessibleNames(w.settings()).contains(untrusted));
+    EXPECT_FALSE(shownAccessibleNames(w.settings()).contains(trusted));
+    EXPECT_EQ(row->statusSymbol()->symbol().name, "circle");
     w.trust.change(true);
     w.clock.advance(1);
     w.settle();
     EXPECT_FALSE(w.find<QPushButton>("Allow Access…")->isVisible()) << "trusted: the explanation only";
+    EXPECT_TRUE(shownAccessibleNames(w.settings()).contains(trusted));
+    EXPECT_FALSE(shownAccessibleNames(w.settings()).contains(untrusted));
+    EXPECT_EQ(row->statusSymbol()->symbol().name, "checkmark.circle.fill");
+    EXPECT_EQ(row->statusSymbol()->symbol().tone, Symbol::Tone::secondary);
+    EXPECT_FALSE(w.view->snapshot("settings-calls-speaker-names-trusted").isEmpty());
 }
 
 TEST(SettingsView, TheBannerShowsAnInvalidFilesErrorVerbatimAndGoesWhenFixed) {
@@ -406,6 +427,39 @@ TEST(SettingsView, SummaryServicesShowTheirRowsAndTheKeyRowSaves) {
     for (const AccessibleNode& node : w.view->tree())
         EXPECT_FALSE(node.name.contains("sk-secret") || node.text.contains("sk-secret"));
     EXPECT_FALSE(w.view->snapshot("settings-summary-key-saved").isEmpty());
+    auto* mark = keyRow->findChild<SymbolImage*>("savedMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->toneColor(), color(mark->palette(), HierarchicalStyle::secondary))
+        << "the secondary tone";
+
+    // A refused replacement stays said after Cancel, until the next attempt.
+    const QString refused = "The keyring did not accept the key. Try again.";
+    const auto inRow = [&](const QString& name) {
+        for (QPushButton* button : keyRow->findChildren<QPushButton*>())
+            if (button->accessibleName() == name)
+                return button;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    inRow("Replace…")->click();
+    w.settle();
+    w.keyring->setUnavailable(QStringLiteral("locked"));
+    key->setText("sk-other");
+    keyClick(key, Qt::Key_Return);
+    w.settle();
+    EXPECT_TRUE(shownAccessibleNames(w.settings()).contains(refused));
+    inRow("Cancel")->click();
+    w.settle();
+    EXPECT_FALSE(keyRow->isEntering());
+    EXPECT_FALSE(shownAccessibleNames(w.settings()).contains(refused))
+        << "the saved state says nothing of it";
+    inRow("Replace…")->click();
+    w.settle();
+    EXPECT_TRUE(shownAccessibleNames(w.settings()).contains(refused)) << "back with the field";
+    w.keyring->setUnavailable(std::nullopt);
+    key->setText("sk-other");
+    keyClick(key, Qt::Key_Return);
+    w.settle();
+    EXPECT_FALSE(keyRow->isEntering());
 
     w.keyring->setRemoveFails(QStringLiteral("locked"));
     w.find<QPushButton>("Remove")->click();
@@ -453,6 +507,43 @@ TEST(ModelSearchField, PopupOfTwoHundredModelsFiltersAndPicks) {
     EXPECT_EQ(chosen, "my-model");
 }
 
+// The rows on screen are the ones a click picks, also when a query reorders only the middle ones;
+// and the panel is a window that assistive technologies reach.
+TEST(ModelSearchField, RowsFollowEveryReorderAndThePanelIsReadable) {
+    const QStringList models{"p/a1", "p/y", "p/x", "p/z"};
+    ViewHarness<ModelSearchField> h;
+    QString chosen;
+    h.view().choose = [&](const QString& identifier) { chosen = identifier; };
+    h.view().setModels(models, "");
+    h.view().open();
+    ModelSearchPanel* panel = h.view().panel();
+    ASSERT_NE(panel, nullptr);
+    const auto rows = [&] {
+        QStringList shown;
+        for (int i = 0; i < panel->list()->count(); ++i)
+            shown << panel->list()->item(i)->data(Qt::UserRole).toString();
+        return shown;
+    };
+    EXPECT_EQ(rows(), models);
+    keyClicks(panel->searchField(), "p");
+    EXPECT_EQ(rows(), (QStringList{"p/a1", "p/x", "p/y", "p/z"})) << "same first and last, the middle sorted";
+    QListWidgetItem* second = panel->list()->item(1);
+    panel->list()->itemClicked(second);
+    EXPECT_EQ(chosen, "p/x") << "the row clicked is the identifier written";
+
+    h.view().open();
+    panel = h.view().panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->windowType(), Qt::Popup);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    bool reached = false;
+    for (int i = 0; i < application->childCount(); ++i)
+        if (QAccessibleInterface* child = application->child(i); child && child->object() == panel)
+            reached = true;
+    EXPECT_TRUE(reached) << "a window of the application's accessible tree";
+}
+
 TEST(AppChooserDialog, FiltersTheInstalledAppsAndAddsOnlyASelection) {
     QList<DesktopApp> apps{
         {"Example Meeting", "org.example.Meeting", "video-display", "/x/org.example.Meeting.desktop"},
@@ -495,6 +586,16 @@ TEST(ModelSearchField, TheQAVariableOpensThePopupWithItsQueryOnlyWhenThereAreMod
     EXPECT_EQ(field->panel()->searchField()->text(), "gpt ") << "the query is taken untrimmed";
     EXPECT_EQ(field->panel()->countLine()->text(), "2 of 3 models");
     EXPECT_TRUE(log().contains("INFO qa hooks: model search open with 2 of 3 models"));
+    // Each time the field comes on screen again (another tab, the window reopened).
+    field->panel()->close();
+    field->hide();
+    ViewHarness<QWidget>::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(field->panel(), nullptr);
+    field->show();
+    ViewHarness<QWidget>::settle();
+    ASSERT_NE(field->panel(), nullptr);
+    EXPECT_EQ(log().count("INFO qa hooks: model search open with 2 of 3 models"), 2);
     field.reset();
     qunsetenv("CORVANE_TEST_MODEL_SEARCH");
 }

@@ -137,6 +137,7 @@ LevelMeter::Row LevelMeter::build(Lane lane) {
         line->addWidget(row.caption);
     }
     row.canvas = new MeterCanvas(model_, lane, row.row);
+    row.canvas->setObjectName(lane == Lane::you ? QStringLiteral("meter-you") : QStringLiteral("meter-call"));
     line->addWidget(row.canvas, wide ? 1 : 0, Qt::AlignVCenter);
     row.word = new QLabel(row.row);
     Design::setTextRole(row.word, TextRole::secondaryLine);

@@ -1,6 +1,7 @@
 // corvane-app on a private desktop with a tray host: a recording started by a link shows the
 // recording pill, one accessible element whose "Stop" action ends the recording, while the tray
-// item's tooltip tells what is recorded and a click on the item opens the menu-bar panel.
+// item's tooltip tells what is recorded and a click on the item opens the menu-bar panel, whose
+// hero carries the first-recording tip on a fresh home, once.
 #include "AppSession.h"
 #include "TestSupport.h"
 
@@ -105,4 +106,63 @@ TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTray
     ASSERT_TRUE(processEventsUntil(
         [&] { return onlyCallMeta(desktop->home()).value("endedBy").toString() == "stop"; }, 20'000))
         << desktop->logLines().join('\n').toStdString();
+}
+
+// On a fresh home the first recording's panel carries the tip on the hero's meter, in the Linux
+// wording; the next launch's recording, with the same tips remembered in the home, shows none.
+TEST(MenuBarEndToEnd, TheFirstRecordingTipShowsOnTheHerosMeterOnceAndNeverAgain) {
+    QString whyNot;
+    auto desktop = AppSession::start(
+        {.trayWatcher = true,
+         .environment = {{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}}},
+        &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    const QString tip = "Your desktop's sound settings show which apps are using audio capture.";
+
+    const auto openPanelWhileRecording = [&](QProcess& app) {
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return named(*desktop, app.processId(), "Recording Zoom, ").has_value(); }, 20'000))
+            << desktop->logLines().join('\n').toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
+        const QString service = desktop->trayItems().last().toObject().value("service").toString();
+        const int opened = int(desktop->logLines().filter("menu-bar panel: opened at").size());
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                trayItem(*desktop, service, "activate");
+                return int(desktop->logLines().filter("menu-bar panel: opened at").size()) > opened;
+            },
+            20'000));
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return named(*desktop, app.processId(), "Your microphone level").has_value(); }, 20'000))
+            << "the hero's meter is there";
+    };
+
+    QProcess& first = desktop->launch({"-setupCompletedVersion", "1"});
+    openPanelWhileRecording(first);
+    std::optional<QJsonObject> shown;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            shown = named(*desktop, first.processId(), tip);
+            return shown.has_value();
+        },
+        20'000))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(named(*desktop, first.processId(), "Close Tip").has_value());
+    ASSERT_TRUE(named(*desktop, first.processId(), "Recording Zoom, ", "Stop"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return onlyCallMeta(desktop->home()).value("endedBy").toString() == "stop"; }, 20'000));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20'000));
+    const QJsonObject remembered =
+        QJsonDocument::fromJson(readFile(desktop->home() + "/tips/tips.json")).object();
+    EXPECT_EQ(remembered.value("FirstRecordingTip").toInt(), 1) << "in the QA home's own tip store";
+
+    // The next launch records again; its tips are the same home's.
+    QDir(desktop->home() + "/calls").removeRecursively();
+    QProcess& second = desktop->launch({"-setupCompletedVersion", "1"});
+    openPanelWhileRecording(second);
+    EXPECT_FALSE(named(*desktop, second.processId(), tip).has_value()) << "shown once, never again";
+    ASSERT_TRUE(named(*desktop, second.processId(), "Recording Zoom, ", "Stop"));
 }

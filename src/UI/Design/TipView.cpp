@@ -113,8 +113,10 @@ void TipView::place() {
     if (!anchor_)
         return;
     // Wide enough that a one-line tip reads as a line, at the text scale of its anchor.
-    setFixedWidth(int(Design::floatingWidth(280, Design::scale(anchor_))));
-    adjustSize();
+    const int wide = int(Design::floatingWidth(280, Design::scale(anchor_)));
+    setFixedWidth(wide);
+    // As tall as its wrapped lines are at that width (its size hint is for another one).
+    resize(wide, hasHeightForWidth() ? heightForWidth(wide) : sizeHint().height());
     const QRect anchor(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
     QPoint origin(anchor.left() + (anchor.width() - width()) / 2, anchor.bottom() + gap);
     if (const QScreen* screen = anchor_->screen()) {

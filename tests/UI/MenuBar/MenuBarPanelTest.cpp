@@ -5,9 +5,13 @@
 #include "ViewTestSupport.h"
 
 #include "Support/App/AppPreferences.h"
+#include "Support/App/TipStore.h"
+#include "Support/Foundation/L10n.h"
 #include "Support/Foundation/ManualClock.h"
 #include "UI/Design/FloatingWidth.h"
+#include "UI/Design/LevelMeter.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Design/TipView.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Panels/FloatingPanel.h"
@@ -15,6 +19,7 @@
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -38,9 +43,10 @@ struct Fixture {
         std::make_shared<LevelMonitor>([] { return std::optional<CaptureSample>(); }, clock, clock);
     MenuBarPanelController controller{clock, clock};
 
-    HeroBlock::Services hero() {
+    HeroBlock::Services hero(TipStore* tips = nullptr) {
         HeroBlock::Services made;
         made.meters = {monitor, &preferences, &clock, &clock};
+        made.tips = tips;
         return made;
     }
     // The popup's and the preview's services over this fixture.
@@ -259,6 +265,53 @@ TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
     f.controller.setActions(actions);
     h.view().recentRows()[2]->click();
     EXPECT_EQ(shown, "call-2");
+}
+
+// The first-recording tip shows on the hero's meter while a recording starts or runs, once: a
+// panel closed after it showed, a later recording and a later launch (a new store over the same
+// folder) show it no more.
+TEST(MenuBarPanel, TheFirstRecordingTipShowsOnceOnTheHerosMeter) {
+    const QString folder = home() + "/tips";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TipStore tips(folder);
+    Fixture f;
+    f.controller.preview(f.base(), true, {});
+    ViewHarness<MenuBarPanel> h(f.controller, f.hero(&tips));
+    EXPECT_EQ(h.view().tip(), nullptr) << "listening: no recording, no tip";
+
+    auto recording = f.base();
+    recording.recording = f.recording(false);
+    f.controller.preview(recording, true, {});
+    ViewHarness<MenuBarPanel>::settle();
+    ASSERT_NE(h.view().tip(), nullptr);
+    EXPECT_TRUE(h.view().tip()->isVisible());
+    EXPECT_EQ(h.view().tip()->form(), TipView::Form::popover);
+    EXPECT_EQ(h.view().tip()->accessibleName(),
+              L10n::text("Control Center shows which apps are using audio capture."));
+    EXPECT_EQ(h.view().tip()->accessibleName(),
+              "Your desktop's sound settings show which apps are using audio capture.")
+        << "in the string table's Linux wording";
+    LevelMeter* meter = h.view().hero()->meter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_GE(h.view().tip()->y(), meter->mapToGlobal(QPoint(0, meter->height())).y()) << "below the meter";
+    h.snapshot("menu-bar-panel-first-recording-tip");
+    EXPECT_GE(h.view().tip()->height(), h.view().tip()->heightForWidth(h.view().tip()->width()))
+        << "tall enough for its wrapped title";
+    EXPECT_FALSE(saveSnapshot(*h.view().tip(), "first-recording-tip").isEmpty());
+
+    recording.recording = f.recording(true); // capture began: the same recording goes on
+    f.controller.preview(recording, true, {});
+    ViewHarness<MenuBarPanel>::settle();
+    ASSERT_NE(h.view().tip(), nullptr) << "the tip stays through starting and recording";
+    EXPECT_TRUE(h.view().tip()->isVisible());
+
+    h.view().hide(); // the panel closes
+    ViewHarness<MenuBarPanel>::settle();
+    EXPECT_EQ(h.view().tip(), nullptr);
+    h.view().show();
+    ViewHarness<MenuBarPanel>::settle();
+    EXPECT_EQ(h.view().tip(), nullptr) << "shown once, never again";
+    EXPECT_EQ(TipStore(folder).displayCount("FirstRecordingTip"), 1) << "remembered for later launches";
 }
 
 TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {

@@ -103,13 +103,13 @@ class Sidebar : public QWidget {
 public:
     Sidebar(CallsListModel& model, TextScale scale) : preferences(PreferenceStore::memory()) {
         preferences.setTextScale(scale.factor());
+        resize(300, 600);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         view = new QListView(this);
-        CallsWindow::setUpList(view, model);
         layout->addWidget(view);
         sidebarTextScaleRoot(this, preferences);
-        resize(300, 600);
+        CallsWindow::setUpList(view, model);
     }
     AppPreferences preferences;
     QListView* view = nullptr;
@@ -148,6 +148,8 @@ TEST_F(CallRowDelegateTest, EveryFormPainted) {
         for (const TextScale scale : {TextScale::standard, TextScale::larger}) {
             ViewHarness<Sidebar> sidebar(*list, scale);
             setAppearance(appearance);
+            // Measured again at the width the list has now (it keeps what it measured first).
+            sidebar.view().view->doItemsLayout();
             const QString file = sidebar.snapshot(QStringLiteral("call-rows-%1-%2")
                                                       .arg(QString::fromLatin1(name))
                                                       .arg(int(scale.factor() * 100)));

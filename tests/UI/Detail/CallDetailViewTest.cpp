@@ -7,15 +7,21 @@
 #include "Support/App/TipStore.h"
 #include "Support/Setup/SetupService.h"
 #include "UI/Design/DesignFont.h"
+#include "UI/Design/EmptyState.h"
+#include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Design/TransientNotice.h"
 #include "UI/Detail/ActionItemsSection.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/Detail/TranscriptDocument.h"
+#include "UI/Detail/TranscriptTextView.h"
 #include "UI/ViewModels/Design/HealthLineModel.h"
 #include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -37,21 +43,26 @@ namespace {
 class DetailFrame : public QWidget {
 public:
     DetailFrame(std::unique_ptr<CallDetailController> controller, ManualClock& clock, QSize size,
-                const AppPreferences& preferences, TipStore* tips = nullptr) {
+                const AppPreferences& preferences, TipStore* tips = nullptr)
+        : notices(clock, nullptr) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         toolbar = new QToolBar(this);
         layout->addWidget(toolbar);
+        noticeHost = new TransientNoticeHost(this, notices);
         CallDetailView::Services services;
         services.clock = &clock;
         services.timers = &clock;
         services.toolbar = toolbar;
         services.tips = tips;
+        services.noticeHost = noticeHost;
         detail = new CallDetailView(std::move(controller), services, this);
         layout->addWidget(detail, 1);
         textScaleRoot(this, preferences);
         resize(size);
     }
+    TransientNoticeController notices;
+    TransientNoticeHost* noticeHost;
     QToolBar* toolbar;
     CallDetailView* detail;
 };
@@ -173,6 +184,17 @@ TEST_F(CallDetailViewTest, PendingAndFailureStatesShowTheirTextsAndButtons) {
                                               << frame->describe().toStdString();
         for (const QString& name : c.absent)
             EXPECT_FALSE(shown.contains(name)) << name.toStdString();
+        if (c.id == "quietAudio") {
+            // Play Audio prominent, then Move to Trash: destructive, bordered.
+            auto* pending = frame->view().findChild<EmptyState*>("pending");
+            ASSERT_NE(pending, nullptr);
+            ASSERT_EQ(pending->buttons().size(), 2);
+            EXPECT_EQ(pending->buttons()[0]->text(), "Play Audio");
+            EXPECT_EQ(pending->buttons()[0]->kind(), ScaledSystemButton::Kind::prominent);
+            EXPECT_FALSE(pending->buttons()[0]->isDestructive());
+            EXPECT_EQ(pending->buttons()[1]->kind(), ScaledSystemButton::Kind::bordered);
+            EXPECT_TRUE(pending->buttons()[1]->isDestructive());
+        }
         const std::optional<Failure> block = frame->view().detail->controller().stateBlock();
         if (block) {
             EXPECT_TRUE(shown.contains(block->title)) << block->title.toStdString();
@@ -295,7 +317,18 @@ TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) 
     EXPECT_TRUE(f.detail->accessoryBar()->isVisible());
     EXPECT_EQ(f.detail->accessoryBar()->height(), 32);
     EXPECT_FALSE(named<QSlider>("scrubber")->isVisible()) << "the toolbar's scrubber moves to the bar";
+    // The window's notice sits 12 above the bar, not over its scrubber.
+    EXPECT_EQ(f.noticeHost->bottomAccessoryHeight(), 32);
+    f.notices.show(TransientNoticeMessage{QUuid::createUuid(), "Copied", {}, {}});
+    ViewHarness<DetailFrame>::settle();
+    ASSERT_NE(f.noticeHost->notice(), nullptr);
+    const QSize notice = f.noticeHost->notice()->sizeHint();
+    EXPECT_EQ(f.noticeHost->noticeGeometry(notice).bottom() + 1, f.height() - 32 - 12);
     snapshot("narrow");
+    f.resize(960, 560);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_FALSE(f.detail->accessoryBar()->isVisible());
+    EXPECT_EQ(f.noticeHost->bottomAccessoryHeight(), 0) << "wide: no bar, the notice 12 above the edge";
 
     auto* standardSection = frame->view().findChild<ActionItemsSection*>();
     ASSERT_TRUE(standardSection);
@@ -311,6 +344,34 @@ TEST_F(CallDetailViewTest, ANarrowPaneGetsTheAccessoryBarAndLargeTextStillFits) 
     EXPECT_GT(section->checkboxes().front()->parentWidget()->findChild<QLabel*>()->font().pointSizeF(),
               standardTask * 1.2);
     snapshot("large-text");
+}
+
+// The transcript's find bar follows the window's counters (the values the detail starts with act
+// nothing), and a speaker jump is said through the announcer.
+TEST_F(CallDetailViewTest, FindFollowsTheWindowsCountersAndASpeakerJumpIsSaid) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    open("c", DetailTab::transcript);
+    detail->setFindCounters(4, 2);
+    frame =
+        std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, QSize{960, 640}, preferences);
+    ViewHarness<DetailFrame>::settle();
+    CallDetailView& view = *frame->view().detail;
+    auto* transcript = view.findChild<TranscriptTextView*>();
+    ASSERT_NE(transcript, nullptr);
+    EXPECT_FALSE(transcript->isFindBarOpen());
+    view.controller().setFindCounters(5, 2);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_TRUE(transcript->isFindBarOpen()) << "one more find request";
+    view.controller().setFindCounters(5, 3);
+    ViewHarness<DetailFrame>::settle();
+    EXPECT_FALSE(transcript->isFindBarOpen()) << "one more dismissal";
+
+    const int before = int(surfaces.announcements.size());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+    QApplication::sendEvent(transcript->document(), &down);
+    ASSERT_EQ(int(surfaces.announcements.size()), before + 1);
+    EXPECT_FALSE(surfaces.announcements.last().text.isEmpty());
+    EXPECT_EQ(surfaces.announcements.last().priority, Announcement::Priority::high);
 }
 
 TEST_F(CallDetailViewTest, ARecordingShowsTheRecordingColumnWithoutThePicker) {

@@ -15,6 +15,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -46,6 +48,14 @@ CallTranscript shortTranscript() {
 
 CallTranscript longTranscript(int segments = 2000) {
     return generatedTranscript(segments);
+}
+
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &up);
 }
 
 class TranscriptViewTest : public testing::Test {
@@ -332,6 +342,65 @@ TEST_F(TranscriptViewTest, CountersActOncePerChangeAndFindSelectsTheFirstMatch) 
     h.view().update(in);
     settle();
     EXPECT_EQ(findBar.size(), before) << "the same query runs once";
+}
+
+// Typing finds as it goes and selects the first match; Return and Shift+Return step through them;
+// text made anew (another scale) is searched again instead of keeping cursors into the old one.
+TEST_F(TranscriptViewTest, TypingSelectsTheFirstMatchReturnStepsAndARebuildFindsAgain) {
+    auto in = inputs();
+    ViewHarness<TranscriptTextView> h(in);
+    h.view().resize(800, 600);
+    settle();
+    in.findRequest = 1;
+    h.view().update(in);
+    settle();
+    ASSERT_TRUE(h.view().isFindBarOpen());
+    QLineEdit* field = h.view().findBar()->field();
+    const auto count = [&] {
+        for (QLabel* label : h.view().findBar()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                return label->text();
+        return QString();
+    };
+    const auto selected = [&] { return h.view().document()->textCursor().selectionStart(); };
+    for (const QChar c : QString("budget"))
+        press(field, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    ASSERT_EQ(h.view().matches().size(), 2);
+    EXPECT_EQ(count(), "1 of 2") << "the first match is selected while typing";
+    EXPECT_EQ(selected(), h.view().matches()[0].selectionStart());
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(selected(), h.view().matches()[1].selectionStart());
+    EXPECT_EQ(count(), "2 of 2");
+    press(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), h.view().matches()[0].selectionStart()) << "Shift+Return goes back";
+    EXPECT_EQ(count(), "1 of 2");
+
+    in.scale = TextScale::largest;
+    h.view().update(in);
+    settle();
+    ASSERT_EQ(h.view().matches().size(), 2);
+    for (const QTextCursor& match : h.view().matches())
+        EXPECT_EQ(match.selectedText().toLower(), "budget") << "found again in the new text";
+    h.view().nextMatch();
+    EXPECT_EQ(h.view().document()->textCursor().selectedText().toLower(), "budget");
+}
+
+// Alt+Down and Alt+Up move between speakers' turns and hand the speaker to be said.
+TEST_F(TranscriptViewTest, TheSpeakerJumpHandsTheSpeakerToSay) {
+    auto in = inputs();
+    QStringList said;
+    in.speakerJumped = [&](const QString& speaker) { said << speaker; };
+    ViewHarness<TranscriptTextView> h(in);
+    h.view().resize(800, 600);
+    settle();
+    QWidget* document = h.view().document();
+    document->setFocus();
+    press(document, Qt::Key_Down, Qt::AltModifier);
+    press(document, Qt::Key_Down, Qt::AltModifier);
+    press(document, Qt::Key_Up, Qt::AltModifier);
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_NE(said[0], said[1]);
+    EXPECT_EQ(said[2], said[0]);
 }
 
 TEST_F(TranscriptViewTest, AQueryGivenWhileHiddenRunsWhenShown) {

@@ -32,6 +32,9 @@ namespace corvane {
 
 namespace {
 
+// How far the recent rows reach beyond the panel's column on each side.
+constexpr int rowReach = 8;
+
 int scaled(const QWidget* widget, double base) {
     return int(std::lround(base * Design::scale(widget).factor()));
 }
@@ -116,17 +119,20 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     content_ = new QWidget(this);
     bounded_->addWidget(content_);
     column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(16, 16, 16, 16);
+    // Inset 16 on every side; the recent rows alone reach 8 beyond that column on each side, so
+    // the column's sides are 8 and every other part takes 8 more.
+    column_->setContentsMargins(rowReach, 16, rowReach, 16);
     heroSlot_ = new QWidget(content_);
     keepHeight(heroSlot_);
     auto* slot = new QVBoxLayout(heroSlot_);
-    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setContentsMargins(rowReach, 0, rowReach, 0);
     column_->addWidget(heroSlot_);
 
     recent_ = new QWidget(content_);
     auto* recent = new QVBoxLayout(recent_);
     recent->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(rowReach, 0, rowReach, 0);
     header->addWidget(label(L10n::text("Recent calls"), TextRole::secondaryLine, TextWeight::semibold,
                             HierarchicalStyle::secondary, recent_));
     header->addStretch(1);
@@ -157,7 +163,7 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     empty_ = new QWidget(content_);
     keepHeight(empty_);
     auto* empty = new QVBoxLayout(empty_);
-    empty->setContentsMargins(0, 0, 0, 0);
+    empty->setContentsMargins(rowReach, 0, rowReach, 0);
     auto* note = label(L10n::text("Your notes will appear here after a call."), TextRole::secondaryLine,
                        std::nullopt, HierarchicalStyle::primary, empty_);
     note->setWordWrap(true);
@@ -168,6 +174,7 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     column_->addWidget(empty_);
 
     auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(rowReach, 0, rowReach, 0);
     // The button draws its title or its icon: the gear stands beside it.
     auto* gear = new SymbolImage(Symbol{QStringLiteral("gearshape"), std::nullopt, Symbol::Tone::inherited},
                                  std::nullopt, TextWeight::regular, content_);

@@ -252,6 +252,14 @@ TEST(MenuBarPanel, TheRecentListItsEmptyStateAndTheQuitTitle) {
     EXPECT_TRUE(shownTexts(h.view()).contains("Recent calls"));
     EXPECT_TRUE(shownTexts(h.view()).contains("Show All"));
     EXPECT_EQ(h.view().quitButton()->text(), "Stop Recording and Quit");
+    // The panel's column is inset 16; the rows reach 8 beyond it on each side.
+    const QRect row(h.view().recentRows()[0]->mapTo(&h.view(), QPoint(0, 0)),
+                    h.view().recentRows()[0]->size());
+    EXPECT_EQ(row.left(), 8);
+    EXPECT_EQ(h.view().width() - row.right() - 1, 8);
+    EXPECT_EQ(h.view().hero()->mapTo(&h.view(), QPoint(0, 0)).x(), 16);
+    EXPECT_EQ(h.view().quitButton()->mapTo(&h.view(), QPoint(0, 0)).x() + h.view().quitButton()->width(),
+              h.view().width() - 16);
     h.snapshot("menu-bar-panel-recording-five-calls");
 
     setAppearance(Appearance::dark);

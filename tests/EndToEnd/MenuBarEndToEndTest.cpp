@@ -51,17 +51,24 @@ QJsonObject onlyCallMeta(const QString& home) {
     return QJsonDocument::fromJson(readFile(home + "/calls/" + calls[0] + "/meta.json")).object();
 }
 
-} // namespace
-
-TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTrayTellsIt) {
-    QString whyNot;
+// A desktop with a tray host whose every launch records at once, from a link, on the microphone.
+std::unique_ptr<AppSession> recordingDesktop(QString& whyNot) {
     auto desktop = AppSession::start(
         {.trayWatcher = true,
          .environment = {{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
                          {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}}},
         &whyNot);
+    if (desktop)
+        writeFile(desktop->home() + "/config.json", "{}");
+    return desktop;
+}
+
+} // namespace
+
+TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTrayTellsIt) {
+    QString whyNot;
+    auto desktop = recordingDesktop(whyNot);
     ASSERT_TRUE(desktop) << whyNot.toStdString();
-    writeFile(desktop->home() + "/config.json", "{}");
     QProcess& app = desktop->launch({"-setupCompletedVersion", "1"});
 
     ASSERT_TRUE(desktop->waitForLog("recording pill panel at x="))
@@ -112,13 +119,8 @@ TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTray
 // wording; the next launch's recording, with the same tips remembered in the home, shows none.
 TEST(MenuBarEndToEnd, TheFirstRecordingTipShowsOnTheHerosMeterOnceAndNeverAgain) {
     QString whyNot;
-    auto desktop = AppSession::start(
-        {.trayWatcher = true,
-         .environment = {{"CORVANE_TEST_URL", "corvane://record/start?source=Zoom"},
-                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}}},
-        &whyNot);
+    auto desktop = recordingDesktop(whyNot);
     ASSERT_TRUE(desktop) << whyNot.toStdString();
-    writeFile(desktop->home() + "/config.json", "{}");
     const QString tip = "Your desktop's sound settings show which apps are using audio capture.";
 
     const auto openPanelWhileRecording = [&](QProcess& app) {

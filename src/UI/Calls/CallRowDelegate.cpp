@@ -116,30 +116,15 @@ void CallRowDelegate::paintBadge(QPainter* painter, const StatusViewModel::Badge
         painter->fillPath(capsule,
                           FillRole::color(palette, DisplayOptions::current() | DisplayOptions::forced()));
     }
-    const auto symbol = [&](const char* name, Symbol::Tone tone) {
-        Design::paintSymbol(*painter, geometry.mark, QString::fromLatin1(name),
-                            Symbol::color(tone, palette, primary));
-    };
-    switch (badge.mark) {
-    case StatusViewModel::Mark::none:
-        break;
-    case StatusViewModel::Mark::recording:
-        symbol("record.circle.fill", Symbol::Tone::live);
-        break;
-    case StatusViewModel::Mark::waiting:
-        symbol("pause.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::checkingOwnership:
-        symbol("questionmark.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::notFinished:
-        symbol("exclamationmark.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::attention:
+    if (const auto symbol = StatusViewModel::symbolOf(badge.mark)) {
+        Design::paintSymbol(
+            *painter, geometry.mark, QString::fromLatin1(symbol->name),
+            Symbol::color(symbol->live ? Symbol::Tone::live : Symbol::Tone::inherited, palette, primary));
+    }
+    if (badge.mark == StatusViewModel::Mark::attention) {
         Design::paintAttentionMark(*painter, geometry.mark, AttentionSymbol::markColor(palette),
                                    AttentionSymbol::triangleColor(palette));
-        break;
-    case StatusViewModel::Mark::spinner: {
+    } else if (badge.mark == StatusViewModel::Mark::spinner) {
         const bool still = reducesMotion();
         const double angle =
             still ? 0 : std::fmod(double(spinClock_.elapsed()), spinMilliseconds) / spinMilliseconds * 360;
@@ -150,8 +135,6 @@ void CallRowDelegate::paintBadge(QPainter* painter, const StatusViewModel::Badge
             if (!spinTimer_.isActive())
                 spinTimer_.start();
         }
-        break;
-    }
     }
     painter->setFont(badgeFont(badge, scale));
     painter->setPen(primary);

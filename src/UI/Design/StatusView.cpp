@@ -50,32 +50,14 @@ void StatusView::display(const StatusViewModel::Badge& badge) {
         delete mark_;
         mark_ = nullptr;
     }
-    const auto symbol = [this](const char* name, Symbol::Tone tone) {
-        return new SymbolImage(Symbol{QString::fromLatin1(name), std::nullopt, tone}, std::nullopt,
-                               TextWeight::regular, this);
-    };
-    switch (badge.mark) {
-    case StatusViewModel::Mark::none:
-        break;
-    case StatusViewModel::Mark::recording:
-        mark_ = symbol("record.circle.fill", Symbol::Tone::live);
-        break;
-    case StatusViewModel::Mark::waiting:
-        mark_ = symbol("pause.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::checkingOwnership:
-        mark_ = symbol("questionmark.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::notFinished:
-        mark_ = symbol("exclamationmark.circle", Symbol::Tone::inherited);
-        break;
-    case StatusViewModel::Mark::spinner:
+    if (const auto symbol = StatusViewModel::symbolOf(badge.mark))
+        mark_ = new SymbolImage(Symbol{QString::fromLatin1(symbol->name), std::nullopt,
+                                       symbol->live ? Symbol::Tone::live : Symbol::Tone::inherited},
+                                std::nullopt, TextWeight::regular, this);
+    else if (badge.mark == StatusViewModel::Mark::spinner)
         mark_ = new ProgressCircle(ControlSize::mini, this);
-        break;
-    case StatusViewModel::Mark::attention:
+    else if (badge.mark == StatusViewModel::Mark::attention)
         mark_ = new AttentionSymbol(std::nullopt, TextWeight::regular, this);
-        break;
-    }
     if (mark_) {
         mark_->setObjectName(QStringLiteral("statusMark"));
         // No symbol role of its own: the mark is as large as the badge's footnote text.

@@ -7,6 +7,24 @@ namespace corvane {
 StatusViewModel::StatusViewModel(QObject* parent)
     : QObject(parent), badge_(badge(CallStatus::done, CallActivity::Settled{}, std::nullopt)) {}
 
+std::optional<StatusViewModel::MarkSymbol> StatusViewModel::symbolOf(Mark mark) {
+    switch (mark) {
+    case Mark::recording:
+        return MarkSymbol{"record.circle.fill", true};
+    case Mark::waiting:
+        return MarkSymbol{"pause.circle", false};
+    case Mark::checkingOwnership:
+        return MarkSymbol{"questionmark.circle", false};
+    case Mark::notFinished:
+        return MarkSymbol{"exclamationmark.circle", false};
+    case Mark::none:
+    case Mark::spinner:
+    case Mark::attention:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString StatusViewModel::word(CallStatus status, const CallActivity& activity,
                               const std::optional<QString>& stage) {
     if (const auto activityLabel = activity.label())

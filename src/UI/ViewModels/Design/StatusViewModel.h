@@ -27,6 +27,14 @@ public:
         bool operator==(const Badge&) const = default;
     };
 
+    // The symbol image of a mark drawn from the icon set: its name, and whether it takes the live
+    // tone (else the text's own colour). None for no mark, the spinner and the attention mark.
+    struct MarkSymbol {
+        const char* name;
+        bool live;
+    };
+    static std::optional<MarkSymbol> symbolOf(Mark mark);
+
     explicit StatusViewModel(QObject* parent = nullptr);
 
     // The activity's label, else the live stage through the string table, else the status's label.

@@ -4,11 +4,14 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -373,4 +376,45 @@ TEST(QASurfacesEndToEnd, ThePanelSurfaceShowsTheMenuBarPanelInAFloatingPreview) 
         << names.join(", ").toStdString();
     EXPECT_EQ(linesContaining(*session, "ERROR qa hooks"), 0) << logOf(*session).toStdString();
     EXPECT_EQ(linesContaining(*session, tookTheFocus), 0);
+}
+
+// The Calls list over AT-SPI: each row is named by its title and line, and its description is the
+// status view's word, "Done" included, as the row data have it.
+TEST(QASurfacesEndToEnd, TheCallsListTellsEachRowsStatusOverAtSpi) {
+    auto session = desktop();
+    ASSERT_TRUE(session);
+    const auto call = [&](const QString& id, const QString& status, const QString& extra) {
+        writeFile(session->home() + "/calls/" + id + "/meta.json",
+                  QStringLiteral(R"({"id":"%1","source":{"name":"Slack"},"title":"%1 call",)"
+                                 R"("startedAt":"2026-03-04T09:15:02Z","durationSeconds":600,)"
+                                 R"("tracks":{},"status":"%2"%3})")
+                      .arg(id, status, extra)
+                      .toUtf8());
+    };
+    call("settled", "done", "");
+    call("broken", "failed", R"(,"error":"ffmpeg: command not found")");
+    call("unfinished", "transcribing", "");
+    QProcess& app = session->launch({"-setupCompletedVersion", "1"}, {{"CORVANE_TEST_OPEN", "calls"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(session->waitForWindow(pid, "Calls")) << logOf(*session).toStdString();
+    QHash<QString, QString> described;
+    const std::function<void(const QJsonObject&)> collect = [&](const QJsonObject& node) {
+        const QString name = node.value("name").toString();
+        if (node.value("role").toString() == "list item" && name.contains(" call, "))
+            described.insert(name.section(" call, ", 0, 0), node.value("description").toString());
+        for (const auto& child : node.value("children").toArray())
+            collect(child.toObject());
+    };
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            described.clear();
+            for (const auto& window : session->windows(pid, 14))
+                collect(window.toObject());
+            return described.size() == 3;
+        },
+        15'000))
+        << namesShown(*session, pid).join(", ").toStdString();
+    EXPECT_EQ(described.value("settled"), "Done");
+    EXPECT_EQ(described.value("broken"), "Failed");
+    EXPECT_EQ(described.value("unfinished"), "Not finished");
 }

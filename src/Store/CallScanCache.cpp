@@ -390,61 +390,156 @@ QSet<QString> CallScanCache::foldersAtTheLastScan() const {
     return names;
 }
 
+void CallScanCache::setBuilder(std::shared_ptr<TranscriptIndexBuilder> builder) {
+    builder_ = std::move(builder);
+}
+
+bool CallScanCache::take(const TranscriptIndex::Outcome& outcome) {
+    if (outcome.kind == TranscriptIndex::Outcome::Kind::indexed)
+        ++counters_.transcriptDecodes;
+    else if (outcome.kind == TranscriptIndex::Outcome::Kind::confirmed)
+        ++counters_.transcriptConfirmations;
+    const bool changed = transcripts().apply(outcome);
+    const auto waiting = pending_.constFind(outcome.call);
+    if (waiting != pending_.constEnd() && waiting->generation <= outcome.generation)
+        pending_.erase(waiting);
+    return changed && outcome.unexpected;
+}
+
+bool CallScanCache::absorbPrepared() {
+    bool unexpected = false;
+    if (builder_)
+        for (const auto& outcome : builder_->takeOutcomes())
+            unexpected = take(outcome) || unexpected;
+    settleIndex();
+    return unexpected;
+}
+
+void CallScanCache::settleIndex() {
+    transcripts().flush();
+    // A build's worth of jobs leaves a large table behind.
+    if (pending_.isEmpty())
+        pending_ = {};
+}
+
+void CallScanCache::requeueLostEntries() {
+    TranscriptIndex& index = transcripts();
+    if (index.losses() == indexLosses_)
+        return;
+    indexLosses_ = index.losses();
+    for (auto it = indexedRecords_.constBegin(); it != indexedRecords_.constEnd(); ++it) {
+        if (auto entry = entries_.find(it.key()); entry != entries_.end())
+            entry->transcriptIsCurrent = false;
+        if (pending_.contains(it.key()))
+            continue;
+        TranscriptIndex::Job job = index.job(it.key(), path(it.key(), CallFolder::transcript), 0);
+        job.generation = ++generations_;
+        pending_.insert(it.key(), job);
+    }
+}
+
+void CallScanCache::prepareWaiting() {
+    absorbPrepared();
+    requeueLostEntries();
+    if (pending_.isEmpty())
+        return;
+    if (builder_)
+        builder_->takeQueued();
+    // Copied first: taking an outcome in removes its job.
+    const QList<TranscriptIndex::Job> jobs = pending_.values();
+    for (const auto& job : jobs)
+        take(TranscriptIndex::prepare(job));
+    settleIndex();
+}
+
 bool CallScanCache::updateIndexes(const QList<CallRecord>& records) {
     bool changed = false;
-    lastIndexRebuilds_ = 0;
-    indexIsComplete_ = true;
-    int transcriptsRead = 0;
     TranscriptIndex& index = transcripts();
-    index.beginWrites();
+    changed = absorbPrepared();
+    const std::int64_t settledBefore =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.now().time_since_epoch()).count() -
+        std::int64_t(settlingSeconds * 1e9);
+    QList<TranscriptIndex::Job> jobs;
     QSet<QString> listed;
     listed.reserve(records.size());
     for (const CallRecord& record : records) {
         const QString& name = record.folderName;
         listed.insert(name);
-        const auto indexedAt = index.stamps().constFind(name);
-        const bool transcriptIndexed = indexedAt != index.stamps().constEnd();
         // A folder the scan trusted unexamined had no file replaced or written in it, and an index
         // built from the entry's present revision was built from this very record.
-        const auto entry = entries_.constFind(name);
-        if (entry != entries_.constEnd() && !entry->examined && entry->record.meta.id == record.meta.id) {
+        const auto entry = entries_.find(name);
+        if (entry != entries_.end() && !entry->examined && entry->record.meta.id == record.meta.id &&
+            entry->transcriptIsCurrent) {
             const auto built = indexedRevisions_.constFind(name);
-            if (built != indexedRevisions_.constEnd() && *built == entry->revision && transcriptIndexed)
+            if (built != indexedRevisions_.constEnd() && *built == entry->revision)
                 continue;
         }
         const QString transcriptPath = path(name, CallFolder::transcript);
         const auto stamp = fileStamp(transcriptPath);
-        if (!transcriptIndexed || *indexedAt != stamp) {
-            if (transcriptBatch_ > 0 && transcriptsRead >= transcriptBatch_) {
-                indexIsComplete_ = false;
-                continue;
+        switch (index.freshness(name, stamp)) {
+        case TranscriptIndex::Freshness::current:
+            if (entry != entries_.end())
+                entry->transcriptIsCurrent = true;
+            if (pending_.remove(name) > 0)
+                changed = true;
+            break;
+        case TranscriptIndex::Freshness::stale:
+        case TranscriptIndex::Freshness::unconfirmed: {
+            if (entry != entries_.end())
+                entry->transcriptIsCurrent = false;
+            if (!stamp) {
+                // Gone: the call has no transcript units any more.
+                index.remove(name);
+                pending_.remove(name);
+                changed = true;
+                break;
             }
-            ++transcriptsRead;
-            std::optional<CallTranscript> transcript;
-            if (stamp) {
-                if (const auto bytes = readWholeFile(transcriptPath)) {
-                    ++counters_.transcriptDecodes;
-                    if (auto decoded = CallTranscript::decode(*bytes))
-                        transcript = std::move(*decoded);
-                }
+            if (!pending_.contains(name)) {
+                TranscriptIndex::Job job = index.job(name, transcriptPath, settledBefore);
+                job.seen = stamp;
+                job.generation = ++generations_;
+                pending_.insert(name, job);
+                jobs.append(job);
+                // A file to confirm is expected to read as it was indexed.
+                changed = changed || !job.knownHash || job.knownSize != stamp->size;
             }
-            index.replace(name, stamp, SearchableTranscript(transcript));
-        } else {
-            const auto built = indexedRecords_.constFind(name);
-            if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name))
-                continue;
+            break;
+        }
+        }
+        const auto built = indexedRecords_.constFind(name);
+        if (built != indexedRecords_.constEnd() && *built == record && indexes_.contains(name)) {
+            if (entry != entries_.end() && entry->record == record)
+                indexedRevisions_.insert(name, entry->revision);
+            continue;
         }
         indexes_.insert(name, SearchIndex(record, SearchableTranscript::empty()));
         indexedRecords_.insert(name, record);
-        if (entry != entries_.constEnd() && entry->record == record)
+        if (entry != entries_.end() && entry->record == record)
             indexedRevisions_.insert(name, entry->revision);
         else
             indexedRevisions_.remove(name);
         changed = true;
-        ++lastIndexRebuilds_;
     }
+    const auto gone = [&](const auto& item) { return !listed.contains(item.key()); };
+    pending_.removeIf(gone);
     index.retain(listed);
-    index.endWrites();
+
+    if (builder_) {
+        builder_->submit(jobs);
+        settleIndex();
+        return changed;
+    }
+    int read = 0;
+    for (const CallRecord& record : records) {
+        if (transcriptBatch_ > 0 && read >= transcriptBatch_)
+            break;
+        const auto job = pending_.constFind(record.folderName);
+        if (job == pending_.constEnd())
+            continue;
+        ++read;
+        changed = take(TranscriptIndex::prepare(*job)) || changed;
+    }
+    settleIndex();
     return changed;
 }
 
@@ -454,8 +549,23 @@ QHash<QString, CallSearchMatch> CallScanCache::match(const QString& query, Searc
     if (folded.isEmpty())
         return matches;
     const bool inTranscripts = scope == SearchScope::all || scope == SearchScope::transcripts;
-    const QHash<QString, SearchUnit> transcriptHits =
-        inTranscripts ? transcripts().firstUnits(folded) : QHash<QString, SearchUnit>{};
+    QHash<QString, SearchUnit> transcriptHits;
+    if (inTranscripts && transcripts().isUsable()) {
+        // What is not indexed yet is searched all the same: read and indexed now.
+        prepareWaiting();
+        transcriptHits = transcripts().firstUnits(folded);
+    } else if (inTranscripts) {
+        // No file for an index at all: every transcript is read for this search.
+        for (auto it = indexes_.constBegin(); it != indexes_.constEnd(); ++it) {
+            std::optional<CallTranscript> decoded;
+            if (const auto bytes = readWholeFile(path(it.key(), CallFolder::transcript)))
+                if (auto transcript = CallTranscript::decode(*bytes))
+                    decoded = std::move(*transcript);
+            const SearchableTranscript transcript(decoded);
+            if (const SearchUnit* unit = transcript.field.firstUnit(folded))
+                transcriptHits.insert(it.key(), *unit);
+        }
+    }
     for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
         const auto hit = transcriptHits.constFind(it.key());
         auto found = it->match(query, folded, scope, hit == transcriptHits.constEnd() ? nullptr : &*hit);

@@ -5,6 +5,7 @@
 #include "Store/CallRecord.h"
 #include "Store/SearchIndex.h"
 #include "Store/TranscriptIndex.h"
+#include "Store/TranscriptIndexBuilder.h"
 #include "Support/Foundation/Clock.h"
 #include "Support/Foundation/Date.h"
 #include "Support/Locks/LockOwner.h"
@@ -45,6 +46,8 @@ public:
         bool examined = true;
         // Grows whenever `record` changes.
         std::uint64_t revision = 0;
+        // Whether the last look found the transcript indexed as it is.
+        bool transcriptIsCurrent = false;
     };
 
     // A folder left out of the list for a reason worth an error line (an unsafe call id).
@@ -58,7 +61,10 @@ public:
     struct Counters {
         int metaDecodes = 0;
         int summaryDecodes = 0;
+        // Transcripts read and indexed, and those read only to confirm by their hash that their
+        // contents were the ones indexed.
         int transcriptDecodes = 0;
+        int transcriptConfirmations = 0;
         // Reads of the calls folder's entries.
         int listings = 0;
     };
@@ -106,20 +112,27 @@ public:
     QHash<QString, std::optional<FileStamp>> folderStampsNow() const;
     QHash<QString, std::optional<FileStamp>> folderStampsAtTheLastScan() const;
 
-    // Rebuilds the search index of every record whose record or "transcript.json" changed; true when
-    // any index was built or rebuilt. Transcripts go to an index on disk; only titles and notes
-    // stay in memory.
+    // Rebuilds the search index of every record whose record changed, and brings the transcripts'
+    // index up to date with every "transcript.json" whose size, time or contents changed; true when
+    // any index was built or rebuilt, or any transcript is to be indexed again. Transcripts go to
+    // an index on disk; only titles and notes stay in memory. With a builder, transcripts are
+    // prepared there and taken in later (absorbPrepared); without one, here.
     bool updateIndexes(const QList<CallRecord>& records);
-    // How many indexes the last updateIndexes built or rebuilt.
-    int lastIndexRebuilds() const { return lastIndexRebuilds_; }
-    // At most this many transcripts are read by one updateIndexes (0: no limit), so that a first
-    // build of a large library leaves the queue to scans and searches between batches. Calls left
-    // over keep their old index, or none, until a later updateIndexes reaches them.
+    // Without a builder, at most this many transcripts are read by one updateIndexes (0: no
+    // limit); the rest wait for a later one, or for a search.
     void setTranscriptBatch(int transcripts) { transcriptBatch_ = transcripts; }
-    // Whether the last updateIndexes reached every call.
-    bool indexIsComplete() const { return indexIsComplete_; }
-    // Matches every index; the matching calls by call id.
+    // Hands the transcripts to prepare to the builder from now on (null: prepared here).
+    void setBuilder(std::shared_ptr<TranscriptIndexBuilder> builder);
+    // Takes in what the builder prepared; true when a transcript expected unchanged had changed
+    // (a search shown before may be out of date).
+    bool absorbPrepared();
+    // Whether every listed call's transcript is indexed as it is on disk now.
+    bool indexIsComplete() const { return pending_.isEmpty(); }
+    // Matches every index; the matching calls by call id. Transcripts not indexed yet are read and
+    // indexed first, so the answer is always complete.
     QHash<QString, CallSearchMatch> match(const QString& query, SearchScope scope);
+    // The transcripts' index (tests and the developer tool).
+    TranscriptIndex& transcriptIndex() { return transcripts(); }
     // The index of a folder (its title and notes), when one was built.
     const SearchIndex* index(const QString& folderName) const;
 
@@ -127,6 +140,15 @@ public:
 
 private:
     TranscriptIndex& transcripts();
+    // Takes a prepared transcript in (the index drops one older than it has); true when it was
+    // expected unchanged and had changed.
+    bool take(const TranscriptIndex::Outcome& outcome);
+    // Prepares and takes in every transcript still waiting, here and now.
+    void prepareWaiting();
+    // After a batch: the index's file whole, nothing kept that the batch needed.
+    void settleIndex();
+    // After the index lost its entries to a failed write: every call's transcript waits again.
+    void requeueLostEntries();
 
     std::vector<DirectoryEntry> callFolders() const;
     // Brings `listing_` up to date with every call folder's stamp now; the last listing's names are
@@ -184,9 +206,12 @@ private:
     QSet<QString> duplicateFolders_;
     bool lastScanChanged_ = false;
     bool lastScanWasFullRead_ = true;
-    int lastIndexRebuilds_ = 0;
     int transcriptBatch_ = 0;
-    bool indexIsComplete_ = true;
+    std::shared_ptr<TranscriptIndexBuilder> builder_;
+    // Transcripts to index or confirm, by folder name, with the job that does it.
+    QHash<QString, TranscriptIndex::Job> pending_;
+    std::uint64_t generations_ = 0;
+    int indexLosses_ = 0;
     Counters counters_;
 };
 

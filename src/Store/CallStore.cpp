@@ -25,9 +25,6 @@ namespace corvane {
 namespace {
 constexpr double eventLatencySeconds = 0.5;
 constexpr double shortestRefreshSeconds = 30;
-// Transcripts read per scan: a first build of a large library goes in batches, with scans and
-// searches between them.
-constexpr int transcriptBatch = 200;
 constexpr double searchPauseSeconds = 0.15;
 
 const QSet<QString>& filesTheStoreReads() {
@@ -81,13 +78,33 @@ CallStore::CallStore(std::shared_ptr<CallScanCache> cache, QObject* parent)
 CallStore::CallStore(std::shared_ptr<CallScanCache> cache, Services services, QObject* parent)
     : QObject(parent), cache_(std::move(cache)), services_(services),
       scanQueue_(std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store"))) {
-    cache_->setTranscriptBatch(transcriptBatch);
+    // Transcripts are prepared at idle priority and taken in on the queue, a few at a time.
+    QPointer<CallStore> self(this);
+    builder_ = std::make_shared<TranscriptIndexBuilder>(
+        [queue = scanQueue_.get(), cache = std::weak_ptr(cache_), progress = indexProgress_, self] {
+            queue->async([cache, progress, self] {
+                const auto locked = cache.lock();
+                if (!locked)
+                    return;
+                const bool changed = locked->absorbPrepared();
+                noteIndexProgress(*locked, *progress);
+                if (changed)
+                    MainThread::post([self] {
+                        if (self && !self->results_.request.query.isEmpty())
+                            self->search(self->results_.request.query, self->results_.request.scope);
+                    });
+            });
+        });
+    scanQueue_->async([cache = cache_, builder = builder_] { cache->setBuilder(builder); });
 }
 
 CallStore::~CallStore() {
     eventStream_.reset();
     refreshTimer_.reset();
     searchTimer_.reset();
+    // The builder goes first: it hands its work to the queue.
+    scanQueue_->sync([cache = cache_] { cache->setBuilder(nullptr); });
+    builder_.reset();
     // The queue finishes what it holds; whatever it posts back finds no store.
     scanQueue_.reset();
 }
@@ -136,6 +153,7 @@ void CallStore::handle(const QList<StoreFileEvent>& events) {
 void CallStore::settle() {
     // A check may post a reload, which queues a scan, which posts its publication: three rounds.
     for (int round = 0; round < 3; ++round) {
+        builder_->waitUntilIdle();
         scanQueue_->sync([] {});
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -199,28 +217,34 @@ void CallStore::reload() {
             if (self)
                 self->publish(records);
         });
-        QElapsedTimer indexTime;
-        indexTime.start();
-        const bool indexesChanged = cache->updateIndexes(records);
-        const bool complete = cache->indexIsComplete();
-        progress->indexed += cache->lastIndexRebuilds();
-        progress->milliseconds += indexTime.elapsed();
-        if (complete && progress->indexed > 0) {
-            Log::info(QStringLiteral("search index ready: %1 calls, %2 indexed in %3 ms")
-                          .arg(records.size())
-                          .arg(progress->indexed)
-                          .arg(progress->milliseconds));
-            *progress = {};
+        if (!progress->running) {
+            progress->running = true;
+            progress->decodesAtStart = cache->counters().transcriptDecodes;
+            progress->since.start();
         }
-        MainThread::post([self, recordsChanged, indexesChanged, complete] {
-            if (!self)
-                return;
-            // The rest of a large first build comes in later batches, with scans between them.
-            if (!complete)
-                self->scanWasRequestedAgain_ = true;
-            self->finish(recordsChanged, indexesChanged);
+        progress->calls = records.size();
+        const bool indexesChanged = cache->updateIndexes(records);
+        noteIndexProgress(*cache, *progress);
+        MainThread::post([self, recordsChanged, indexesChanged] {
+            if (self)
+                self->finish(recordsChanged, indexesChanged);
         });
     });
+}
+
+void CallStore::noteIndexProgress(CallScanCache& cache, IndexProgress& progress) {
+    if (!progress.running || !cache.indexIsComplete())
+        return;
+    progress.running = false;
+    const int indexed = cache.counters().transcriptDecodes - progress.decodesAtStart;
+    // Once a start, and whenever something was indexed again.
+    if (progress.announced && indexed == 0)
+        return;
+    progress.announced = true;
+    Log::info(QStringLiteral("search index ready: %1 calls, %2 indexed in %3 ms")
+                  .arg(progress.calls)
+                  .arg(indexed)
+                  .arg(progress.since.elapsed()));
 }
 
 void CallStore::publish(const QList<CallRecord>& records) {
@@ -296,16 +320,18 @@ void CallStore::search(const QString& query, SearchScope scope) {
         if (!self)
             return;
         ++self->searchPassesStarted_;
-        self->scanQueue_->async([cache = self->cache_, self, request, generation] {
-            auto matches = cache->match(request.query, request.scope);
-            MainThread::post([self, request, generation, matches = std::move(matches)]() mutable {
-                if (!self || self->searchGeneration_ != generation)
-                    return;
-                self->results_.answer(std::move(matches), request);
-                self->publishVisibleCalls(false);
-                self->setSearching(false);
+        self->scanQueue_->async(
+            [cache = self->cache_, self, request, generation, progress = self->indexProgress_] {
+                auto matches = cache->match(request.query, request.scope);
+                noteIndexProgress(*cache, *progress);
+                MainThread::post([self, request, generation, matches = std::move(matches)]() mutable {
+                    if (!self || self->searchGeneration_ != generation)
+                        return;
+                    self->results_.answer(std::move(matches), request);
+                    self->publishVisibleCalls(false);
+                    self->setSearching(false);
+                });
             });
-        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "Support/Foundation/TimerScheduler.h"
 #include "Support/Notices/NoticeEvent.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -164,12 +165,19 @@ private:
     bool markAllFolders_ = false;
     bool scanIsRunning_ = false;
     bool scanWasRequestedAgain_ = false;
-    // What the index built since it was last complete; only on the store queue.
+    // The search index's way to complete, told in the log when it gets there; only on the store
+    // queue.
     struct IndexProgress {
-        int indexed = 0;
-        qint64 milliseconds = 0;
+        bool announced = false;
+        bool running = false;
+        qsizetype calls = 0;
+        int decodesAtStart = 0;
+        QElapsedTimer since;
     };
+    // After the queue's work that may have completed the index.
+    static void noteIndexProgress(CallScanCache& cache, IndexProgress& progress);
     std::shared_ptr<IndexProgress> indexProgress_ = std::make_shared<IndexProgress>();
+    std::shared_ptr<TranscriptIndexBuilder> builder_;
     std::unique_ptr<Timer> refreshTimer_;
     std::unique_ptr<FileEventStream> eventStream_;
     std::unique_ptr<Timer> searchTimer_;

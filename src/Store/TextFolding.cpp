@@ -121,6 +121,165 @@ QString folded(QStringView text) {
     return fold(text).folded;
 }
 
+namespace {
+void appendNumber(QByteArray& out, std::uint32_t value) {
+    char bytes[5];
+    int length = 0;
+    while (value >= 0x80) {
+        bytes[length++] = char(value | 0x80);
+        value >>= 7;
+    }
+    bytes[length++] = char(value);
+    out.append(bytes, length);
+}
+
+std::optional<std::uint32_t> readNumber(QByteArrayView bytes, qsizetype& at) {
+    std::uint32_t value = 0;
+    for (int shift = 0; shift < 32 && at < bytes.size(); shift += 7) {
+        const auto byte = std::uint8_t(bytes[at++]);
+        value |= std::uint32_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+namespace {
+
+// Where folded units go: into a QString, or as CESU-8 bytes written in place (a build of the index
+// writes a hundred million of them). Room for three bytes per unit of the text is made first, so
+// only a code point that folds to more units than it had needs a check.
+struct TextSink {
+    QString& text;
+    void reserve(qsizetype units) { text.reserve(text.size() + units); }
+    void ascii(char16_t unit) { text.append(QChar(unit)); }
+    void part(const QString& folded, qsizetype) { text.append(folded); }
+    void finish() {}
+};
+
+class Cesu8Sink {
+public:
+    explicit Cesu8Sink(QByteArray& bytes) : bytes_(bytes) {}
+    void reserve(qsizetype units) { grow(bytes_.size(), units * 3); }
+    void ascii(char16_t unit) { *out_++ = char(unit); }
+    // remaining: the units of the text after this code point, whose room is kept.
+    void part(const QString& folded, qsizetype remaining) {
+        if (end_ - out_ < 3 * (folded.size() + remaining))
+            grow(out_ - base_, 3 * (folded.size() + remaining));
+        for (const QChar c : folded) {
+            const char16_t unit = c.unicode();
+            if (unit < 0x80) {
+                *out_++ = char(unit);
+            } else if (unit < 0x800) {
+                *out_++ = char(0xC0 | (unit >> 6));
+                *out_++ = char(0x80 | (unit & 0x3F));
+            } else {
+                *out_++ = char(0xE0 | (unit >> 12));
+                *out_++ = char(0x80 | ((unit >> 6) & 0x3F));
+                *out_++ = char(0x80 | (unit & 0x3F));
+            }
+        }
+    }
+    void finish() { bytes_.resize(out_ - base_); }
+
+private:
+    void grow(qsizetype used, qsizetype more) {
+        bytes_.resize(used + more);
+        base_ = bytes_.data();
+        out_ = base_ + used;
+        end_ = base_ + bytes_.size();
+    }
+
+    QByteArray& bytes_;
+    char* base_ = nullptr;
+    char* out_ = nullptr;
+    char* end_ = nullptr;
+};
+
+template <class Sink> void foldReversiblyInto(QStringView text, Sink& sink, QByteArray& restore) {
+    const qsizetype size = text.size();
+    sink.reserve(size);
+    // Folded units written since the last code point that folding changed.
+    qsizetype kept = 0;
+    const auto change = [&](char32_t codePoint) {
+        appendNumber(restore, std::uint32_t(kept));
+        appendNumber(restore, std::uint32_t(codePoint));
+        kept = 0;
+    };
+    const char16_t* const units = text.utf16();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (char16_t(unit - 'A') < 26) {
+                change(unit);
+                sink.ascii(char16_t(unit + 32));
+            } else {
+                sink.ascii(unit);
+                ++kept;
+            }
+            ++i;
+            continue;
+        }
+        qsizetype width = 1;
+        char32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            codePoint = QChar::surrogateToUcs4(unit, units[i + 1]);
+            width = 2;
+        }
+        const QString& part = foldCodePoint(codePoint);
+        if (part.size() == width && QStringView(part) == text.mid(i, width))
+            kept += width;
+        else
+            change(codePoint);
+        sink.part(part, size - i - width);
+        i += width;
+    }
+    sink.finish();
+}
+
+} // namespace
+
+QString foldReversibly(QStringView text, QByteArray& restore) {
+    QString folded;
+    TextSink sink{folded};
+    foldReversiblyInto(text, sink, restore);
+    return folded;
+}
+
+void foldReversiblyAsCesu8(QStringView text, QByteArray& folded, QByteArray& restore) {
+    Cesu8Sink sink(folded);
+    foldReversiblyInto(text, sink, restore);
+}
+
+std::optional<QString> unfold(QStringView folded, QByteArrayView restore) {
+    QString text;
+    text.reserve(folded.size());
+    qsizetype at = 0;
+    qsizetype read = 0;
+    while (read < restore.size()) {
+        const auto kept = readNumber(restore, read);
+        const auto codePoint = kept ? readNumber(restore, read) : std::nullopt;
+        if (!codePoint || *kept > std::uint32_t(folded.size() - at) || *codePoint > 0x10FFFF)
+            return std::nullopt;
+        text.append(folded.mid(at, *kept));
+        at += *kept;
+        const char32_t c = *codePoint;
+        const qsizetype foldedWidth = c < 0x80 ? 1 : foldCodePoint(c).size();
+        if (foldedWidth > folded.size() - at)
+            return std::nullopt;
+        if (QChar::requiresSurrogates(c)) {
+            text.append(QChar(QChar::highSurrogate(c)));
+            text.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            text.append(QChar(char16_t(c)));
+        }
+        at += foldedWidth;
+    }
+    text.append(folded.mid(at));
+    return text;
+}
+
 } // namespace TextFolding
 
 } // namespace corvane

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -40,6 +43,17 @@ namespace TextFolding {
 FoldedText fold(QStringView text);
 // The folded text without the way back (queries).
 QString folded(QStringView text);
+
+// Folds as fold() does and appends to `restore` what it takes to get the text back from the folded
+// form: for every code point that folding changed, the count of folded UTF-16 units kept as they
+// are before it, then the code point (both as variable-length integers). Mostly capitals and
+// accented letters, so the way back is a small fraction of the text.
+QString foldReversibly(QStringView text, QByteArray& restore);
+// The same, with the folded text appended to `folded` one UTF-16 unit at a time, each unit as UTF-8
+// would write its value (CESU-8), the way the transcripts' index stores it.
+void foldReversiblyAsCesu8(QStringView text, QByteArray& folded, QByteArray& restore);
+// The text back from its folded form and its `restore`; absent when the two do not fit together.
+std::optional<QString> unfold(QStringView folded, QByteArrayView restore);
 
 } // namespace TextFolding
 

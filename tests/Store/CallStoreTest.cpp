@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -197,14 +199,54 @@ TEST_F(CallStoreTest, ScansAndTheSearchIndexSayInTheLogWhenTheyAreDone) {
     reloadAndWait();
     reloadAndWait();
     const QRegularExpression shape(R"(^INFO (scan finished: 2 calls in \d+ ms \((full read|rescan)\)|)"
-                                   R"(search index ready: 2 calls, 2 indexed in \d+ ms)$)");
+                                   R"(search index ready: 2 calls, 0 indexed in \d+ ms)$)");
     QStringList lines = test::logLines("scan finished:") + test::logLines("search index ready:");
     for (const QString& line : lines)
         EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
     lines = test::logLines("scan finished:");
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith("(full read)"));
-    EXPECT_EQ(test::logLines("search index ready:").size(), 1) << "an unchanged index is not announced";
+    EXPECT_EQ(test::logLines("search index ready:").size(), 1) << "an unchanged index is announced once";
+}
+
+// A start over a home copied with cp -a, or with cp -r (new times, same contents), indexes no
+// transcript again, finds the same calls, and says so in the log.
+TEST_F(CallStoreTest, AStartOverACopiedHomeIndexesNothingAgainAndSaysSo) {
+    const QString original = test::home() + "/original";
+    for (const QString name : {"a", "b"}) {
+        const QString folder = original + "/calls/" + name;
+        ASSERT_TRUE(test::writeFile(folder + "/meta.json", test::metaJson(name, "done")));
+        ASSERT_TRUE(test::writeFile(folder + "/transcript.json",
+                                    test::transcriptJson({{"Dana", "The budget of " + name + "."}})));
+    }
+    const auto start = [&](const QString& home) {
+        auto homeCache = std::make_shared<CallScanCache>(home + "/calls", LockFile::lookup(processes),
+                                                         CallScanCache::HeldTokens{}, nullptr,
+                                                         home + "/cache/transcript-index");
+        CallStore homeStore(homeCache, CallStore::Services{&clock, &events, &trash});
+        homeStore.reload();
+        homeStore.settle();
+        homeStore.search("budget", SearchScope::transcripts);
+        clock.advance(0.15);
+        EXPECT_TRUE(test::processEventsUntil([&] { return !homeStore.searching(); }));
+        EXPECT_EQ(homeStore.visibleCalls().size(), 2);
+        return homeCache->counters().transcriptDecodes;
+    };
+    const QRegularExpression ready(R"(^INFO search index ready: 2 calls, (\d+) indexed in \d+ ms$)");
+    const auto lastIndexed = [&] {
+        const QStringList lines = test::logLines("search index ready:");
+        const auto found = lines.isEmpty() ? QRegularExpressionMatch() : ready.match(lines.last());
+        return found.hasMatch() ? found.captured(1).toInt() : -1;
+    };
+    EXPECT_EQ(start(original), 2);
+    EXPECT_EQ(lastIndexed(), 2);
+    for (const char* option : {"-a", "-r"}) {
+        SCOPED_TRACE(option);
+        const QString copy = test::home() + "/copy" + option;
+        ASSERT_EQ(QProcess::execute("cp", {option, original, copy}), 0);
+        EXPECT_EQ(start(copy), 0);
+        EXPECT_EQ(lastIndexed(), 0);
+    }
 }
 
 TEST_F(CallStoreTest, AnActiveQueryRunsAgainAfterAScanThatAddsACall) {

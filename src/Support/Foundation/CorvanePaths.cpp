@@ -76,7 +76,7 @@ QString callsDirectory() {
 }
 
 QString searchIndexFile() {
-    return home() + QStringLiteral("/cache/search-index.sqlite");
+    return home() + QStringLiteral("/cache/transcript-index");
 }
 
 QString logsDirectory() {

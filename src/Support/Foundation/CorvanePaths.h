@@ -23,7 +23,7 @@ QString applicationDataDirectory();
 
 // <home>/calls, <home>/logs, <home>/config.json, <home>/models.
 QString callsDirectory();
-// <home>/cache/search-index.sqlite: the transcripts' search index, rebuilt whenever it is missing.
+// <home>/cache/transcript-index: the transcripts' search index, rebuilt whenever it is missing.
 QString searchIndexFile();
 QString logsDirectory();
 QString configFile();

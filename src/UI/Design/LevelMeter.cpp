@@ -118,7 +118,10 @@ LevelMeter::LevelMeter(LevelMeterModel::Services services, LevelMeterModel::Form
     restyle();
 }
 
-LevelMeter::~LevelMeter() = default;
+LevelMeter::~LevelMeter() {
+    // The reader reports the hide that tearing the window down brings, after the model has gone.
+    delete visibility_;
+}
 
 LevelMeter::Row LevelMeter::build(Lane lane) {
     Row row;

@@ -28,7 +28,7 @@ DisplayOptions options() {
 
 TransientNotice::TransientNotice(TransientNoticeController& controller, const TransientNoticeMessage& message,
                                  QWidget* parent)
-    : QWidget(parent), controller_(controller), id_(message.id) {
+    : QWidget(parent), controller_(&controller), id_(message.id) {
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -40,13 +40,16 @@ TransientNotice::TransientNotice(TransientNoticeController& controller, const Tr
         action_ = new ShapeAwareButton(ShapeAwareButton::Variant::link, *message.actionTitle, this);
         Design::setTextRole(action_, TextRole::footnote);
         action_->installEventFilter(this);
-        connect(action_, &QAbstractButton::clicked, this, [this] { controller_.runAction(); });
+        connect(action_, &QAbstractButton::clicked, this, [this] {
+            if (controller_)
+                controller_->runAction();
+        });
         row->addWidget(action_);
     }
     Design::setAccessible(this, QAccessible::Grouping, message.text);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (isCurrent())
-            controller_.setFocusWithin(now && isAncestorOf(now));
+            controller_->setFocusWithin(now && isAncestorOf(now));
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -62,25 +65,25 @@ void TransientNotice::paintEvent(QPaintEvent*) {
 
 bool TransientNotice::isCurrent() const {
     // A notice on its way out no longer speaks for the controller's message.
-    return controller_.message() && controller_.message()->id == id_;
+    return controller_ && controller_->message() && controller_->message()->id == id_;
 }
 
 void TransientNotice::enterEvent(QEnterEvent* event) {
     if (isCurrent())
-        controller_.setHovering(true);
+        controller_->setHovering(true);
     QWidget::enterEvent(event);
 }
 
 void TransientNotice::leaveEvent(QEvent* event) {
     if (isCurrent())
-        controller_.setHovering(false);
+        controller_->setHovering(false);
     QWidget::leaveEvent(event);
 }
 
 bool TransientNotice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == action_ && isCurrent() &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        controller_.setActionFocused(event->type() == QEvent::FocusIn);
+        controller_->setActionFocused(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
 }
 

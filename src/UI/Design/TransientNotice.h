@@ -34,7 +34,9 @@ protected:
 private:
     bool isCurrent() const;
 
-    TransientNoticeController& controller_;
+    // The notice can outlive its controller while its window is torn down (a close on the way
+    // reports a focus change).
+    QPointer<TransientNoticeController> controller_;
     QUuid id_;
     QLabel* text_;
     ShapeAwareButton* action_ = nullptr;

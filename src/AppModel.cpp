@@ -379,7 +379,7 @@ void AppModel::start() {
     started_ = true;
     ModelParts& parts = *parts_;
     CorvanePaths::ensureDirectories();
-    Log::info(QStringLiteral("Corvane started, home=") + CorvanePaths::home());
+    Log::info(QStringLiteral("Corvane started, home=") + Log::value(CorvanePaths::home()));
 
     QPointer<AppModel> self(this);
     Notifier::Handlers handlers;
@@ -446,7 +446,7 @@ void AppModel::start() {
     connect(parts.sleep, &SleepMonitor::willSleep, this, &AppModel::prepareForSleep);
     connect(parts.sleep, &SleepMonitor::didWake, this, &AppModel::resumeAfterWake);
     connect(parts.sleep, &SleepMonitor::holdFailed, this, [](const QString& message) {
-        Log::error(QStringLiteral("sleep will not wait for a recording to stop: ") + message);
+        Log::error(QStringLiteral("sleep will not wait for a recording to stop: ") + Log::value(message));
     });
 
     parts.config->watch([] { ConfigNotifications::shared().postConfigChanged(); });

@@ -68,7 +68,7 @@ namespace corvane {
 namespace {
 int cannotCheckForARunningInstance(const QString& reason) {
     QTextStream(stderr) << "Corvane cannot tell whether it is already running: " << reason << "\n";
-    Log::error(QStringLiteral("cannot tell whether Corvane is already running: ") + reason);
+    Log::error(QStringLiteral("cannot tell whether Corvane is already running: ") + Log::value(reason));
     return 1;
 }
 
@@ -162,7 +162,7 @@ std::optional<int> CorvaneApp::handOffToRunningInstance() {
         return 0;
     case InstanceChannel::Claim::Kind::noAnswer:
         QTextStream(stderr) << "Corvane is already running but does not answer.\n";
-        Log::error(QStringLiteral("the running instance does not answer: ") + claim.reason);
+        Log::error(QStringLiteral("the running instance does not answer: ") + Log::value(claim.reason));
         return 1;
     case InstanceChannel::Claim::Kind::failed:
         return cannotCheckForARunningInstance(claim.reason);
@@ -291,9 +291,9 @@ void CorvaneApp::registerLinks() {
     const QString program = QCoreApplication::applicationFilePath();
     const auto registered = DesktopEntry::registerLinks(program);
     if (!registered)
-        Log::error(QStringLiteral("could not register corvane:// links: ") + registered.error());
+        Log::error(QStringLiteral("could not register corvane:// links: ") + Log::value(registered.error()));
     else if (*registered)
-        Log::info(QStringLiteral("registered corvane:// links for ") + program);
+        Log::info(QStringLiteral("registered corvane:// links for ") + Log::value(program));
 }
 
 void CorvaneApp::openWindowForThisLaunch(const QList<QUrl>& links) {
@@ -352,7 +352,7 @@ bool CorvaneApp::startScript() {
             return;
         scriptStarted_ = true;
         script_->start([] { QCoreApplication::quit(); });
-        Log::info(QStringLiteral("audio script: playing ") + scriptPath);
+        Log::info(QStringLiteral("audio script: playing ") + Log::value(scriptPath));
     };
     if (model_->configurationValidated())
         begin();

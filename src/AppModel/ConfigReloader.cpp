@@ -104,7 +104,7 @@ void ConfigReloader::take(const QUuid& generation, const QByteArray& validated,
         if (app.enabled)
             names << app.name;
     }
-    Log::info(QStringLiteral("watching: ") + names.join(QStringLiteral(", ")));
+    Log::info(QStringLiteral("watching: ") + Log::value(names.join(QStringLiteral(", "))));
     parts_.detection->evaluate();
 }
 

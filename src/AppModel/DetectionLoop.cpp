@@ -153,7 +153,7 @@ void DetectionLoop::followSlackHuddles() {
             *parts_.services.clock);
         if (follower) {
             huddleLog_ = std::move(*follower);
-            Log::info(QStringLiteral("following Slack's huddle log at ") + huddleLog_->path());
+            Log::info(QStringLiteral("following Slack's huddle log at ") + Log::value(huddleLog_->path()));
         }
     }
     if (!huddleLog_)
@@ -161,13 +161,13 @@ void DetectionLoop::followSlackHuddles() {
     for (const auto& change : huddleLog_->poll()) {
         switch (change.kind) {
         case HuddleLifecycle::Change::Kind::joined:
-            Log::info(QStringLiteral("Slack joined huddle ") + change.huddle.text());
+            Log::info(QStringLiteral("Slack joined huddle ") + Log::value(change.huddle.text()));
             if (const auto phase = detector_.phase(slack->bundlePrefix);
                 phase && phase->kind == CallDetector::Phase::Kind::leftInApp)
                 detector_.rejoin(*slack);
             break;
         case HuddleLifecycle::Change::Kind::ended:
-            Log::info(QStringLiteral("Slack left huddle ") + change.huddle.text());
+            Log::info(QStringLiteral("Slack left huddle ") + Log::value(change.huddle.text()));
             for (const auto& event : detector_.end(*slack))
                 handle(event);
             break;
@@ -183,7 +183,7 @@ void DetectionLoop::handle(const CallDetector::Event& event) {
     const WatchedApp& app = event.app;
     RecordingSession& session = *parts_.session;
     if (event.kind == CallDetector::Event::Kind::callEnded) {
-        Log::info(QStringLiteral("call ended in ") + app.name);
+        Log::info(QStringLiteral("call ended in ") + Log::value(app.name));
         parts_.services.notices->dismissPrompt(app.name);
         parts_.services.notifier->withdrawCallDetected(app.bundlePrefix);
         session.forgetPendingApp(app.bundlePrefix);
@@ -191,7 +191,7 @@ void DetectionLoop::handle(const CallDetector::Event& event) {
             session.stop(QStringLiteral("call"));
         return;
     }
-    Log::info(QStringLiteral("call started in ") + app.name);
+    Log::info(QStringLiteral("call started in ") + Log::value(app.name));
     if (session.recording())
         return;
     const QString entry = QStringLiteral("a call detected in ") + app.name;
@@ -233,7 +233,7 @@ void DetectionLoop::logChanges(const std::vector<AppAudioActivity>& from,
         QStringList devices;
         for (const auto device : entry.inputDevices)
             devices << parts_.services.audio->deviceName(device).value_or(QString());
-        Log::info(entry.app.name + QStringLiteral(": input=") + boolText(entry.isCapturingInput) +
+        Log::info(Log::value(entry.app.name) + QStringLiteral(": input=") + boolText(entry.isCapturingInput) +
                   QStringLiteral(" output=") + boolText(entry.isPlayingOutput) +
                   QStringLiteral(" processes=") + QString::number(entry.processObjects.size()) +
                   QStringLiteral(" inputDevices=[") + devices.join(QStringLiteral(", ")) +

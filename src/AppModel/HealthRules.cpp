@@ -2,6 +2,7 @@
 
 #include "Audio/AudioLaneSample.h"
 #include "Support/Foundation/L10n.h"
+#include "Support/Foundation/Log.h"
 
 namespace corvane {
 
@@ -67,7 +68,7 @@ QString describe(const LaneState::Attention& attention) {
     case LaneState::Attention::Kind::microphoneDenied:
         return QStringLiteral("microphoneDenied");
     case LaneState::Attention::Kind::captureError:
-        return QStringLiteral("captureError(\"") + attention.message() + QStringLiteral("\")");
+        return QStringLiteral("captureError(\"") + Log::value(attention.message()) + QStringLiteral("\")");
     }
     return {};
 }

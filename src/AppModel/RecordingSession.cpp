@@ -85,8 +85,9 @@ void RecordingSession::start(const std::optional<WatchedApp>& app, const QString
         return;
     }
     if (!hasRoomToRecord()) {
-        Log::error(QStringLiteral("not recording %1: less free space than a recording needs in %2")
-                       .arg(app ? app->name : manualSourceName, CorvanePaths::home()));
+        Log::error(
+            QStringLiteral("not recording %1: less free space than a recording needs in %2")
+                .arg(Log::value(app ? app->name : manualSourceName), Log::value(CorvanePaths::home())));
         parts_.postNotice(NoticeEvent::notEnoughSpace(), std::nullopt, parts_.openCallsAction());
         return;
     }
@@ -164,7 +165,7 @@ void RecordingSession::takeStart(const QUuid& attempt, const QString& sourceName
     attempt_.reset();
     parts_.sleep->releaseSleep();
     const QString explanation = description(result.error());
-    Log::error(QStringLiteral("recording could not start: ") + explanation);
+    Log::error(QStringLiteral("recording could not start: ") + Log::value(explanation));
     endPresentation();
     parts_.services.pill->hide();
     if (!isCancellation(result.error()))
@@ -319,7 +320,7 @@ void RecordingSession::continueSegmentIfStillInCall() {
     if (parts_.lifecycle->isTerminating() || recording_ || parts_.model.captureGate() != CaptureGate::open ||
         !parts_.detection->detector().isInCall(*app))
         return;
-    Log::info(app->name +
+    Log::info(Log::value(app->name) +
               QStringLiteral(" is still in a call after the 4 hour limit, offering a new segment"));
     if (app->autoRecord)
         start(app, QStringLiteral("Manual"), QStringLiteral("the recording limit"));

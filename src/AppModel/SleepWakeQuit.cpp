@@ -53,10 +53,11 @@ void SleepWakeQuit::prepareToQuit() {
         Log::error(
             QStringLiteral("the recording did not stop within 3 seconds of quitting, it stays recoverable"));
     else if (stop.stop && stop.stop->finalizationError)
-        Log::info(stop.stop->callID +
+        Log::info(Log::value(stop.stop->callID) +
                   QStringLiteral(" was not finalized before quitting, it stays recoverable"));
     else if (stop.stop)
-        Log::info(QStringLiteral("stopped ") + stop.stop->callID + QStringLiteral(" before quitting"));
+        Log::info(QStringLiteral("stopped ") + Log::value(stop.stop->callID) +
+                  QStringLiteral(" before quitting"));
     parts_.sleep->releaseSleep();
     OwnedChildren* children =
         parts_.services.pipeline.children ? parts_.services.pipeline.children : &OwnedChildren::shared();

@@ -87,7 +87,7 @@ void SystemNotifier::requestAuthorization() {
         if (!self)
             return;
         if (!status) {
-            Log::error(QStringLiteral("notification authorization failed: ") + status.error());
+            Log::error(QStringLiteral("notification authorization failed: ") + Log::value(status.error()));
         } else if (!status->available && !self->reportedUnauthorized_) {
             self->reportedUnauthorized_ = true;
             Log::info(QStringLiteral("notifications are not authorized"));
@@ -130,7 +130,7 @@ void SystemNotifier::post(const NoticeEvent& event, std::optional<QString> callI
             if (!self)
                 return;
             if (!serverID) {
-                Log::error(QStringLiteral("posting notification failed: ") + serverID.error());
+                Log::error(QStringLiteral("posting notification failed: ") + Log::value(serverID.error()));
                 return;
             }
             self->routes_.insert(*serverID, {id, callID, std::nullopt});
@@ -171,7 +171,8 @@ void SystemNotifier::postCallDetected(const QString& appID, const QString& appNa
             if (!self)
                 return completion(false);
             if (!serverID)
-                Log::error(QStringLiteral("posting call prompt notification failed: ") + serverID.error());
+                Log::error(QStringLiteral("posting call prompt notification failed: ") +
+                           Log::value(serverID.error()));
             if (!current(self)) {
                 // Superseded while in flight: take our own notification away again.
                 if (serverID)

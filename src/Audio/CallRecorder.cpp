@@ -98,7 +98,7 @@ std::expected<void, CaptureError> CallRecorder::begin(const RecordingStartReques
 
     Log::info(QStringLiteral("recording %1: system=%2 mic=%3")
                   .arg(callID_, systemRecorder_ ? QStringLiteral("true") : QStringLiteral("false"),
-                       inputDeviceName_.value_or(QStringLiteral("none"))));
+                       Log::value(inputDeviceName_.value_or(QStringLiteral("none")))));
     return {};
 }
 
@@ -150,7 +150,7 @@ void CallRecorder::startMicrophone(const RecordingStartRequest& request) {
     if (started || isCancellation(started.error()))
         return;
     micStartError_ = description(started.error());
-    Log::error(QStringLiteral("microphone capture unavailable: ") + *micStartError_);
+    Log::error(QStringLiteral("microphone capture unavailable: ") + Log::value(*micStartError_));
 }
 
 std::expected<void, CaptureError>
@@ -182,7 +182,7 @@ void CallRecorder::startSystemAudio(const RecordingStartRequest& request) {
     if (isCancellation(started.error()))
         return;
     systemStartError_ = description(started.error());
-    Log::error(QStringLiteral("system audio capture unavailable: ") + *systemStartError_);
+    Log::error(QStringLiteral("system audio capture unavailable: ") + Log::value(*systemStartError_));
 }
 
 std::expected<void, CaptureError> CallRecorder::startSystemRecorder(const RecordingStartRequest& request) {
@@ -242,7 +242,7 @@ CallRecorder::makeRecorder(RecordedTrack track, AudioDeviceId device, AudioStrea
 void CallRecorder::noteFirstBuffer(RecordedTrack track, Date at) {
     if (auto published = journal_->publishFirstBuffer(track, at); !published)
         Log::error(QStringLiteral("recording the %1 start of %2 failed: %3")
-                       .arg(rawValue(track), callID_, published.error().description()));
+                       .arg(rawValue(track), callID_, Log::value(published.error().description())));
 }
 
 std::optional<PlatformError> CallRecorder::stop(const QString& endedBy) {
@@ -281,7 +281,7 @@ std::optional<PlatformError> CallRecorder::stop(const QString& endedBy) {
     }
     if (auto finalized = journal_->finalize(endedAt, endedBy, tracksEndedAt); !finalized) {
         Log::error(QStringLiteral("finalizing %1 failed, the tracks and the recording lock were kept: %2")
-                       .arg(callID_, finalized.error().description()));
+                       .arg(callID_, Log::value(finalized.error().description())));
         return finalized.error();
     }
     return std::nullopt;

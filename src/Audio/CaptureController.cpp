@@ -130,7 +130,7 @@ void CaptureController::retryFinalization(std::function<void(std::vector<Recordi
             if (!retried) {
                 Log::error(
                     QStringLiteral("finalizing %1 failed, the tracks and the recording lock were kept: %2")
-                        .arg(recorder->callID(), retried.error().description()));
+                        .arg(recorder->callID(), Log::value(retried.error().description())));
                 waiting.push_back(recorder);
                 stops.push_back({recorder->callID(), retried.error()});
             } else {

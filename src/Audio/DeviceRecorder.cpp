@@ -225,7 +225,8 @@ struct DeviceRecorder::Core {
             return;
         endedAt = clock.now();
         if (auto flushed = flushResampler(); !flushed)
-            Log::error(label + QStringLiteral(": writing audio failed: ") + flushed.error().detail);
+            Log::error(label + QStringLiteral(": writing audio failed: ") +
+                       Log::value(flushed.error().detail));
         if (why == AudioInputEnd::serverStopped) {
             setError(L10n::text("The sound server stopped"));
             Log::error(label + QStringLiteral(": the sound server stopped"));
@@ -260,7 +261,8 @@ struct DeviceRecorder::Core {
             written = convertAndWrite();
         if (!written) {
             setError(written.error().description());
-            Log::error(label + QStringLiteral(": writing audio failed: ") + written.error().detail);
+            Log::error(label + QStringLiteral(": writing audio failed: ") +
+                       Log::value(written.error().detail));
         }
 
         trackPeak(level, clock.hostTimeNanos());
@@ -320,7 +322,8 @@ struct DeviceRecorder::Core {
     void close() {
         if (file) {
             if (auto flushed = flushResampler(); !flushed)
-                Log::error(label + QStringLiteral(": writing audio failed: ") + flushed.error().detail);
+                Log::error(label + QStringLiteral(": writing audio failed: ") +
+                           Log::value(flushed.error().detail));
             sf_close(file);
             file = nullptr;
         }

@@ -149,7 +149,7 @@ struct SystemAudioProbe::Core {
             if (isCancellation(error)) {
                 Log::info(QStringLiteral("audio check: capture was cancelled before it started"));
             } else {
-                Log::error(QStringLiteral("audio check failed: ") + detailedDescription(error));
+                Log::error(QStringLiteral("audio check failed: ") + Log::value(detailedDescription(error)));
                 std::lock_guard lock(mutex);
                 decideLocked(AudioCheckOutcome::failed(description(error)), self);
             }
@@ -380,7 +380,7 @@ void SystemAudioProbe::playTone() {
         return;
     auto tone = tones_.load(AudioCheckTone::wave(AudioCheckTone::sampleRate));
     if (!tone) {
-        Log::error(QStringLiteral("audio check: the tone could not be played: ") + tone.error());
+        Log::error(QStringLiteral("audio check: the tone could not be played: ") + Log::value(tone.error()));
         return;
     }
     const bool attenuated = QAMode::isActive();

@@ -126,7 +126,7 @@ void SlackHuddleLogFollower::takeIn(const char* data, qsizetype size,
                 if (!reportedLongLine_)
                     Log::error(QStringLiteral("Skipped a line of more than %1 bytes in %2")
                                    .arg(maxLineBytes)
-                                   .arg(path_));
+                                   .arg(Log::value(path_)));
                 reportedLongLine_ = true;
                 partialLine_.clear();
                 skippingLongLine_ = true;

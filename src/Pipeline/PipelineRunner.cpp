@@ -87,7 +87,8 @@ PipelineOutcome PipelineRunner::execute(const QStringList& arguments, const Line
         if (std::holds_alternative<ChildLaunchRefusedError>(launched.error()))
             return PipelineOutcome::interrupted();
         const QString description = describe(launched.error());
-        Log::error(QStringLiteral("could not launch ") + *cli + QStringLiteral(": ") + description);
+        Log::error(QStringLiteral("could not launch ") + Log::value(*cli) + QStringLiteral(": ") +
+                   Log::value(description));
         return PipelineOutcome::failed(description);
     }
     const std::shared_ptr<ChildProcess> child = *launched;
@@ -115,7 +116,7 @@ PipelineOutcome PipelineRunner::execute(const QStringList& arguments, const Line
         deliver(pending);
 
     const int status = child->waitForExit();
-    Log::info(QStringLiteral("corvane ") + joined + QStringLiteral(" exited with ") +
+    Log::info(QStringLiteral("corvane ") + Log::value(joined) + QStringLiteral(" exited with ") +
               QString::number(status));
     children_->finished(child);
     return PipelineOutcome::fromExitStatus(status, lastMessage);

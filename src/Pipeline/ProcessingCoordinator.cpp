@@ -37,19 +37,14 @@ bool isSafeID(const QString& id, const char* where) {
     if (CallFolder::isSafeComponent(id))
         return true;
     // Shown, not trusted: control characters could forge log lines.
-    QString shown = id.left(80);
-    for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char('?');
-    }
+    const QString shown = Log::value(id.left(80));
     Log::error(QStringLiteral("%1 named a call id that is not a folder name, so it was dropped: \"%2\"")
                    .arg(QLatin1String(where), shown));
     return false;
 }
 
 QString callName(const std::optional<QString>& id) {
-    return id.value_or(QStringLiteral("a call"));
+    return id ? Log::value(*id) : QStringLiteral("a call");
 }
 } // namespace
 
@@ -174,8 +169,8 @@ void ProcessingCoordinator::announceProcessingThatNeverRan(const QString& callID
     }
     if (isTerminating_)
         return;
-    Log::error(QStringLiteral("processing ") + callID + QStringLiteral(" could not start: ") +
-               reason.value_or(QStringLiteral("no details")));
+    Log::error(QStringLiteral("processing ") + Log::value(callID) + QStringLiteral(" could not start: ") +
+               Log::value(reason.value_or(QStringLiteral("no details"))));
     post(NoticeEvent::processingCouldNotStart(reason), callID);
 }
 
@@ -379,7 +374,7 @@ void ProcessingCoordinator::takeRecoveryLine(const std::shared_ptr<Sweep>& sweep
         break;
     case RecoveryEvent::Kind::error:
         Log::error(QStringLiteral("recovery could not handle ") + callName(id) + QStringLiteral(": ") +
-                   event->message.value_or(QStringLiteral("no details")));
+                   Log::value(event->message.value_or(QStringLiteral("no details"))));
         if (id) {
             recoveryDiagnostics_.insert(
                 *id, event->message.value_or(L10n::text("Recovery could not read this call.")));
@@ -401,8 +396,9 @@ void ProcessingCoordinator::finishSweep(const std::shared_ptr<Sweep>& sweep) {
     recoveryIsRunning_ = false;
     reloadStore();
     if (const auto notice = sweep->sweep.notice()) {
-        Log::info(QStringLiteral("recovery saved ") + notice->eventID.mid(notice->eventID.indexOf('|') + 1) +
-                  QStringLiteral(": ") + notice->text);
+        Log::info(QStringLiteral("recovery saved ") +
+                  Log::value(notice->eventID.mid(notice->eventID.indexOf('|') + 1)) + QStringLiteral(": ") +
+                  Log::value(notice->text));
         post(NoticeEvent::recordingRecovered(notice->text), notice->callID, notice->eventID);
     }
     for (const auto& id : sweep->ready)
@@ -480,7 +476,7 @@ void ProcessingCoordinator::finishImport(const std::shared_ptr<std::optional<QSt
 }
 
 void ProcessingCoordinator::showImportFailure(const Failure& failure) {
-    Log::error(QStringLiteral("import refused: ") + failure.explanation);
+    Log::error(QStringLiteral("import refused: ") + Log::value(failure.explanation));
     importFailure_ = failure;
     emit importFailureChanged();
     if (host_.select)

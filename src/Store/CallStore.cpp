@@ -212,7 +212,7 @@ void CallStore::reload() {
         const bool recordsChanged = cache->lastScanChangedRecords();
         for (const auto& refusal : cache->takeRefusals())
             Log::error(QStringLiteral("Left the call folder \"%1\" out of the list: %2")
-                           .arg(refusal.folderName, refusal.reason));
+                           .arg(Log::value(refusal.folderName), Log::value(refusal.reason)));
         MainThread::post([self, records] {
             if (self)
                 self->publish(records);

@@ -257,7 +257,7 @@ TranscriptIndex::TranscriptIndex(QString path)
     if (path_.isEmpty() || !open(path_)) {
         if (!path_.isEmpty())
             Log::error(QStringLiteral("The search index %1 cannot be used; searching with a temporary one")
-                           .arg(path_));
+                           .arg(Log::value(path_)));
         openTemporary();
     }
 }
@@ -416,8 +416,8 @@ bool TranscriptIndex::load() {
     buffer_.clear();
     buffer_.squeeze();
     if (at < size) {
-        Log::error(
-            QStringLiteral("The search index %1 ended in a damaged entry; it is indexed again").arg(path_));
+        Log::error(QStringLiteral("The search index %1 ended in a damaged entry; it is indexed again")
+                       .arg(Log::value(path_)));
         if (!file_->resize(at))
             return false;
     }
@@ -760,7 +760,8 @@ QHash<QString, SearchUnit> TranscriptIndex::firstUnits(const QString& foldedQuer
     buffer_ = QByteArray();
     // An entry that does not read back is indexed again by the next update.
     for (const QString& call : damagedCalls) {
-        Log::error(QStringLiteral("The search index entry of %1 is damaged; it is indexed again").arg(call));
+        Log::error(QStringLiteral("The search index entry of %1 is damaged; it is indexed again")
+                       .arg(Log::value(call)));
         entries_[call].stamp.size = -1;
     }
     return found;

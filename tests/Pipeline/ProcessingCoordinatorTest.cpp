@@ -485,7 +485,7 @@ TEST_F(RecoverySweepRuns, EventsBecomeANoticeQueuedCallsDiagnosticsAndStages) {
     EXPECT_TRUE(log.contains("ERROR recovery named a call id that is not a folder name, so it was dropped: "
                              "\"../../outside\""));
     EXPECT_TRUE(log.contains("\"-rf\""));
-    EXPECT_TRUE(log.contains("\"a/b?2026-01-01 INFO forged\""));
+    EXPECT_TRUE(log.contains("\"a/b\\n2026-01-01 INFO forged\""));
     EXPECT_FALSE(log.contains("\n2026-01-01 INFO forged"));
 }
 

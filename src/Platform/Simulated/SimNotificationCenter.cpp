@@ -42,7 +42,8 @@ void SimNotificationCenter::deliver(const NotificationRequest& request, const Ad
     shown_.insert(id);
     added_.append({request, id});
     if (logsAdds_)
-        Log::info(QStringLiteral("qa mode: kept the notification \"%1\" in the process").arg(request.title));
+        Log::info(QStringLiteral("qa mode: kept the notification \"%1\" in the process")
+                      .arg(Log::value(request.title)));
     completion(id);
 }
 

@@ -40,7 +40,7 @@ bool captureIsAllowed(CaptureGate gate, const std::optional<WatchedApp>& app, co
                       const ShowGate& show, const std::function<void(CaptureGateNotice::Fix)>& openFix) {
     if (gate == CaptureGate::open)
         return true;
-    Log::info("not recording from " + entry + ": " +
+    Log::info("not recording from " + Log::value(entry) + ": " +
               (gate == CaptureGate::setupIncomplete ? QStringLiteral("setup is not finished")
                                                     : QStringLiteral("the settings could not be read")));
     const auto shown = notice(gate, app ? std::optional(app->name) : std::nullopt);

@@ -17,12 +17,12 @@ std::unique_ptr<TipStore> configure(std::optional<bool> qaMode) {
     if (showsAll)
         (void)QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder)) {
-        Log::error(QStringLiteral("tips could not be configured: the folder ") + folder +
+        Log::error(QStringLiteral("tips could not be configured: the folder ") + Log::value(folder) +
                    QStringLiteral(" could not be created"));
         return nullptr;
     }
     if (qa)
-        Log::info(QStringLiteral("qa mode: tips are remembered in ") + folder +
+        Log::info(QStringLiteral("qa mode: tips are remembered in ") + Log::value(folder) +
                   QStringLiteral(", not in the owner's tip store"));
     if (showsAll)
         Log::info(QStringLiteral("qa hooks: the QA tip store was emptied and every tip shows regardless of "

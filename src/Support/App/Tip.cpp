@@ -18,7 +18,7 @@ void Tip::markShown() {
         return;
     if (const auto saved = store_->markShown(id_); !saved)
         Log::error(QStringLiteral("tips: could not remember that ") + id_ + QStringLiteral(" showed: ") +
-                   saved.error());
+                   Log::value(saved.error()));
 }
 
 void Tip::dismiss() {
@@ -26,7 +26,7 @@ void Tip::dismiss() {
         return;
     if (const auto saved = store_->dismiss(id_, maximumDisplayCount); !saved)
         Log::error(QStringLiteral("tips: could not remember that ") + id_ + QStringLiteral(" was closed: ") +
-                   saved.error());
+                   Log::value(saved.error()));
 }
 
 FirstRecordingTip::FirstRecordingTip(TipStore* store)

@@ -23,7 +23,7 @@ TipStore::TipStore(QString folder) : folder_(std::move(folder)) {
         return;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isObject()) {
-        Log::info(QStringLiteral("tips: ") + file.fileName() +
+        Log::info(QStringLiteral("tips: ") + Log::value(file.fileName()) +
                   QStringLiteral(" is not a tip store, every tip counts as not shown"));
         return;
     }

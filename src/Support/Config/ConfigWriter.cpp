@@ -112,7 +112,7 @@ void update(const QString& path, Validator validate, Change change, WriteComplet
         const Result result = applyUpdate(path, validate, change);
         if (!result) {
             const QString description = describe(result.error());
-            Log::error(QStringLiteral("config.json was not changed: ") + description);
+            Log::error(QStringLiteral("config.json was not changed: ") + Log::value(description));
             Log::append(Timestamps::string(std::chrono::system_clock::now()) +
                             QStringLiteral(" config.json was not changed: ") + description +
                             QLatin1Char('\n'),

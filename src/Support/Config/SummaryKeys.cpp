@@ -60,14 +60,14 @@ std::expected<void, QString> Store::save(const QString& key, const QString& vari
             std::lock_guard guard(lock_);
             keptInMemory_.insert(variable, trimmed);
         }
-        Log::info(QStringLiteral("qa mode: kept the summary API key for ") + variable +
+        Log::info(QStringLiteral("qa mode: kept the summary API key for ") + Log::value(variable) +
                   QStringLiteral(" in memory"));
         return {};
     }
     auto saved = keyring_->save(service(), variable, label(variable), trimmed.toUtf8());
     if (!saved) {
-        Log::error(QStringLiteral("the summary API key for ") + variable +
-                   QStringLiteral(" could not be saved: ") + saved.error());
+        Log::error(QStringLiteral("the summary API key for ") + Log::value(variable) +
+                   QStringLiteral(" could not be saved: ") + Log::value(saved.error()));
         return std::unexpected(saved.error());
     }
     return {};
@@ -81,8 +81,8 @@ std::expected<void, QString> Store::remove(const QString& variable) {
     }
     auto removed = keyring_->remove(service(), variable);
     if (!removed) {
-        Log::error(QStringLiteral("the summary API key for ") + variable +
-                   QStringLiteral(" could not be removed: ") + removed.error());
+        Log::error(QStringLiteral("the summary API key for ") + Log::value(variable) +
+                   QStringLiteral(" could not be removed: ") + Log::value(removed.error()));
         return std::unexpected(removed.error());
     }
     return {};

@@ -29,7 +29,7 @@ void post(const QString& text, int priority, QObject* from) {
         speak(text, priority, from);
     Log::info(QStringLiteral("announced at ") +
               (priority == highPriority ? QStringLiteral("high") : QStringLiteral("low")) +
-              QStringLiteral(" priority: ") + text);
+              QStringLiteral(" priority: ") + Log::value(text));
 }
 
 } // namespace corvane::Announcements

@@ -15,7 +15,7 @@ std::atomic<int> qaOverride{-1};
 
 void logRefusal(const QString& description) {
     Log::info(
-        QStringLiteral("qa mode: refused to open ") + description +
+        QStringLiteral("qa mode: refused to open ") + Log::value(description) +
         QStringLiteral(", because whatever opens it would come to the front and take the owner's focus"));
 }
 
@@ -29,7 +29,7 @@ bool openPane(SettingsPane pane, const QString& description) {
     const auto opened = ExternalOpener::backend().openSettings(pane);
     if (!opened)
         Log::info(QStringLiteral("settings pane ") + rawValue(pane) + QStringLiteral(" is not available: ") +
-                  opened.error());
+                  Log::value(opened.error()));
     return opened.has_value();
 }
 } // namespace
@@ -57,7 +57,8 @@ bool open(const QUrl& url) {
         return false;
     const auto opened = backend().open(url);
     if (!opened)
-        Log::error(QStringLiteral("could not open ") + describe(url) + QStringLiteral(": ") + opened.error());
+        Log::error(QStringLiteral("could not open ") + Log::value(describe(url)) + QStringLiteral(": ") +
+                   Log::value(opened.error()));
     return opened.has_value();
 }
 
@@ -66,8 +67,8 @@ bool reveal(const QString& path) {
         return false;
     const auto revealed = backend().reveal(path);
     if (!revealed)
-        Log::error(QStringLiteral("could not show ") + path + QStringLiteral(" in the file manager: ") +
-                   revealed.error());
+        Log::error(QStringLiteral("could not show ") + Log::value(path) +
+                   QStringLiteral(" in the file manager: ") + Log::value(revealed.error()));
     return revealed.has_value();
 }
 
@@ -92,11 +93,12 @@ bool open(SettingsPane pane) {
     if (opened)
         return true;
     if (pane == SettingsPane::privacy) {
-        Log::error(QStringLiteral("Settings did not open the privacy settings: ") + opened.error());
+        Log::error(QStringLiteral("Settings did not open the privacy settings: ") +
+                   Log::value(opened.error()));
         return false;
     }
     Log::error(QStringLiteral("Settings did not open the ") + rawValue(pane) + QStringLiteral(" settings (") +
-               opened.error() + QStringLiteral("), falling back to the privacy settings"));
+               Log::value(opened.error()) + QStringLiteral("), falling back to the privacy settings"));
     return openPane(SettingsPane::privacy, QStringLiteral("the privacy settings"));
 }
 

@@ -125,7 +125,7 @@ void InstanceChannel::readFrom(QLocalSocket* socket) {
 }
 
 void InstanceChannel::drop(QLocalSocket* socket, const QString& reason) {
-    Log::error(QStringLiteral("dropped a message from a second launch: ") + reason);
+    Log::error(QStringLiteral("dropped a message from a second launch: ") + Log::value(reason));
     disconnect(socket, nullptr, this, nullptr);
     for (QTimer* timer : socket->findChildren<QTimer*>())
         timer->stop();

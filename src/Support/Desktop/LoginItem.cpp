@@ -33,7 +33,7 @@ void LoginItem::set(bool enabled) {
     const auto changedEntry = enabled ? entry_.enable() : entry_.disable();
     if (!changedEntry) {
         failure_ = changedEntry.error();
-        Log::error(QStringLiteral("changing launch at login failed: ") + changedEntry.error());
+        Log::error(QStringLiteral("changing launch at login failed: ") + Log::value(changedEntry.error()));
     }
     refresh();
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 
 #include <fcntl.h>
@@ -46,6 +47,40 @@ void write(const QString& level, const QString& message) {
     queue().async([line = std::move(line)] {
         append(line, CorvanePaths::logsDirectory() + QStringLiteral("/app.log"));
     });
+}
+
+QString value(const QString& text) {
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        // C0, DEL, C1, the Unicode line breaks, and the directional controls, which can turn a
+        // line around in a terminal.
+        return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029 ||
+               (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+    };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControl(c)) {
+            escaped += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case '\r':
+            escaped += QLatin1String("\\r");
+            break;
+        case '\t':
+            escaped += QLatin1String("\\t");
+            break;
+        default:
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return escaped;
 }
 
 void append(const QString& text, const QString& filePath) {

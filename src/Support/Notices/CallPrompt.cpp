@@ -25,7 +25,7 @@ std::function<void(PromptDecision)> CallPrompt::handlerFor(const WatchedApp& app
 void CallPrompt::decide(const WatchedApp& app, PromptDecision decision) {
     if (host_.withdrawCallDetected)
         host_.withdrawCallDetected(app.bundlePrefix);
-    Log::info("prompt for " + app.name + ": " + decision.describe());
+    Log::info("prompt for " + Log::value(app.name) + ": " + decision.describe());
     if (decision.kind == PromptDecision::Kind::decline)
         return;
     // A decision after the call ended, or while something records, only leaves its log line.

@@ -135,7 +135,7 @@ void QALaunchHooks::runIfRequested(const QProcessEnvironment& environment) {
     if (const QString path = environment.value(QStringLiteral("CORVANE_TEST_IMPORT")); !path.isEmpty()) {
         at(delay(environment, QStringLiteral("CORVANE_TEST_IMPORT_AFTER")).value_or(defaultDelaySeconds),
            [this, path] {
-               Log::info("qa hooks: importing " + path);
+               Log::info("qa hooks: importing " + Log::value(path));
                if (target_.importAudio)
                    target_.importAudio(path);
            });
@@ -251,7 +251,7 @@ void QALaunchHooks::openCalls(const std::optional<QString>& callID, const std::o
         if (target_.openCallsWindow)
             target_.openCallsWindow();
         at(1, [this, text = *search] {
-            Log::info(QStringLiteral("qa hooks: searching for ") + text);
+            Log::info(QStringLiteral("qa hooks: searching for ") + Log::value(text));
             if (target_.searchCalls)
                 target_.searchCalls(text);
         });

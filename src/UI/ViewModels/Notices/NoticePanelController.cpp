@@ -23,7 +23,7 @@ int closesIn(double duration, double elapsed) {
 }
 
 void logQueue(const QString& text) {
-    Log::info(QStringLiteral("notice queue: ") + text);
+    Log::info(QStringLiteral("notice queue: ") + Log::value(text));
 }
 } // namespace
 

@@ -213,7 +213,8 @@ void SettingsState::load() {
         if (file)
             detection = file->detection;
         else
-            Log::error(QStringLiteral("config.json could not be read, using defaults: ") + file.error());
+            Log::error(QStringLiteral("config.json could not be read, using defaults: ") +
+                       Log::value(file.error()));
     }
     watchedApps_ = detection ? detection->watchedApps : DetectionConfig::fallback().watchedApps;
     promptTimeout_ = detection ? detection->promptTimeoutSeconds : 30;

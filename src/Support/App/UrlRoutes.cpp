@@ -1,6 +1,7 @@
 #include "Support/App/UrlRoutes.h"
 
 #include "Support/Foundation/Log.h"
+#include "Support/Foundation/OutsideText.h"
 
 #include <QRegularExpression>
 
@@ -10,10 +11,17 @@ namespace {
 constexpr qsizetype longestSourceName = 100;
 
 // A link's text becomes the recording's name in meta.json and the views: no control characters,
-// and no more than a name's length.
+// no directional controls (an unclosed override would turn the lines it is shown in), and no more
+// than a name's length, never half a character.
 QString cleanSourceName(QString name) {
     name.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
-    return name.left(longestSourceName);
+    name = OutsideText::withoutDirectionControls(name);
+    if (name.size() > longestSourceName) {
+        name.truncate(longestSourceName);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name;
 }
 
 // Call ids are folder names; anything that could step out of the calls folder selects nothing.
@@ -59,12 +67,13 @@ void handle(const QUrl& url, const QString& origin, const Handlers& handlers) {
     const UrlRoute target = route(url);
     switch (target.kind) {
     case UrlRoute::Kind::startRecording:
-        Log::info("a link from " + origin + " starts a recording named \"" + target.sourceName + "\"");
+        Log::info("a link from " + Log::value(origin) + " starts a recording named \"" +
+                  Log::value(target.sourceName) + "\"");
         if (handlers.startRecording)
             handlers.startRecording(target.sourceName);
         return;
     case UrlRoute::Kind::stopRecording:
-        Log::info("a link from " + origin + " stops the recording");
+        Log::info("a link from " + Log::value(origin) + " stops the recording");
         if (handlers.stopRecording)
             handlers.stopRecording();
         return;

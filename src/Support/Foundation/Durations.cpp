@@ -1,6 +1,7 @@
 #include "Support/Foundation/Durations.h"
 
 #include "Support/Foundation/L10n.h"
+#include "Support/Foundation/OutsideText.h"
 
 #include <QStringList>
 
@@ -74,7 +75,7 @@ QString line(std::initializer_list<std::optional<QString>> parts) {
     QStringList present;
     for (const auto& part : parts) {
         if (part && !part->isEmpty())
-            present << *part;
+            present << OutsideText::isolated(*part);
     }
     return present.join(QStringLiteral(" \u00B7 "));
 }

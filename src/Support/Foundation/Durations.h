@@ -18,7 +18,7 @@ QString spoken(std::optional<double> seconds);
 // Not finite or negative counts as 0.
 QString approximate(double seconds);
 
-// The present, non-empty parts joined with " · ".
+// The present, non-empty parts joined with " · ", each isolated (OutsideText::isolated).
 QString line(std::initializer_list<std::optional<QString>> parts);
 
 } // namespace corvane::Durations

@@ -1,5 +1,7 @@
 #include "Support/Foundation/L10n.h"
 
+#include "Support/Foundation/OutsideText.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -60,7 +62,7 @@ QString filled(const char* format, const QStringList& values) {
     qsizetype next = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] == QLatin1Char('@')) {
-            result += values.value(next++);
+            result += OutsideText::isolated(values.value(next++));
             ++i;
         } else {
             result += text[i];

@@ -13,7 +13,7 @@ QString text(const char* english);
 QString text(const QString& english);
 
 // Looks the format up, then fills each "%@" in turn with the next value (the empty text once they
-// run out).
+// run out). A value that could turn the line's direction is isolated (OutsideText::isolated).
 QString filled(const char* format, const QStringList& values);
 
 // Looks the key (a format such as "%lld calls") up and fills "%lld" with the number. A table entry

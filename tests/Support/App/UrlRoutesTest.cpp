@@ -38,6 +38,13 @@ TEST(UrlRoutes, RoutesByHostAndPath) {
     // A link's name is a name: no control characters, no endless text.
     const auto hostile = UrlRoutes::route(QUrl("corvane://record/start?source=A%0AB%1B" + QString(300, 'x')));
     EXPECT_EQ(hostile.sourceName, "AB" + QString(98, 'x'));
+    // Directional controls, closed or not, would turn the lines the name is shown in.
+    EXPECT_EQ(UrlRoutes::route(QUrl("corvane://record/start?source=Zo%E2%80%AEom%E2%81%A6x")).sourceName,
+              "Zoomx");
+    // Cut at a name's length, never inside a character.
+    const auto emoji =
+        UrlRoutes::route(QUrl("corvane://record/start?source=" + QString(99, 'x') + "%F0%9F%98%80"));
+    EXPECT_EQ(emoji.sourceName, QString(99, 'x'));
 }
 
 TEST(UrlRoutes, EveryStartAndStopALinkCausesIsLoggedWithItsOrigin) {

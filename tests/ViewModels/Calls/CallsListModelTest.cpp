@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,43 @@ CallRecord record(const QString& id, const QString& startedAt, std::optional<dou
     call.meta.status = CallStatus::done;
     call.folderName = id;
     return call;
+}
+
+// Where each character of the text lands on one laid-out line, in visual order.
+QList<double> visualX(const QString& text) {
+    QTextLayout layout(text, QFont());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    QList<double> xs;
+    for (int i = 0; i < text.size(); ++i)
+        xs.append(line.cursorToX(i));
+    return xs;
+}
+
+TEST(CallRowText, ASourceNamesDirectionStaysInsideTheName) {
+    // An unclosed override in the name, an Arabic name and a plain one: the duration after the
+    // name reads left to right whatever the name holds.
+    for (const QString& source : {QString("Zo") + QChar(0x202e) + "om", QString::fromUtf8("اجتماع"),
+                                  QString("Zo") + QChar(0x2067) + "om"}) {
+        CallRecord call = record("a", "2026-03-14T09:05:00Z", 1800);
+        call.meta.source.name = source;
+        const CallRowText text =
+            CallRowText::make(call, CallActivity::Settled{}, std::nullopt, english, QTimeZone::utc());
+        EXPECT_TRUE(text.fullLine.contains(QChar(0x2068) + source + QChar(0x2069)))
+            << text.fullLine.toStdString();
+        const qsizetype at = text.fullLine.indexOf(QStringLiteral("30 min"));
+        ASSERT_GE(at, 0) << text.fullLine.toStdString();
+        const QList<double> xs = visualX(text.fullLine);
+        for (qsizetype i = at; i + 1 < at + 6; ++i)
+            EXPECT_LT(xs[i], xs[i + 1]) << "\"30 min\" turned around in " << text.fullLine.toStdString();
+        EXPECT_LT(xs[0], xs[at]) << "the time still leads the line";
+    }
+    CallRecord plain = record("a", "2026-03-14T09:05:00Z", 1800);
+    EXPECT_FALSE(CallRowText::make(plain, CallActivity::Settled{}, std::nullopt, english, QTimeZone::utc())
+                     .fullLine.contains(QChar(0x2068)))
+        << "a name without direction is left as it is";
 }
 
 TEST(CallRowText, LinesClockAndExcerpt) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace corvane::test {
 
@@ -68,6 +69,14 @@ QStringList shownTexts(QWidget& root) {
         if (button->isVisibleTo(&root) && !button->text().isEmpty())
             texts << button->text();
     return texts;
+}
+
+QString shownToolTip(const QString& toolTip) {
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
 }
 
 namespace {

@@ -34,6 +34,8 @@ QStringList shownAccessibleNames(QWidget& root);
 QString describeAccessibleTree(QWidget& root);
 // The texts of the labels and then of the buttons that would show under the root, empty ones left out.
 QStringList shownTexts(QWidget& root);
+// What a tooltip shows: the text of its markup, as QToolTip lays out whatever looks like markup.
+QString shownToolTip(const QString& toolTip);
 
 // A left click whose press and release have `between` run between them (a wait for something
 // that rebuilds views); false when the widget did not outlive it.

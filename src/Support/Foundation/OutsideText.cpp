@@ -1,5 +1,7 @@
 #include "Support/Foundation/OutsideText.h"
 
+#include <algorithm>
+
 namespace corvane::OutsideText {
 
 namespace {
@@ -75,6 +77,20 @@ QString withoutDirectionControls(const QString& text) {
         if (!isControl(c.direction()))
             kept += c;
     return kept;
+}
+
+QString shortened(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = std::max<qsizetype>(0, limit - 1);
+    if (end > 0 && text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
+
+QString forMenu(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 } // namespace corvane::OutsideText

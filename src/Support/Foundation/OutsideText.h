@@ -14,4 +14,12 @@ QString isolated(const QString& text);
 // taken in from a link, which have no use for them.
 QString withoutDirectionControls(const QString& text);
 
+// At most `limit` characters of the text, cut with "…" (never inside a surrogate pair): what a
+// view lays out of a text that may go on and on.
+QString shortened(const QString& text, qsizetype limit);
+
+// The text as a menu item's or a button's title shows it literally: "&" doubled, since a lone one
+// marks a mnemonic.
+QString forMenu(const QString& text);
+
 } // namespace corvane::OutsideText

@@ -1,10 +1,12 @@
 #include "UI/Calls/CallRowDelegate.h"
 
+#include "Support/Foundation/OutsideText.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/Symbol.h"
 #include "UI/Design/SymbolRenderer.h"
@@ -278,8 +280,8 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const double badgeWidth = badge.shown ? placed.capsule.width() + titleGap : 0;
     painter->setFont(m.title);
     painter->setPen(primary);
-    const QString title =
-        QFontMetricsF(m.title).elidedText(text.title, Qt::ElideRight, rect.width() - badgeWidth);
+    const QString title = QFontMetricsF(m.title).elidedText(
+        Design::oneLine(OutsideText::shortened(text.title, 1000)), Qt::ElideRight, rect.width() - badgeWidth);
     painter->drawText(QRectF(rect.left(), y, rect.width() - badgeWidth, titleLine),
                       Qt::AlignLeft | Qt::AlignVCenter, title);
     y += titleLine + m.spacing;
@@ -290,23 +292,24 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (text.showsClock) {
         painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data(CallsListModel::ClockLineRole).toString());
+                          Design::oneLine(index.data(CallsListModel::ClockLineRole).toString()));
         y += m.lineHeight + m.spacing;
     } else {
         switch (secondLine(text, rect.width(), scale)) {
         case SecondLine::full:
             painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, text.fullLine);
+                              Qt::AlignLeft | Qt::AlignVCenter, Design::oneLine(text.fullLine));
             y += m.lineHeight + m.spacing;
             break;
         case SecondLine::shortOneLine:
             painter->drawText(QRectF(rect.left(), y, rect.width(), m.lineHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, text.shortLine);
+                              Qt::AlignLeft | Qt::AlignVCenter, Design::oneLine(text.shortLine));
             y += m.lineHeight + m.spacing;
             break;
         case SecondLine::shortTwoLines:
             painter->drawText(QRectF(rect.left(), y, rect.width(), 2 * m.lineHeight + m.spacing),
-                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text.shortLine);
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                              Design::oneLine(text.shortLine));
             y += 2 * (m.lineHeight + m.spacing);
             break;
         }
@@ -324,7 +327,7 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             format.format.setForeground(primary);
             formats.append(format);
         }
-        QTextLayout layout(*text.excerpt, m.secondary);
+        QTextLayout layout(Design::oneLine(*text.excerpt), m.secondary);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(textOption);
@@ -367,7 +370,7 @@ bool CallRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         // The full title, where the row had to cut it.
         const CallRowText text = index.data(CallsListModel::RowTextRole).value<CallRowText>();
         const double room = rect.width() - (badge.shown ? placed.capsule.width() + titleGap : 0);
-        if (QFontMetricsF(m.title).horizontalAdvance(text.title) > room)
+        if (QFontMetricsF(m.title).horizontalAdvance(OutsideText::shortened(text.title, 1000)) > room)
             tip = text.title;
     }
     if (tip.isEmpty()) {
@@ -375,7 +378,8 @@ bool CallRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    // The title and the stage are the call's own: shown as they stand, never as markup.
+    QToolTip::showText(event->globalPos(), Design::plainToolTip(tip), view, option.rect);
     return true;
 }
 

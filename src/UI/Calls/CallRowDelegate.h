@@ -33,7 +33,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Over the badge, its tooltip (another copy's recording); over a cut-off title, the title.
+    // Over the badge, its tooltip (another copy's recording); over a cut-off title, the title; both
+    // literally.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 

@@ -15,6 +15,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TransientNotice.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/Detail/KeyboardShortcutsSheet.h"
 #include "UI/ViewModels/Calls/CallsListModel.h"
 #include "UI/ViewModels/Calls/CallsWindowController.h"
@@ -50,8 +51,7 @@ constexpr int sidebarIdeal = 280;
 constexpr int sidebarMaximum = 360;
 
 QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional<TextWeight> weight = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
+    auto* l = new Design::WrappingLabel(text, parent);
     l->setAlignment(Qt::AlignCenter);
     Design::setTextRole(l, role, weight);
     return l;
@@ -79,6 +79,7 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
 
     alert_ = new QMessageBox(QMessageBox::Warning, L10n::text("Could not complete the action"), {},
                              QMessageBox::NoButton, this);
+    alert_->setTextFormat(Qt::PlainText);
     alert_->setText(L10n::text("Could not complete the action"));
     alert_->addButton(L10n::text("OK"), QMessageBox::AcceptRole);
     connect(alert_, &QMessageBox::finished, this, [this] { controller_.dismissAlert(); });
@@ -339,6 +340,12 @@ void CallsWindow::showAlert() {
         return;
     }
     alert_->setInformativeText(*message);
+    // The message names files and carries the system's words: Qt's label would read it as markup
+    // and open its links.
+    if (auto* informative = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+        informative->setOpenExternalLinks(false);
+    }
     alert_->open();
 }
 

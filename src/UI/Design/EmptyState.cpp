@@ -6,6 +6,7 @@
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Design/WrappingLabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -45,15 +46,13 @@ EmptyState::EmptyState(const QString& title, const QString& symbolName, const QS
     symbol_->setObjectName(QStringLiteral("emptySymbol"));
     stack->addWidget(symbol_, 0, Qt::AlignHCenter);
 
-    auto* heading = new QLabel(title, content_);
-    heading->setWordWrap(true);
+    auto* heading = new Design::WrappingLabel(title, content_);
     heading->setAlignment(Qt::AlignHCenter);
     Design::setTextRole(heading, TextRole::onboardingTitle);
     stack->addWidget(heading);
 
     if (!description.isEmpty()) {
-        auto* text = new QLabel(description, content_);
-        text->setWordWrap(true);
+        auto* text = new Design::WrappingLabel(description, content_);
         text->setAlignment(Qt::AlignHCenter);
         Design::setForeground(text, HierarchicalStyle::secondary);
         Design::setTextRole(text, TextRole::body);

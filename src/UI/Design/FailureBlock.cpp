@@ -5,6 +5,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/RescaledRebuild.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
@@ -107,7 +108,7 @@ void FailureBlock::rebuild() {
     stack_->setAlignment(title_, {});
 
     const auto text = [&](const QString& value, bool secondary) {
-        auto* label = new QLabel(value, this);
+        auto* label = Design::plainLabel(value, this);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         Design::setTextRole(label, TextRole::body);

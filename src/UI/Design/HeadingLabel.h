@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Design/Accessibility.h"
+
 #include <QLabel>
 
 namespace corvane {
@@ -10,7 +12,13 @@ class HeadingLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    // Plain text from the start: a heading may name outside things.
+    explicit HeadingLabel(QWidget* parent = nullptr) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    // The role goes before the text: setting the text may already make the accessible interface.
+    explicit HeadingLabel(const QString& text, QWidget* parent = nullptr) : HeadingLabel(parent) {
+        Design::setAccessible(this, QAccessible::Heading, text);
+        setText(text);
+    }
 };
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/HealthAction.h"
+#include "UI/Design/PlainText.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -15,7 +16,7 @@ HealthLine::HealthLine(HealthLineModel& model, Wording wording, QWidget* parent)
                                                       : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(wording == Wording::longLine ? 4 : 8);
-    message_ = new QLabel(this);
+    message_ = Design::plainLabel({}, this);
     message_->setObjectName(QStringLiteral("healthMessage"));
     Design::setTextRole(message_, TextRole::body);
     message_->setWordWrap(wording != Wording::messageOnly);
@@ -43,7 +44,7 @@ void HealthLine::refresh() {
     if (wording_ == Wording::messageOnly) {
         const int room = std::max(width(), 1);
         message_->setText(message_->fontMetrics().elidedText(whole, Qt::ElideRight, room));
-        message_->setToolTip(model_.longMessage());
+        message_->setToolTip(Design::plainToolTip(model_.longMessage()));
         message_->setAccessibleName(whole);
     } else {
         message_->setText(whole);

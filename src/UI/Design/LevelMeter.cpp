@@ -4,8 +4,10 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/FillRole.h"
 #include "UI/Design/Palette.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Panels/WindowVisibilityReader.h"
 
@@ -135,14 +137,14 @@ LevelMeter::Row LevelMeter::build(Lane lane) {
                         wide ? SymbolRole::lane : SymbolRole::compactLane, TextWeight::regular, row.row);
     line->addWidget(row.symbol, 0, Qt::AlignCenter);
     if (wide) {
-        row.caption = new QLabel(row.row);
+        row.caption = new Design::ElidedLabel({}, row.row);
         Design::setTextRole(row.caption, TextRole::secondaryLine);
         line->addWidget(row.caption);
     }
     row.canvas = new MeterCanvas(model_, lane, row.row);
     row.canvas->setObjectName(lane == Lane::you ? QStringLiteral("meter-you") : QStringLiteral("meter-call"));
     line->addWidget(row.canvas, wide ? 1 : 0, Qt::AlignVCenter);
-    row.word = new QLabel(row.row);
+    row.word = Design::plainLabel({}, row.row);
     Design::setTextRole(row.word, TextRole::secondaryLine);
     line->addWidget(row.word);
     if (!wide)
@@ -188,10 +190,8 @@ void LevelMeter::refresh() {
         const auto view = model_.lane(lane);
         row.symbol->setSymbol(Symbol{view.symbolName, std::nullopt,
                                      view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
-        if (row.caption) {
-            row.caption->setText(view.caption);
-            row.caption->setToolTip(view.caption);
-        }
+        if (row.caption)
+            row.caption->setFullText(view.caption);
         row.canvas->setVisible(drawn);
         row.word->setVisible(view.word.has_value());
         row.word->setText(view.word.value_or(QString()));

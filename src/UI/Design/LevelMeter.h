@@ -8,6 +8,10 @@ class QLabel;
 
 namespace corvane {
 
+namespace Design {
+class ElidedLabel;
+}
+
 class SymbolImage;
 class WindowVisibilityReader;
 
@@ -36,7 +40,7 @@ private:
     struct Row {
         QWidget* row = nullptr;
         SymbolImage* symbol = nullptr;
-        QLabel* caption = nullptr;
+        Design::ElidedLabel* caption = nullptr;
         QWidget* canvas = nullptr;
         QLabel* word = nullptr;
     };

@@ -1,9 +1,21 @@
 #include "UI/Design/PlainText.h"
 
+#include "Support/Foundation/OutsideText.h"
+
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 namespace corvane::Design {
+
+namespace {
+
+// More than a tooltip is read for.
+constexpr qsizetype toolTipLimit = 1000;
+// Longer than any word: a run without a break that goes on is no text to read.
+constexpr qsizetype longestRun = 1000;
+
+} // namespace
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -13,12 +25,37 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 
 QString plainToolTip(const QString& text) {
-    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    return text.isEmpty()
+               ? QString()
+               : Qt::convertFromPlainText(OutsideText::shortened(text, toolTipLimit), Qt::WhiteSpaceNormal);
 }
 
 QString plainMenuText(const QString& text) {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return OutsideText::forMenu(text);
+}
+
+QString laidOutPart(const QString& text, qsizetype limit) {
+    if (text.size() <= longestRun)
+        return OutsideText::shortened(text, limit);
+    const QString head = text.left(limit + 1);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, head);
+    qsizetype previous = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - previous > longestRun)
+            return OutsideText::shortened(text, previous + longestRun);
+        previous = at;
+    }
+    if (head.size() - previous > longestRun)
+        return OutsideText::shortened(text, previous + longestRun);
+    return OutsideText::shortened(text, limit);
+}
+
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
 }
 
 } // namespace corvane::Design

@@ -8,16 +8,24 @@ class QWidget;
 namespace corvane::Design {
 
 // Text that comes from outside the application (a call folder, the tool, a link, another program,
-// the accessibility bus) is never laid out as markup: these are the only ways views show it.
+// the accessibility bus) is never laid out as markup: these are the only ways views show it. A
+// title or a name that must stay on one line is an ElidedLabel; one that wraps, a WrappingLabel.
 
 // A label that shows its text literally (Qt::PlainText), whatever it looks like.
 QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
 
 // A tooltip that shows the text literally: tooltips have no plain mode, so the text is escaped into
-// markup of our own (line breaks kept).
+// markup of our own (line breaks kept). A very long text is cut with "…".
 QString plainToolTip(const QString& text);
 
-// A menu item's text that shows the text literally: "&" would mark a mnemonic.
+// A menu item's or a button's text that shows the text literally: "&" would mark a mnemonic.
 QString plainMenuText(const QString& text);
+
+// The part of a very long text that is laid out to be read: at most `limit` characters, and cut
+// with "…" earlier where a run without a line break opportunity grows longer than a thousand
+// characters (Qt lays out such a run in quadratic time).
+QString laidOutPart(const QString& text, qsizetype limit);
+// The text on one line: line and paragraph breaks and tabs become spaces.
+QString oneLine(QString text);
 
 } // namespace corvane::Design

@@ -3,6 +3,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RescaledRebuild.h"
@@ -90,13 +91,13 @@ void ProcessingSteps::rebuild() {
 
         auto* texts = new QVBoxLayout;
         texts->setSpacing(static_cast<int>(4 * factor));
-        auto* title = new QLabel(ProcessingStepsModel::title(step), row);
+        auto* title = Design::plainLabel(ProcessingStepsModel::title(step), row);
         Design::setTextRole(title, TextRole::body);
         if (step != current)
             Design::setForeground(title, HierarchicalStyle::secondary);
         texts->addWidget(title);
         if (step == current && stage) {
-            stageLine_ = new QLabel(row);
+            stageLine_ = Design::plainLabel({}, row);
             stageLine_->setObjectName(QStringLiteral("stageLine"));
             Design::setTextRole(stageLine_, TextRole::secondaryLine);
             texts->addWidget(stageLine_);

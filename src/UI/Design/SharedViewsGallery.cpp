@@ -10,6 +10,7 @@
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProcessingSteps.h"
 #include "UI/Design/StatusView.h"
 #include "UI/Design/TransientNotice.h"
@@ -27,7 +28,7 @@ namespace {
 QWidget* titled(const QString& title, QWidget* view) {
     auto* box = new QWidget;
     auto* stack = new QVBoxLayout(box);
-    auto* heading = new QLabel(title);
+    auto* heading = Design::plainLabel(title);
     Design::setTextRole(heading, TextRole::meta);
     Design::setForeground(heading, HierarchicalStyle::secondary);
     stack->addWidget(heading);

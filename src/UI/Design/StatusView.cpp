@@ -5,6 +5,7 @@
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/SymbolImage.h"
 
@@ -18,7 +19,7 @@ namespace corvane {
 StatusView::StatusView(QWidget* parent) : QWidget(parent) {
     row_ = new QHBoxLayout(this);
     row_->setSpacing(4);
-    word_ = new QLabel(this);
+    word_ = Design::plainLabel({}, this);
     Design::hideFromAccessibility(word_);
     row_->addWidget(word_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -42,7 +43,7 @@ void StatusView::display(const StatusViewModel::Badge& badge) {
     Design::setTextRole(word_, TextRole::footnote,
                         badge.emphasized ? TextWeight::medium : TextWeight::regular);
     row_->setContentsMargins(badge.emphasized ? QMargins(10, 3, 10, 3) : QMargins());
-    setToolTip(badge.tooltip);
+    setToolTip(Design::plainToolTip(badge.tooltip));
     Design::setAccessible(this, QAccessible::StaticText, L10n::text("Status"), badge.word);
 
     if (mark_) {

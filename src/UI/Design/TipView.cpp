@@ -5,6 +5,7 @@
 #include "UI/Design/FillRole.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/HierarchicalStyle.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/Symbol.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/ViewModels/Design/TipController.h"
@@ -27,8 +28,8 @@ constexpr int gap = 6;
 
 TipView::TipView(TipController& controller, Form form, QWidget* parent)
     : QFrame(parent, form == Form::popover ? Qt::ToolTip | Qt::FramelessWindowHint : Qt::Widget),
-      controller_(controller), form_(form), title_(new QLabel(this)), message_(new QLabel(this)),
-      close_(new QToolButton(this)) {
+      controller_(controller), form_(form), title_(Design::plainLabel({}, this)),
+      message_(Design::plainLabel({}, this)), close_(new QToolButton(this)) {
     if (form_ == Form::popover)
         setAttribute(Qt::WA_TranslucentBackground);
     auto* glyph = new SymbolImage(

@@ -3,6 +3,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/Panels/PanelSurface.h"
@@ -33,7 +34,7 @@ TransientNotice::TransientNotice(TransientNoticeController& controller, const Tr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    text_ = new QLabel(message.text, this);
+    text_ = Design::plainLabel(message.text, this);
     Design::setTextRole(text_, TextRole::footnote);
     row->addWidget(text_);
     if (message.hasAction()) {

@@ -5,6 +5,8 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
+#include "UI/Design/PlainText.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/ViewModels/Detail/ActionItemsController.h"
 
 #include <QAccessibleWidget>
@@ -32,9 +34,9 @@ int px(double value) {
 }
 
 // A row's text, struck through while the item is done; the design system's font refresh keeps it.
-class TaskLabel : public QLabel {
+class TaskLabel : public Design::WrappingLabel {
 public:
-    using QLabel::QLabel;
+    using WrappingLabel::WrappingLabel;
     void setStruck(bool struck) {
         struck_ = struck;
         applyStrike();
@@ -42,7 +44,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
+        WrappingLabel::changeEvent(event);
         if (event->type() == QEvent::FontChange)
             applyStrike();
     }
@@ -202,7 +204,7 @@ void ActionItemsSection::rebuild() {
     QLabel* title = heading(L10n::text("Action Items"), TextRole::readingHeader, headingLine);
     title->setObjectName(ActionItemsController::scrollAnchor);
     headingRow->addWidget(title, 0, Qt::AlignBaseline);
-    allDone_ = new QLabel(QStringLiteral("· ") + L10n::text("All done"), headingLine);
+    allDone_ = Design::plainLabel(QStringLiteral("· ") + L10n::text("All done"), headingLine);
     Design::setTextRole(allDone_, TextRole::meta);
     Design::setForeground(allDone_, HierarchicalStyle::secondary);
     headingRow->addWidget(allDone_, 0, Qt::AlignBaseline);
@@ -250,20 +252,14 @@ void ActionItemsSection::rebuild() {
         auto* labelStack = new QVBoxLayout(label);
         labelStack->setContentsMargins(0, 0, 0, 0);
         labelStack->setSpacing(px(2 * k));
-        auto* text = new TaskLabel(label);
-        text->setTextFormat(Qt::PlainText); // user text, never markup
-        text->setText(controller_.rowText(index));
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* text = new TaskLabel(controller_.rowText(index), label);
+        text->setSelectable(true);
         Design::setTextRole(text, TextRole::readingBody);
         // The checkbox already says it; the text is read once.
         Design::hideFromAccessibility(text);
         labelStack->addWidget(text);
         if (const QString due = ActionItemsController::dueLine(item); !due.isEmpty()) {
-            auto* dueLabel = new QLabel(label);
-            dueLabel->setTextFormat(Qt::PlainText);
-            dueLabel->setText(due);
-            dueLabel->setWordWrap(true);
+            auto* dueLabel = new Design::WrappingLabel(due, label);
             Design::setTextRole(dueLabel, TextRole::body);
             Design::setForeground(dueLabel, HierarchicalStyle::secondary);
             Design::hideFromAccessibility(dueLabel);

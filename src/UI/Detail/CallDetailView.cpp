@@ -14,10 +14,12 @@
 #include "Support/Foundation/Timestamps.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/EmptyState.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProcessingSteps.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RecordingClock.h"
@@ -68,7 +70,7 @@ constexpr int accessoryHeight = 32;
 constexpr double sliderSteps = 10;
 
 QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional<TextWeight> weight = {}) {
-    auto* l = new QLabel(text, parent);
+    auto* l = Design::plainLabel(text, parent);
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Design::setTextRole(l, role, weight);
@@ -131,11 +133,13 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
     layout->setSpacing(0);
 
     // The window keeps its title "Calls"; the call's title and line sit under the toolbar.
-    title_ = label({}, TextRole::panelTitle, this, TextWeight::semibold);
+    title_ = new Design::ElidedLabel({}, this);
+    Design::setTextRole(title_, TextRole::panelTitle, TextWeight::semibold);
     title_->setObjectName(QStringLiteral("call-title"));
     title_->setContentsMargins(16, 8, 16, 0);
     layout->addWidget(title_);
-    subtitle_ = label({}, TextRole::meta, this);
+    subtitle_ = new Design::ElidedLabel({}, this);
+    Design::setTextRole(subtitle_, TextRole::meta);
     subtitle_->setObjectName(QStringLiteral("call-subtitle"));
     subtitle_->setContentsMargins(16, 6, 16, 6);
     Design::setAccessible(subtitle_, QAccessible::StaticText, {});
@@ -366,10 +370,9 @@ void CallDetailView::refresh() {
         return;
     refreshing_ = true;
     const CallDetailController& c = *controller_;
-    title_->setText(c.title());
+    title_->setFullText(c.title());
     Design::setAccessible(title_, QAccessible::Heading, c.title());
-    subtitle_->setText(c.subtitle());
-    subtitle_->setAccessibleName(c.subtitle());
+    subtitle_->setFullText(c.subtitle());
     const bool recording = c.record().meta.status == CallStatus::recording;
     modes_->setCurrentWidget(recording ? recordingPage_ : panesPage_);
     if (recording) {
@@ -612,10 +615,11 @@ QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent c
     auto* glyph =
         new SymbolImage(Symbol{QStringLiteral("record.circle.fill"), std::nullopt, Symbol::Tone::live},
                         SymbolRole::liveGlyph, TextWeight::semibold, heading);
-    auto* title =
-        label(L10n::filled("Recording %@", {source}), TextRole::readingLede, heading, TextWeight::semibold);
-    title->setWordWrap(false);
-    Design::setAccessible(title, QAccessible::Heading, title->text());
+    // The role goes before the text: setting the text may already make the accessible interface.
+    auto* title = new Design::ElidedLabel({}, heading);
+    Design::setTextRole(title, TextRole::readingLede, TextWeight::semibold);
+    Design::setAccessible(title, QAccessible::Heading, L10n::filled("Recording %@", {source}));
+    title->setFullText(L10n::filled("Recording %@", {source}));
     headingRow->addStretch(1);
     headingRow->addWidget(glyph);
     headingRow->addWidget(title);
@@ -662,9 +666,12 @@ QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent c
         }
         layout->addWidget(meters);
         if (const auto device = c.inputDevice()) {
-            auto* line = meta(*device, true);
-            line->setWordWrap(false);
-            line->setToolTip(*device);
+            auto* line = new Design::ElidedLabel(*device, column);
+            Design::setTextRole(line, TextRole::meta);
+            line->setAlignment(Qt::AlignHCenter);
+            line->setForegroundRole(QPalette::PlaceholderText);
+            Design::setAccessible(line, QAccessible::StaticText, *device);
+            layout->addWidget(line);
         }
         auto* stop = new ScaledSystemButton(ScaledSystemButton::Kind::bordered, L10n::text("Stop"), column);
         stop->setIcon(symbolIcon(QStringLiteral("stop.fill"), stop));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/RescaledRebuild.h"
 #include "UI/ViewModels/Detail/CallDetailController.h"
 
@@ -97,8 +98,8 @@ private:
     std::unique_ptr<CallDetailController> controller_;
     Services services_;
     std::unique_ptr<Tip> tip_;
-    QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    Design::ElidedLabel* title_ = nullptr;
+    Design::ElidedLabel* subtitle_ = nullptr;
     QStackedLayout* modes_ = nullptr;
     QWidget* recordingPage_ = nullptr;
     QScrollArea* recordingScroll_ = nullptr;

@@ -5,6 +5,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
+#include "UI/Design/PlainText.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -26,6 +27,7 @@ class ElidedKeys : public QLabel {
 
 public:
     ElidedKeys(const QString& keys, QWidget* parent) : QLabel(parent), full_(keys) {
+        setTextFormat(Qt::PlainText);
         setAccessibleName(keys);
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setWordWrap(false);
@@ -139,7 +141,7 @@ QWidget* KeyboardShortcutsSheet::column(const QList<Group>& groups) {
         for (const auto& row : group.rows) {
             auto* line = new QHBoxLayout;
             line->setSpacing(12);
-            auto* action = new QLabel(L10n::text(row.action), box);
+            auto* action = Design::plainLabel(L10n::text(row.action), box);
             Design::setTextRole(action, TextRole::body);
             action->setFixedWidth(236);
             action->setWordWrap(true);

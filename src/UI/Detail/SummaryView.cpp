@@ -3,12 +3,12 @@
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/Foreground.h"
-#include "UI/Design/HeadingLabel.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/ViewModels/Detail/SummaryContent.h"
 
 #include <QGraphicsOpacityEffect>
@@ -30,15 +30,17 @@ int px(double value) {
 
 // The view is built for the scale of its inputs, so its texts take their role's font at that
 // scale, not at the scale of a root it may not sit under (the spacings use the same factor).
+// The summary's texts are the service's, shown as they are: a very long one is cut on screen,
+// while Copy and the summary's file keep it whole.
+constexpr qsizetype shownLimit = 20000;
+
 QLabel* text(const QString& content, TextRole role, TextScale scale, QWidget* parent, bool heading = false) {
-    QLabel* label = heading ? new HeadingLabel(parent) : new QLabel(parent);
+    auto* label = new Design::WrappingLabel({}, parent, shownLimit);
     // The role goes first: setting the text may already make the label's accessible interface.
     if (heading)
         Design::setAccessible(label, QAccessible::Heading, content);
-    label->setTextFormat(Qt::PlainText); // user text, never markup
     label->setText(content);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSelectable(true);
     label->setFont(role.font(scale));
     return label;
 }

@@ -1,6 +1,7 @@
 #include "UI/Detail/TranscriptFindBar.h"
 
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,7 +31,7 @@ TranscriptFindBar::TranscriptFindBar(QWidget* parent) : QWidget(parent) {
     field_->setAccessibleName(L10n::text("Find in transcript"));
     field_->setPlaceholderText(L10n::text("Find in transcript"));
     field_->setClearButtonEnabled(true);
-    count_ = new QLabel(this);
+    count_ = Design::plainLabel({}, this);
     auto* previousButton = button(QStringLiteral("‹"), L10n::text("Previous Match"), this);
     auto* nextButton = button(QStringLiteral("›"), L10n::text("Next Match"), this);
     auto* closeButton = button(QStringLiteral("✕"), L10n::text("Close Find Bar"), this);

@@ -4,16 +4,19 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HealthAction.h"
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/Palette.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -113,8 +116,7 @@ void HeroBlock::build() {
     text_->setObjectName(QStringLiteral("hero-text"));
     auto* texts = new QVBoxLayout(text_);
     texts->setContentsMargins(0, 0, 0, 0);
-    title_ = new QLabel(content_.title, text_);
-    title_->setWordWrap(true);
+    title_ = new Design::WrappingLabel(content_.title, text_);
     Design::setTextRole(title_, TextRole::panelTitle);
     texts->addWidget(title_);
     if (content_.healthRow)
@@ -129,8 +131,13 @@ void HeroBlock::build() {
     case HeroContent::Line::text:
     case HeroContent::Line::recording:
     case HeroContent::Line::clock:
-        line_ = new QLabel(content_.lineText, text_);
-        line_->setWordWrap(content_.line != HeroContent::Line::clock);
+        // A selectable line keeps Qt's own label, which can select, at word boundaries.
+        if (content_.line == HeroContent::Line::clock || content_.lineSelectable) {
+            line_ = Design::plainLabel(content_.lineText, text_);
+            line_->setWordWrap(content_.line != HeroContent::Line::clock);
+        } else {
+            line_ = new Design::WrappingLabel(content_.lineText, text_);
+        }
         Design::setTextRole(line_, TextRole::secondaryLine);
         Design::setForeground(line_, content_.linePrimary ? HierarchicalStyle::primary
                                                           : HierarchicalStyle::secondary);
@@ -180,7 +187,7 @@ void HeroBlock::build() {
         break;
     }
     case HeroContent::RowTwo::stage:
-        stage_ = new QLabel(content_.stage, rowTwo_);
+        stage_ = new Design::ElidedLabel(content_.stage, rowTwo_);
         Design::setTextRole(stage_, TextRole::secondaryLine);
         two->addWidget(stage_);
         two->addStretch(1);
@@ -207,7 +214,7 @@ void HeroBlock::update(const HeroContent& content) {
     if (line_)
         line_->setText(content.lineText);
     if (stage_)
-        stage_->setText(content.stage);
+        stage_->setFullText(content.stage);
     if (health_ && content.healthRow)
         health_->setRow(*content.healthRow);
     refreshAccessibleName();

@@ -16,6 +16,10 @@ namespace corvane {
 class LevelMeter;
 class TipStore;
 
+namespace Design {
+class ElidedLabel;
+}
+
 // One hero of the menu-bar panel: row one with the symbol, the title and the line under it, and
 // the trailing control (at least 44 high at the scale); row two, exactly 24 high at the scale,
 // with the meter, the stage or a button, kept when empty so that every hero is as tall. The title
@@ -66,7 +70,7 @@ private:
     QWidget* text_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* line_ = nullptr;
-    QLabel* stage_ = nullptr;
+    Design::ElidedLabel* stage_ = nullptr;
     LevelMeter* meter_ = nullptr;
     QAbstractButton* control_ = nullptr;
 };

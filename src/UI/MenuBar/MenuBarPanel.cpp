@@ -5,9 +5,11 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/BoundedHeight.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/RowButton.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
@@ -39,12 +41,21 @@ int scaled(const QWidget* widget, double base) {
     return int(std::lround(base * Design::scale(widget).factor()));
 }
 
-QLabel* label(const QString& text, TextRole role, std::optional<TextWeight> weight, HierarchicalStyle style,
-              QWidget* parent) {
-    auto* made = new QLabel(text, parent);
+QLabel* styled(QLabel* made, TextRole role, std::optional<TextWeight> weight, HierarchicalStyle style) {
     Design::setTextRole(made, role, weight);
     Design::setForeground(made, style);
     return made;
+}
+
+QLabel* label(const QString& text, TextRole role, std::optional<TextWeight> weight, HierarchicalStyle style,
+              QWidget* parent) {
+    return styled(Design::plainLabel(text, parent), role, weight, style);
+}
+
+// A recent call's line: one line, cut at the panel's edge.
+QLabel* rowLine(const QString& text, TextRole role, std::optional<TextWeight> weight, HierarchicalStyle style,
+                QWidget* parent) {
+    return styled(new Design::ElidedLabel(text, parent), role, weight, style);
 }
 
 // A row button as tall as what it holds.
@@ -91,12 +102,10 @@ QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(scaled(parent, 4));
-    auto* title = label(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button);
-    title->setToolTip(row.title);
-    title->setMinimumWidth(1);
-    texts->addWidget(title);
     texts->addWidget(
-        label(row.detail, TextRole::secondaryLine, std::nullopt, HierarchicalStyle::secondary, button));
+        rowLine(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button));
+    texts->addWidget(
+        rowLine(row.detail, TextRole::secondaryLine, std::nullopt, HierarchicalStyle::secondary, button));
     line->addLayout(texts, 1);
     auto* status = new StatusView(button);
     status->set(row.status, row.activity, row.stage);
@@ -105,6 +114,8 @@ QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget
     for (QWidget* child : button->findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     Design::setAccessible(button, QAccessible::NoRole, row.title, row.accessibleValue);
+    // The row takes the hover: the full title is its help.
+    button->setToolTip(Design::plainToolTip(row.title));
     return button;
 }
 

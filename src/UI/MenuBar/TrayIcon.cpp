@@ -1,6 +1,7 @@
 #include "UI/MenuBar/TrayIcon.h"
 
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 #include "UI/MenuBar/MenuBarGlyphs.h"
 #include "UI/ViewModels/MenuBar/MenuBarPresentation.h"
 #include "UI/ViewModels/MenuBar/TrayController.h"
@@ -71,7 +72,8 @@ void TrayIcon::draw() {
         icon_->setIcon(QIcon());
     drawnReadyCount_ = snapshot.readyCount;
     icon_->setIcon(MenuBarGlyphs::trayIcon(snapshot.glyph, ink));
-    icon_->setToolTip(MenuBarPresentation::tooltip(snapshot));
+    // Hosts of the status notifier item render its tooltip as markup; the name in it is escaped.
+    icon_->setToolTip(Design::plainToolTip(MenuBarPresentation::tooltip(snapshot)));
 }
 
 void TrayIcon::update() {

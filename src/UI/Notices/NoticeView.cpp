@@ -9,11 +9,13 @@
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/PanelProminentButton.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Notices/NoticePanelController.h"
 
@@ -47,10 +49,7 @@ QString appName(const Notice& notice) {
 }
 
 QLabel* label(const QString& value, TextRole role, QWidget* parent) {
-    auto* text = new QLabel(value, parent);
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
-    text->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto* text = new Design::WrappingLabel(value, parent);
     Design::setTextRole(text, role);
     return text;
 }
@@ -58,6 +57,9 @@ QLabel* label(const QString& value, TextRole role, QWidget* parent) {
 // The text in at most two lines of the width, the second elided.
 QString twoLines(const QString& value, const QFont& font, double width) {
     QTextLayout layout(value, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     QTextLine first = layout.createLine();
     if (!first.isValid()) {
@@ -396,7 +398,7 @@ QWidget* NoticeView::textBlock(QWidget* parent) {
         const double width = Design::floatingWidth(340, scale) - 2 * cardPadding - imageSide(scale) -
                              3 * cardSpacing - closeSide;
         message->setText(twoLines(notice.message, TextRole::secondaryLine.font(scale), width));
-        message->setToolTip(notice.message);
+        message->setToolTip(Design::plainToolTip(notice.message));
     }
     stack->addWidget(message);
     if (!isToast()) {
@@ -434,8 +436,7 @@ QWidget* NoticeView::compactForm() {
     Design::setTextRole(glyph, TextRole::body);
     Design::hideFromAccessibility(glyph);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
-    auto* text = new QLabel(L10n::text("Not taking notes"), form);
-    text->setTextFormat(Qt::PlainText);
+    auto* text = Design::plainLabel(L10n::text("Not taking notes"), form);
     text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Design::setTextRole(text, TextRole::body);
     row->addWidget(text, 0, Qt::AlignVCenter);

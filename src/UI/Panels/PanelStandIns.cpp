@@ -1,6 +1,7 @@
 #include "UI/Panels/PanelStandIns.h"
 
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ QWidget* standInCard(const QString& title, const QString& buttonText, std::funct
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
-    auto* heading = new QLabel(title, card);
+    auto* heading = Design::plainLabel(title, card);
     Design::setTextRole(heading, TextRole::panelTitle);
     layout->addWidget(heading);
     layout->addWidget(button(buttonText, std::move(clicked), card), 0, Qt::AlignRight);
@@ -40,7 +41,7 @@ QWidget* standInPill(const QString& label, std::function<void()> stopped) {
     auto* layout = new QHBoxLayout(pill);
     layout->setContentsMargins(14, 4, 6, 4);
     layout->setSpacing(8);
-    auto* text = new QLabel(label, pill);
+    auto* text = Design::plainLabel(label, pill);
     Design::setTextRole(text, TextRole::body);
     layout->addWidget(text);
     layout->addWidget(button(QStringLiteral("Stop"), std::move(stopped), pill));

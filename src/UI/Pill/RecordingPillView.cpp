@@ -13,6 +13,7 @@
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/Palette.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
@@ -99,7 +100,7 @@ QAccessibleInterface* pillAccessible(const QString&, QObject* object) {
 }
 
 QLabel* label(const QString& text, TextRole role, std::optional<TextWeight> weight, QWidget* parent) {
-    auto* shown = new QLabel(text, parent);
+    auto* shown = Design::plainLabel(text, parent);
     Design::setTextRole(shown, role, weight);
     return shown;
 }
@@ -315,7 +316,7 @@ void RecordingPillView::rebuildMainRow() {
             inputs.recording ? inputs.recording->sourceName : inputs.savedMoment->sourceName;
         auto* meter = new LevelMeter(services_.meters, LevelMeterModel::Form::compact,
                                      RecordingPillContent::callLabel(inputs), source, main_);
-        meter->setToolTip(RecordingPillContent::meterTooltip(inputs));
+        meter->setToolTip(Design::plainToolTip(RecordingPillContent::meterTooltip(inputs)));
         line->addWidget(meter);
         line->addStretch(1);
         if (row == Row::live) {

@@ -1,6 +1,7 @@
 #include "UI/Settings/AppChooserDialog.h"
 
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -34,7 +35,7 @@ AppChooserDialog::AppChooserDialog(QList<DesktopApp> apps, QWidget* parent)
             app.icon.startsWith(QLatin1Char('/')) ? QIcon(app.icon) : QIcon::fromTheme(app.icon, fallback);
         auto* item = new QListWidgetItem(icon, app.name, list_);
         item->setData(Qt::UserRole, int(i));
-        item->setToolTip(app.identifier);
+        item->setToolTip(Design::plainToolTip(app.identifier));
     }
     layout->addWidget(list_);
     auto* buttons = new QDialogButtonBox;

@@ -2,6 +2,7 @@
 
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SpeakerNamesRow.h"
@@ -78,7 +79,7 @@ void CallsSettingsTab::rebuildApps() {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* enabled = new QCheckBox(app.name);
+        auto* enabled = new QCheckBox(Design::plainMenuText(app.name));
         enabled->setAccessibleName(app.name);
         enabled->setChecked(app.enabled);
         auto* always = new QCheckBox(L10n::text("Always take notes"));
@@ -89,7 +90,7 @@ void CallsSettingsTab::rebuildApps() {
             QPixmap::fromImage(Design::renderSymbol(QStringLiteral("minus.circle"), 16, devicePixelRatioF(),
                                                     palette().color(QPalette::ButtonText)))));
         const QString removeName = L10n::filled("Remove %@", {app.name});
-        remove->setToolTip(removeName);
+        remove->setToolTip(Design::plainToolTip(removeName));
         remove->setAccessibleName(removeName);
         remove->setAutoRaise(true);
         enabled->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

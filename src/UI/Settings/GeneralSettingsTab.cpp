@@ -6,6 +6,7 @@
 #include "Support/Desktop/ExternalOpener.h"
 #include "Support/Desktop/SystemSettings.h"
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
@@ -89,7 +90,7 @@ GeneralSettingsTab::GeneralSettingsTab(SettingsState& state, AppPreferences& pre
     QFormLayout* updates = SettingsForm::section(layout, "Updates");
     updates->addRow(SettingsForm::note(
         L10n::text("This copy of Corvane was built on this Mac, so it does not update itself.")));
-    auto* version = new QLabel(AppVersion::display());
+    auto* version = Design::plainLabel(AppVersion::display());
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addRow(updates, "Version", version);
     version->setAccessibleDescription(version->text());

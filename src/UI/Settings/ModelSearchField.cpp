@@ -3,6 +3,8 @@
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/Log.h"
 #include "Support/QA/QAMode.h"
+#include "UI/Design/ElidedLabel.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/ViewModels/Settings/ModelSearch.h"
 
@@ -41,9 +43,9 @@ QWidget* rowWidget(const QString& identifier, bool selected, const QPalette& pal
     line->setContentsMargins(6, 2, 6, 2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(new QLabel(ModelSearch::modelName(identifier)));
+    texts->addWidget(new Design::ElidedLabel(ModelSearch::modelName(identifier)));
     if (const auto provider = ModelSearch::provider(identifier)) {
-        auto* label = new QLabel(*provider);
+        auto* label = new Design::ElidedLabel(*provider);
         label->setForegroundRole(QPalette::PlaceholderText);
         texts->addWidget(label);
     }
@@ -83,7 +85,7 @@ ModelSearchPanel::ModelSearchPanel(const QStringList& models, const QString& sel
     typed_ = new QPushButton;
     typed_->setFlat(true);
     layout->addWidget(typed_);
-    count_ = new QLabel;
+    count_ = Design::plainLabel();
     count_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(count_);
 
@@ -173,8 +175,8 @@ void ModelSearchPanel::refresh() {
     const auto offer = controller_->typedOffer();
     typed_->setVisible(offer.has_value());
     if (offer) {
-        typed_->setText(L10n::filled("Use “%@”", {*offer}));
-        typed_->setAccessibleName(typed_->text());
+        typed_->setText(Design::plainMenuText(L10n::filled("Use “%@”", {*offer})));
+        typed_->setAccessibleName(L10n::filled("Use “%@”", {*offer}));
     }
     count_->setText(withNumbers("%d of %d models", {matches.size(), controller_->models().size()}));
     count_->setAccessibleName(count_->text());
@@ -193,8 +195,8 @@ ModelSearchField::ModelSearchField(QWidget* parent) : QWidget(parent) {
 void ModelSearchField::setModels(const QStringList& models, const QString& selected) {
     models_ = models;
     selected_ = selected;
-    button_->setText(selected.isEmpty() ? L10n::text("Choose a model") : selected);
-    button_->setAccessibleDescription(button_->text());
+    button_->setText(selected.isEmpty() ? L10n::text("Choose a model") : Design::plainMenuText(selected));
+    button_->setAccessibleDescription(selected.isEmpty() ? L10n::text("Choose a model") : selected);
 }
 
 void ModelSearchField::open(const QString& query) {

@@ -2,6 +2,7 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/PlainText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,7 +27,7 @@ QFormLayout* section(QVBoxLayout* tab, const char* title) {
 }
 
 void addRow(QFormLayout* form, const char* label, QWidget* control) {
-    auto* caption = new QLabel(L10n::text(label));
+    auto* caption = Design::plainLabel(L10n::text(label));
     caption->setBuddy(control);
     control->setAccessibleName(L10n::text(label));
     form->addRow(caption, control);
@@ -44,7 +45,7 @@ QWidget* labelledRow(const char* label, QWidget* control, QWidget* below) {
 }
 
 QLabel* note(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = Design::plainLabel(text, parent);
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

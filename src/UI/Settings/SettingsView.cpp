@@ -6,6 +6,7 @@
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/WheelGuard.h"
 #include "UI/Settings/AppChooserDialog.h"
@@ -70,9 +71,8 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     bannerLayout->setContentsMargins(16, 16, 16, 16);
     bannerLayout->setSpacing(8);
     bannerLayout->addWidget(new AttentionLabel("Settings need attention"));
-    bannerText_ = new QLabel;
+    bannerText_ = Design::plainLabel();
     bannerText_->setWordWrap(true);
-    bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bannerLayout->addWidget(bannerText_);
     auto* openConfig = new QPushButton(L10n::text("Open config.json"));

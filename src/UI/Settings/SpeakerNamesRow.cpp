@@ -6,8 +6,10 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Settings/SettingsForm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@ namespace corvane {
 
 namespace {
 QLabel* explanation(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = Design::plainLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Design::setTextRole(label, TextRole::secondaryLine);
@@ -42,7 +44,7 @@ SpeakerNamesRow::SpeakerNamesRow(AccessibilityAccess* access, QWidget* parent)
     row->addWidget(symbol_, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(L10n::text("Speaker names"), this);
+    auto* title = Design::plainLabel(L10n::text("Speaker names"), this);
     Design::setTextRole(title, TextRole::body, TextWeight::medium);
     title->setAccessibleName(title->text());
     texts->addWidget(title);

@@ -2,6 +2,7 @@
 
 #include "Support/Desktop/ExternalOpener.h"
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
@@ -19,12 +20,12 @@ StorageSettingsTab::StorageSettingsTab(SettingsState& state, const QString& home
     : QWidget(parent), state_(state) {
     auto* layout = new QVBoxLayout(this);
     QFormLayout* form = SettingsForm::section(layout, "Storage");
-    auto* folder = new QLabel(QDir::toNativeSeparators(home));
+    auto* folder = Design::plainLabel(QDir::toNativeSeparators(home));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folder->setWordWrap(true);
     SettingsForm::addRow(form, "Folder", folder);
     folder->setAccessibleDescription(folder->text());
-    size_ = new QLabel(state_.storageSize());
+    size_ = Design::plainLabel(state_.storageSize());
     SettingsForm::addRow(form, "Size on disk", size_);
     auto* buttons = new QHBoxLayout;
     const std::pair<const char*, QString> opens[] = {{"Open Folder", home},

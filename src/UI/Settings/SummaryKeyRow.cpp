@@ -1,6 +1,7 @@
 #include "UI/Settings/SummaryKeyRow.h"
 
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
@@ -24,7 +25,7 @@ SummaryKeyRow::SummaryKeyRow(SettingsState& state, QWidget* parent) : QWidget(pa
         Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary}, std::nullopt,
         TextWeight::regular);
     mark->setObjectName(QStringLiteral("savedMark"));
-    auto* savedText = new QLabel(L10n::text("Saved in your Keychain"));
+    auto* savedText = Design::plainLabel(L10n::text("Saved in your Keychain"));
     savedText->setAccessibleName(savedText->text());
     auto* replace = new QPushButton(L10n::text("Replace…"));
     replace->setAccessibleName(replace->text());
@@ -52,7 +53,7 @@ SummaryKeyRow::SummaryKeyRow(SettingsState& state, QWidget* parent) : QWidget(pa
     entryLine->addWidget(cancel_);
     layout->addWidget(entry_);
 
-    refusalLine_ = new QLabel;
+    refusalLine_ = Design::plainLabel();
     refusalLine_->setWordWrap(true);
     layout->addWidget(refusalLine_);
 

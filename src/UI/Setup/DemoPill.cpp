@@ -7,6 +7,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/RecordingClock.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
@@ -22,7 +23,7 @@ namespace corvane {
 
 namespace {
 QLabel* textLabel(const QString& text, TextRole role, std::optional<TextWeight> weight = std::nullopt) {
-    auto* label = new QLabel(text);
+    auto* label = Design::plainLabel(text);
     Design::setTextRole(label, role, weight);
     return label;
 }
@@ -79,7 +80,7 @@ DemoPill::DemoPill(const State& state, LevelMeterModel::Services meter, double k
             connect(running, &RecordingClock::textChanged, this, &DemoPill::redrawn);
             clock = running;
         } else {
-            clock = new QLabel(Durations::clock(0));
+            clock = Design::plainLabel(Durations::clock(0));
         }
         clock->setObjectName(QStringLiteral("clock"));
         Design::setTextRole(clock, TextRole::body, TextWeight::medium);

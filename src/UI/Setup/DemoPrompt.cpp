@@ -6,6 +6,7 @@
 #include "UI/Design/FillRole.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/PanelProminentButton.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRole.h"
@@ -44,7 +45,7 @@ protected:
 };
 
 QLabel* wrapped(const QString& text, TextRole role) {
-    auto* label = new QLabel(text);
+    auto* label = Design::plainLabel(text);
     label->setWordWrap(true);
     Design::setTextRole(label, role);
     return label;

@@ -2,6 +2,7 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRole.h"
 #include "UI/Design/TextRole.h"
@@ -28,7 +29,7 @@ DemoSummary::DemoSummary(bool arrived, double width, double k, QWidget* parent) 
     column->setSpacing(int(std::lround(6 * k)));
     if (!arrived)
         return;
-    auto* lede = new QLabel(decision());
+    auto* lede = Design::plainLabel(decision());
     lede->setWordWrap(true);
     Design::setTextRole(lede, TextRole::readingLede);
     lede->setContentsMargins(0, 0, 0, int(std::lround(8 * k)));
@@ -44,7 +45,7 @@ DemoSummary::DemoSummary(bool arrived, double width, double k, QWidget* parent) 
             SymbolRole::bullet);
         bullet->setBulletedText(TextRole::readingBody);
         row->addWidget(bullet, 0, Qt::AlignTop);
-        auto* text = new QLabel(item);
+        auto* text = Design::plainLabel(item);
         text->setWordWrap(true);
         Design::setTextRole(text, TextRole::readingBody);
         row->addWidget(text, 1);

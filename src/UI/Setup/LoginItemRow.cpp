@@ -7,6 +7,7 @@
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/Motion.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/TextRole.h"
@@ -42,7 +43,7 @@ LoginItemRow::LoginItemRow(LoginItemRowModel& model, QWidget* parent) : QWidget(
     approval_->setObjectName(QStringLiteral("approval"));
     approvalLine_ = new QHBoxLayout(approval_);
     approvalLine_->setContentsMargins(0, 0, 0, 0);
-    auto* waiting = new QLabel(L10n::text("Waiting for approval in System Settings"));
+    auto* waiting = Design::plainLabel(L10n::text("Waiting for approval in System Settings"));
     Design::setTextRole(waiting, TextRole::secondaryLine);
     Design::setForeground(waiting, HierarchicalStyle::secondary);
     auto* approve =
@@ -55,10 +56,9 @@ LoginItemRow::LoginItemRow(LoginItemRowModel& model, QWidget* parent) : QWidget(
     approvalLine_->addStretch(1);
     layout_->addWidget(approval_);
 
-    failure_ = new QLabel;
+    failure_ = Design::plainLabel();
     failure_->setObjectName(QStringLiteral("failure"));
     failure_->setWordWrap(true);
-    failure_->setTextFormat(Qt::PlainText);
     failure_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Design::setTextRole(failure_, TextRole::secondaryLine);
     Design::setForeground(failure_, HierarchicalStyle::primary);

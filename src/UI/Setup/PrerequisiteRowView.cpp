@@ -7,6 +7,7 @@
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/Motion.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/SymbolImage.h"
@@ -25,9 +26,8 @@ namespace corvane {
 
 namespace {
 QLabel* line(const QString& text, TextRole role, HierarchicalStyle style, bool selectable) {
-    auto* label = new QLabel(text);
+    auto* label = Design::plainLabel(text);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     Design::setTextRole(label, role);
     Design::setForeground(label, style);
     if (selectable)

@@ -5,6 +5,7 @@
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/TextRole.h"
@@ -97,7 +98,7 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
         spinner->setMaximumWidth(48);
         Design::scaledControls(spinner, ControlSize::small);
         Design::hideFromAccessibility(spinner);
-        auto* label = new QLabel(L10n::text("Checking setup…"));
+        auto* label = Design::plainLabel(L10n::text("Checking setup…"));
         Design::setTextRole(label, TextRole::body);
         line->addWidget(spinner);
         line->addWidget(label);
@@ -113,10 +114,9 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
     }
     if (shown.failure) {
         // The tool's words, as they stand.
-        auto* failure = new QLabel(*shown.failure);
+        auto* failure = Design::plainLabel(*shown.failure);
         failure->setObjectName(QStringLiteral("failure"));
         failure->setWordWrap(true);
-        failure->setTextFormat(Qt::PlainText);
         failure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         Design::setTextRole(failure, TextRole::meta);
         Design::setForeground(failure, HierarchicalStyle::primary);

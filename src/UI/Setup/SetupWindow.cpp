@@ -5,6 +5,7 @@
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
@@ -34,16 +35,23 @@ class SetupHeading : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit SetupHeading(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        // The role goes before the text: setting the text may already make the accessible interface.
+        Design::setAccessible(this, QAccessible::Heading, text);
+        setText(text);
+    }
 };
 
 class RowPart : public QLabel {
     Q_OBJECT
 
 public:
-    explicit RowPart(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {
-        Design::setTextRole(this, TextRole::body);
+    explicit RowPart(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
         Design::hideFromAccessibility(this);
+        setText(text);
+        Design::setTextRole(this, TextRole::body);
     }
 };
 
@@ -55,9 +63,8 @@ public:
 };
 
 QLabel* text(const QString& shown, TextRole role, bool secondary = false, bool selectable = false) {
-    auto* label = new QLabel(shown);
+    auto* label = Design::plainLabel(shown);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     Design::setTextRole(label, role);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);

@@ -1,5 +1,6 @@
 // The health line's messages and its one button for each pill row, and its three wordings.
 #include "TestSupport.h"
+#include "ViewTestSupport.h"
 
 #include "UI/Design/HealthAction.h"
 #include "UI/Design/HealthLine.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::shownToolTip;
 using Wording = HealthLineModel::Wording;
 
 namespace {
@@ -65,7 +67,7 @@ TEST(HealthLine, TheThreeWordingsShowTheMessageAndTheButton) {
     messageOnly.resize(160, 30);
     EXPECT_NE(messageOnly.shownText(), longError);
     EXPECT_TRUE(messageOnly.shownText().endsWith(QChar(0x2026)));
-    EXPECT_EQ(messageOnly.message()->toolTip(), longError);
+    EXPECT_EQ(shownToolTip(messageOnly.message()->toolTip()), longError);
     shortLine.action()->click();
     EXPECT_EQ(setup, 1);
 

@@ -5,6 +5,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/Detail/SummaryView.h"
 
 #include <QLabel>
@@ -77,8 +78,12 @@ TEST_F(SummaryViewTest, AFullSummaryShowsEverySectionWithHeadingsAndIds) {
     EXPECT_TRUE(accessible.contains("Hiring waits until the numbers settle."));
     EXPECT_TRUE(accessible.contains("Written by AI from the transcript. Check important details."));
     EXPECT_TRUE(accessible.contains("Process Again"));
-    for (auto* label : h.view().findChildren<QLabel*>())
-        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    for (auto* label : h.view().findChildren<QLabel*>()) {
+        const auto* wrapping = qobject_cast<Design::WrappingLabel*>(label);
+        EXPECT_TRUE(wrapping ? wrapping->isSelectable()
+                             : bool(label->textInteractionFlags() & Qt::TextSelectableByMouse))
+            << label->text().toStdString();
+    }
     h.snapshot("summary-full");
 }
 

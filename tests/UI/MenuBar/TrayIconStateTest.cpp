@@ -1,5 +1,6 @@
 // The tray item shows the menu-bar state: its tooltip follows the state sentence and the clock.
 #include "TestSupport.h"
+#include "ViewTestSupport.h"
 
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/ManualClock.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::shownToolTip;
 
 TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) {
     ManualClock clock;
@@ -21,7 +23,7 @@ TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) 
     AppPreferences preferences{PreferenceStore::memory()};
     TrayController controller(TrayController::Host{}, preferences);
     TrayIcon tray(controller, &presentation);
-    EXPECT_EQ(tray.toolTip(), "Listening for Zoom");
+    EXPECT_EQ(shownToolTip(tray.toolTip()), "Listening for Zoom");
 
     RecordingState recording;
     recording.sourceName = "Zoom";
@@ -29,8 +31,8 @@ TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) 
     recording.startedAt = clock.now();
     inputs.recording = recording;
     clock.advance(3.0);
-    EXPECT_EQ(tray.toolTip(), "00:03 · Recording Zoom, 3 sec");
+    EXPECT_EQ(shownToolTip(tray.toolTip()), "00:03 · Recording Zoom, 3 sec");
     inputs.showRecordingTime = false;
     clock.advance(1.0);
-    EXPECT_EQ(tray.toolTip(), "Recording Zoom, 4 sec");
+    EXPECT_EQ(shownToolTip(tray.toolTip()), "Recording Zoom, 4 sec");
 }

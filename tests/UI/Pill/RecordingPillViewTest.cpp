@@ -239,7 +239,7 @@ TEST(RecordingPillView, TheClockKeepsItsWidthBelowAnHourAndAManualRecordingNames
     ViewHarness<RecordingPillView> h(f.controller, f.services());
     bool found = false;
     for (QWidget* child : h.view().findChildren<QWidget*>())
-        if (child->toolTip() == "You · Desk Microphone\nComputer · call audio")
+        if (shownToolTip(child->toolTip()) == "You · Desk Microphone\nComputer · call audio")
             found = true;
     EXPECT_TRUE(found) << "the meter's tooltip names the computer for a manual recording";
 }

@@ -342,7 +342,7 @@ TEST(SettingsView, ChoicesReachTheModelAndThePreferences) {
     w.settle();
     QToolButton* remove = w.find<QToolButton>("Remove Slack");
     ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->toolTip(), "Remove Slack");
+    EXPECT_EQ(shownToolTip(remove->toolTip()), "Remove Slack");
     remove->click();
     w.settle();
     EXPECT_EQ(configOnDisk()["detection"].toObject()["watchedApps"].toArray(), QJsonArray{});

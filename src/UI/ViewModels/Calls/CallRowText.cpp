@@ -2,9 +2,19 @@
 
 #include "Support/Foundation/Durations.h"
 #include "Support/Foundation/L10n.h"
+#include "Support/Foundation/OutsideText.h"
 #include "UI/ViewModels/Calls/DaySections.h"
 
 namespace corvane {
+
+namespace {
+
+// More than a row shows of a name or of its two lines of excerpt: the row never lays out the rest
+// of a name or an overview that goes on and on.
+constexpr qsizetype shownName = 200;
+constexpr qsizetype shownExcerpt = 400;
+
+} // namespace
 
 CallRowText CallRowText::make(const CallRecord& record, const CallActivity& activity,
                               const std::optional<QString>& snippet, const QLocale& locale,
@@ -13,7 +23,7 @@ CallRowText CallRowText::make(const CallRecord& record, const CallActivity& acti
     text.title = record.displayTitle();
     text.start = DaySections::startOf(record.meta.startedAt);
     text.timeText = locale.toString(text.start.toTimeZone(zone).time(), QLocale::ShortFormat);
-    text.sourceName = record.meta.source.name;
+    text.sourceName = OutsideText::shortened(record.meta.source.name, shownName);
     const QString duration = Durations::spoken(record.meta.durationSeconds);
     std::optional<QString> interrupted;
     if (fromEndedBy(record.meta.endedBy))
@@ -25,9 +35,9 @@ CallRowText CallRowText::make(const CallRecord& record, const CallActivity& acti
     else if (activity.is<CallActivity::RecordingWithoutControls>())
         text.showsClock = std::get<CallActivity::RecordingWithoutControls>(activity.value()).byAnotherCopy;
     if (snippet)
-        text.excerpt = snippet;
+        text.excerpt = OutsideText::shortened(*snippet, shownExcerpt);
     else if (record.summary)
-        text.excerpt = record.summary->overview;
+        text.excerpt = OutsideText::shortened(record.summary->overview, shownExcerpt);
     return text;
 }
 

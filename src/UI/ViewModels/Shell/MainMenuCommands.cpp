@@ -3,6 +3,7 @@
 #include "Support/App/LegalPages.h"
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/Log.h"
+#include "Support/Foundation/OutsideText.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -282,7 +283,7 @@ void MainMenuCommands::refresh() {
     const QString source = detail ? detail->sourceName : L10n::text("Call");
     for (QAction* item : channels_->actions()) {
         const auto itemChannel = PlaybackChannel(item->data().toInt());
-        item->setText(title(itemChannel, source));
+        item->setText(OutsideText::forMenu(title(itemChannel, source)));
         item->setEnabled(isEnabled(WindowCommand::hear, window, detailState));
         item->setChecked(itemChannel == channel);
     }

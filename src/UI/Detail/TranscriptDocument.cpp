@@ -8,6 +8,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Palette.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Detail/TranscriptAccessible.h"
 #include "UI/Detail/TranscriptGutterView.h"
@@ -20,6 +21,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -55,6 +57,8 @@ TranscriptDocument::TranscriptDocument(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
+    // A word wider than the column breaks rather than running out of it.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(L10n::text("Transcript"));
     viewport()->setMouseTracking(true);
@@ -101,6 +105,10 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
     builtScale_ = scale_;
     layout.fill(*document(), palette());
     shapedTurns_.clear(); // the blocks are new
+    hidden_.clear();
+    for (qsizetype i = 0; i < layout.paragraphs.size(); ++i)
+        if (!layout.paragraphs[i].hidden.isEmpty())
+            hidden_.insert(int(i), layout.paragraphs[i].hidden);
     // Filling moves the edit's own cursor to the end; put it (and the view) back.
     QTextCursor cursor(document());
     if (keepPlace) {
@@ -558,6 +566,58 @@ void TranscriptDocument::changeEvent(QEvent* event) {
         rebuildText(true); // label colours and the tint's strength follow the palette
 }
 
+QList<QTextCursor> TranscriptDocument::hiddenMatches(const QString& query) const {
+    QList<QTextCursor> found;
+    if (query.isEmpty())
+        return found;
+    const auto& ranges = controller_.ranges();
+    for (auto it = hidden_.begin(); it != hidden_.end(); ++it) {
+        if (it.key() >= ranges.size())
+            continue;
+        // The turn's text ends with the "…" and its block separator.
+        const int ellipsis = ranges[it.key()].position + ranges[it.key()].length - 2;
+        for (qsizetype at = it->indexOf(query, 0, Qt::CaseInsensitive); at >= 0;
+             at = it->indexOf(query, at + query.size(), Qt::CaseInsensitive)) {
+            QTextCursor cursor(document());
+            cursor.setPosition(ellipsis);
+            cursor.setPosition(ellipsis + 1, QTextCursor::KeepAnchor);
+            found.append(cursor);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const QTextCursor& a, const QTextCursor& b) { return a.position() < b.position(); });
+    return found;
+}
+
+QMimeData* TranscriptDocument::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    const auto& ranges = controller_.ranges();
+    bool reachesCut = false;
+    for (auto it = hidden_.begin(); it != hidden_.end() && !reachesCut; ++it)
+        if (it.key() < ranges.size()) {
+            const int ellipsis = ranges[it.key()].position + ranges[it.key()].length - 2;
+            reachesCut = selection.selectionStart() <= ellipsis && ellipsis < selection.selectionEnd();
+        }
+    if (!reachesCut)
+        return QTextEdit::createMimeDataFromSelection();
+    // Block by block, as the plain copy gives it, each cut "…" standing for the rest of its turn.
+    QStringList blocks;
+    for (QTextBlock block = document()->findBlock(selection.selectionStart());
+         block.isValid() && block.position() < selection.selectionEnd(); block = block.next()) {
+        const int from = std::max(selection.selectionStart(), block.position());
+        const int to = std::min(selection.selectionEnd(), block.position() + block.length() - 1);
+        QString part = block.text().mid(from - block.position(), to - from);
+        const int turn = block.userState();
+        if (hidden_.contains(turn) && to == block.position() + block.length() - 1 &&
+            part.endsWith(QChar(0x2026)))
+            part = part.chopped(1) + hidden_.value(turn);
+        blocks.append(part.replace(QChar::LineSeparator, u'\n'));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(blocks.join(u'\n'));
+    return mime;
+}
+
 bool TranscriptDocument::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
@@ -567,7 +627,7 @@ bool TranscriptDocument::viewportEvent(QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+            QToolTip::showText(help->globalPos(), Design::plainToolTip(tip), viewport());
         return true;
     }
     if (event->type() == QEvent::Leave)

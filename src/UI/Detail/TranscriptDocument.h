@@ -4,6 +4,7 @@
 #include "UI/Design/TextScale.h"
 #include "UI/ViewModels/Detail/TranscriptDocumentController.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTextEdit>
 
@@ -47,6 +48,9 @@ public:
     void setForcedHover(std::optional<int> turn);
     // Find matches, highlighted beside the playhead tint.
     void setFindMatches(const QList<QTextCursor>& matches, int current);
+    // The matches of the query (case-insensitive) in what the cut of a very long turn leaves out:
+    // each selects that turn's "…".
+    QList<QTextCursor> hiddenMatches(const QString& query) const;
 
     // Geometry, in viewport coordinates.
     double gutter() const { return gutter_; }
@@ -99,6 +103,8 @@ protected:
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A selection over the "…" of a cut turn copies the rest of the turn too.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void layoutColumn();
@@ -123,6 +129,8 @@ private:
     std::optional<QColor> paintedTint_;
     // The turns whose lines keep their shaped glyphs between paints.
     QList<int> shapedTurns_;
+    // What the cut of each very long turn leaves out, by turn.
+    QHash<int, QString> hidden_;
 };
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "UI/Detail/TranscriptLayout.h"
 
 #include "UI/Design/DesignFont.h"
+#include "UI/Design/PlainText.h"
 
 #include <QFontMetricsF>
 #include <QTextBlock>
@@ -100,6 +101,10 @@ TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
         }
         paragraph.secondaryLabel = segment.track != QStringLiteral("mic");
         paragraph.text = oneBlock(segment.text);
+        if (QString shown = Design::laidOutPart(paragraph.text, turnLimit); shown != paragraph.text) {
+            paragraph.hidden = paragraph.text.mid(shown.size() - 1);
+            paragraph.text = std::move(shown);
+        }
         paragraph.spacingBefore = (i == 0 || !named) ? 0 : metrics.namedSpacing;
         const int length = int(paragraph.label.size() + 1 + paragraph.text.size() + 1);
         ranges.append({position, length});

@@ -27,7 +27,9 @@ struct TranscriptLayout {
         QString label;   // fitted; empty for a turn that is not named
         QString toolTip; // the full name of a shortened label
         bool secondaryLabel = false;
-        QString text;
+        QString text; // as shown: cut with "…" past turnLimit
+        // What the cut leaves out, empty for a whole turn: Copy and find still reach it.
+        QString hidden;
         double spacingBefore = 0;
     };
     struct Metrics {
@@ -35,6 +37,11 @@ struct TranscriptLayout {
             maxGutter;
         static Metrics of(TextScale scale);
     };
+
+    // The longest turn shown whole. Longer turns, and turns with a run of a thousand characters
+    // without a break, come from an engine gone wrong; laying them out would hold the window (such
+    // a run takes Qt quadratic time), so they are cut with "…" (Design::laidOutPart).
+    static constexpr qsizetype turnLimit = 20000;
 
     TranscriptLayout(const CallTranscript& transcript, const std::optional<QString>& disclosure,
                      TextScale scale);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane {
 
 TranscriptTextView::TranscriptTextView(const Inputs& inputs, QWidget* parent)
@@ -178,6 +180,15 @@ void TranscriptTextView::findAll(const QString& query, bool select) {
             if (at.isNull())
                 break;
             matches_.append(at);
+        }
+        // The rest of a cut turn counts too; its matches select the cut.
+        const QList<QTextCursor> hidden = document_->hiddenMatches(query);
+        if (!hidden.isEmpty()) {
+            matches_.append(hidden);
+            std::stable_sort(matches_.begin(), matches_.end(),
+                             [](const QTextCursor& x, const QTextCursor& y) {
+                                 return x.selectionStart() < y.selectionStart();
+                             });
         }
     }
     if (select && findOpen_ && !matches_.isEmpty()) {

@@ -2,12 +2,16 @@
 // accessible names and heading roles, the provenance button; pictures of both.
 #include "ViewTestSupport.h"
 
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/WrappingLabel.h"
 #include "UI/Detail/SummaryView.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 
@@ -119,6 +123,42 @@ TEST_F(SummaryViewTest, AnOverviewOnlySummaryShowsOverviewAndProvenance) {
 } // namespace
 
 namespace {
+
+TEST_F(SummaryViewTest, EndlessParagraphsWrapInTheColumnAndAreCutOnScreenOnly) {
+    // A summary service gone wrong: a word of ten thousand characters, and a megabyte of words.
+    const QString word(10'000, QLatin1Char('x'));
+    const QString megabyte = QStringLiteral("word ").repeated(200'000) + "the end.";
+    auto summary = fullSummary();
+    summary.overview = word + "\n\n" + megabyte;
+    summary.decisions = {word};
+    ViewHarness<SummaryView> h(inputs(summary));
+    h.view().resize(800, 900);
+    ViewHarness<SummaryView>::settle();
+    EXPECT_LT(h.view().minimumSizeHint().width(), 800) << "no word widens the view";
+    Design::WrappingLabel* longest = nullptr;
+    int wordLabels = 0;
+    for (auto* label : h.view().findChildren<Design::WrappingLabel*>()) {
+        EXPECT_LE(label->width(), 800) << label->text().left(20).toStdString();
+        if (label->text() == word)
+            ++wordLabels;
+        if (label->text() == megabyte)
+            longest = label;
+    }
+    EXPECT_EQ(wordLabels, 2) << "the overview's word and the decision";
+    ASSERT_NE(longest, nullptr) << "the label keeps the whole text";
+    EXPECT_LT(longest->shownText().size(), 25'000);
+    EXPECT_TRUE(longest->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(longest)->text(QAccessible::Name), megabyte);
+
+    // Selecting all of it and copying gives all of it.
+    for (const int key : {int(Qt::Key_A), int(Qt::Key_C)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(longest, &press);
+    }
+    TextBoard& board =
+        ExternalOpener::qaModeIsActive() ? Pasteboard::privateBoard() : Pasteboard::generalBoard();
+    EXPECT_EQ(board.text(), megabyte);
+}
 
 TEST_F(SummaryViewTest, BulletsHangInTheGutterAndTheirTextLinesUpWithTheParagraphs) {
     for (auto scale : {TextScale::standard, TextScale::largest}) {

@@ -15,6 +15,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,6 +403,37 @@ TEST_F(TranscriptViewTest, TheSpeakerJumpHandsTheSpeakerToSay) {
     ASSERT_EQ(said.size(), 3);
     EXPECT_NE(said[0], said[1]);
     EXPECT_EQ(said[2], said[0]);
+}
+
+TEST_F(TranscriptViewTest, AnEndlessTurnIsCutOnScreenWhileFindAndCopyReachAllOfIt) {
+    // A transcription engine gone wrong: one turn of a megabyte, most of it one word.
+    const QString endless = "start " + QString(1'000'000, QLatin1Char('w')) + " needle end";
+    auto in = inputs();
+    in.transcript.segments[2].text = endless;
+    ViewHarness<TranscriptTextView> h(in);
+    h.view().resize(800, 600);
+    settle();
+    QTextDocument* document = h.view().document()->document();
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
+    const QTextBlock turn = document->findBlock(h.view().document()->controller().ranges()[2].position);
+    EXPECT_TRUE(turn.text().endsWith(QChar(0x2026))) << "cut on screen";
+    EXPECT_LT(turn.length(), 2000);
+    EXPECT_LE(document->size().width(), 800) << "the word breaks inside the column";
+    EXPECT_TRUE(document->toPlainText().contains("Can everyone see the shared screen?"))
+        << "the next turn shows";
+
+    in.findQuery = "needle";
+    h.view().update(in);
+    settle();
+    ASSERT_EQ(h.view().matches().size(), 1) << "find reaches the part the cut leaves out";
+    EXPECT_EQ(h.view().document()->textCursor().selectedText(), QString(QChar(0x2026)));
+
+    h.view().document()->selectAll();
+    h.view().document()->copy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(endless)) << "Copy keeps the whole turn";
+    EXPECT_FALSE(copied.contains(QString("w") + QChar(0x2026))) << "no cut in what is copied";
+    EXPECT_TRUE(copied.contains("Then the hiring plan."));
 }
 
 TEST_F(TranscriptViewTest, AQueryGivenWhileHiddenRunsWhenShown) {

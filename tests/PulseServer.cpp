@@ -31,6 +31,14 @@ void SoundClient::stop() {
     process_->waitForFinished(3000);
 }
 
+void SoundClient::finish() {
+    if (process_->state() == QProcess::NotRunning)
+        return;
+    process_->terminate();
+    if (!process_->waitForFinished(3000))
+        stop();
+}
+
 bool SoundClient::isRunning() const {
     return process_->state() != QProcess::NotRunning;
 }
@@ -267,6 +275,10 @@ std::unique_ptr<SoundClient> PulseServer::holdSource(const FakeApp& app, const Q
     args << "--raw"
          << "/dev/null";
     return client("parecord", args);
+}
+
+std::unique_ptr<SoundClient> PulseServer::recordSink(const QString& file, const QString& sink) {
+    return client("parecord", {"--device=" + sink + ".monitor", "--file-format=wav", file});
 }
 
 std::unique_ptr<SoundClient> PulseServer::feedMicrophone(double hz, double seconds) {

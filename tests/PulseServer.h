@@ -25,6 +25,8 @@ public:
     explicit SoundClient(std::unique_ptr<QProcess> process) : process_(std::move(process)) {}
     ~SoundClient();
     void stop();
+    // Asks it to end (SIGTERM), so that a recording closes its file; kills it when it does not.
+    void finish();
     bool isRunning() const;
     QString errors();
 
@@ -68,6 +70,9 @@ public:
     std::unique_ptr<SoundClient> holdSource(const FakeApp& app, const QString& source = {});
     // What the microphone hears: a tone played into "micsink".
     std::unique_ptr<SoundClient> feedMicrophone(double hz, double seconds = 30);
+    // Records what a sink plays (the default "speakers") into a WAV file, until stopped.
+    std::unique_ptr<SoundClient> recordSink(const QString& file,
+                                            const QString& sink = QStringLiteral("speakers"));
 
     QString folder() const { return dir_.path(); }
     // The pid of the sound server that clients talk to (benchmarks measure it); 0 when none runs.

@@ -1,5 +1,7 @@
 #include "Store/CallAudioReader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +17,19 @@ std::expected<void, QString> openable(const AudioFile& file) {
     return {};
 }
 
+// The frame at which a track begins: an offset from meta.json may be any number, so it is bounded
+// before it becomes an integer (a day of audio is far more than any call).
+std::int64_t frameAt(double seconds, double rate) {
+    constexpr double longest = 24 * 3600;
+    return std::int64_t(
+        std::llround(std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, longest) * rate));
+}
+
 } // namespace
 
-std::expected<std::unique_ptr<AudioFile>, QString> CallAudioReader::open(const CallAudioSource& source,
-                                                                         const Opener& opener) {
+std::expected<std::unique_ptr<AudioFile>, QString>
+CallAudioReader::open(const CallAudioSource& source, const Opener& opener,
+                      QList<CallAudioProblem>* unreadable) {
     if (source.isEmpty())
         return std::unexpected(QStringLiteral("the call has no audio file"));
     if (const auto single = source.singleFile()) {
@@ -30,25 +41,40 @@ std::expected<std::unique_ptr<AudioFile>, QString> CallAudioReader::open(const C
         return std::move(*file);
     }
     std::unique_ptr<CallAudioReader> reader(new CallAudioReader);
+    std::optional<QString> firstFailure;
+    QList<CallAudioProblem> problems;
+    std::vector<std::pair<std::unique_ptr<AudioFile>, const CallAudioTrack*>> opened;
     for (const CallAudioTrack& track : source.tracks()) {
         auto file = opener(track.path);
-        if (!file)
-            return std::unexpected(file.error());
-        if (auto usable = openable(**file); !usable)
-            return std::unexpected(usable.error());
-        if (track.channel >= (*file)->channels())
-            return std::unexpected(QStringLiteral("the file has no channel %1").arg(track.channel));
-        Lane lane;
-        if (reader->lanes_.empty())
+        std::expected<void, QString> usable = file ? openable(**file) : std::unexpected(file.error());
+        if (usable && track.channel >= (*file)->channels())
+            usable = std::unexpected(QStringLiteral("the file has no channel %1").arg(track.channel));
+        if (!usable) {
+            firstFailure = firstFailure.value_or(usable.error());
+            problems.append({track.track, QFileInfo(track.path).fileName(), usable.error()});
+            opened.emplace_back(nullptr, &track);
+            continue;
+        }
+        if (!(reader->rate_ > 0))
             reader->rate_ = (*file)->sampleRate();
-        lane.ratio = (*file)->sampleRate() / reader->rate_;
-        lane.offset = std::int64_t(std::llround(track.offsetSeconds * reader->rate_));
-        lane.outputFrames = std::int64_t(std::floor(double((*file)->frames()) / lane.ratio));
-        lane.channel = track.channel;
-        lane.file = std::move(*file);
-        reader->frames_ = std::max(reader->frames_, lane.offset + lane.outputFrames);
+        opened.emplace_back(std::move(*file), &track);
+    }
+    if (!(reader->rate_ > 0))
+        return std::unexpected(firstFailure.value_or(QStringLiteral("the call has no audio file")));
+    for (auto& [file, track] : opened) {
+        Lane lane;
+        lane.channel = track->channel;
+        if (file) {
+            lane.ratio = file->sampleRate() / reader->rate_;
+            lane.offset = frameAt(track->offsetSeconds, reader->rate_);
+            lane.outputFrames = std::int64_t(std::floor(double(file->frames()) / lane.ratio));
+            lane.file = std::move(file);
+            reader->frames_ = std::max(reader->frames_, lane.offset + lane.outputFrames);
+        }
         reader->lanes_.push_back(std::move(lane));
     }
+    if (unreadable)
+        *unreadable = std::move(problems);
     return std::unique_ptr<AudioFile>(std::move(reader));
 }
 
@@ -73,6 +99,8 @@ std::expected<std::vector<float>, QString> CallAudioReader::read(std::int64_t fr
 // Copies the lane's part of [position, position + count) into its column; silence elsewhere.
 std::expected<void, QString> CallAudioReader::fill(Lane& lane, int column, std::vector<float>& out,
                                                    std::int64_t count) {
+    if (!lane.file)
+        return {};
     const std::int64_t begin = std::max(position_, lane.offset);
     const std::int64_t end = std::min(position_ + count, lane.offset + lane.outputFrames);
     if (begin >= end)

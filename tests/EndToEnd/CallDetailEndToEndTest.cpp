@@ -99,3 +99,57 @@ TEST(CallDetailEndToEnd, ALinkOpensADoneCallWhosePlayButtonPlaysAndACallWithoutN
         EXPECT_FALSE(shownNames(*desktop, app.processId()).contains("Play"));
     }
 }
+
+TEST(CallDetailEndToEnd, ACallWhoseMicrophoneTrackIsDamagedPlaysItsCallAudio) {
+    auto server = PulseServer::start(SoundServerKind::pulseAudio);
+    if (!server)
+        GTEST_SKIP() << server.error().toStdString();
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    // The raw tracks as a recording leaves them: random bytes for the microphone, a tone for the call.
+    const QString folder = desktop->home() + "/calls/2026-03-14-damaged";
+    ASSERT_TRUE(
+        write(folder + "/meta.json",
+              R"({"id":"2026-03-14-damaged","source":{"name":"Zoom"},"title":"Budget review",)"
+              R"("startedAt":"2026-03-14T09:00:00Z","durationSeconds":30,"status":"done","tracks":{}})"));
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    ASSERT_TRUE(write(folder + "/mic.caf", noise));
+    ASSERT_TRUE(write(folder + "/system.caf", toneWave()));
+    ASSERT_TRUE(
+        write(folder + "/transcript.json",
+              R"({"backend":"local","segments":[{"start":0,"end":1,"speaker":"Dana","track":"system",)"
+              R"("text":"Morning!"}]})"));
+    ASSERT_TRUE(write(desktop->home() + "/config.json", R"({"summary":{"backend":"none"}})"));
+
+    QProcess& app = desktop->launch(
+        {"-setupCompletedVersion", "1"},
+        {{"PULSE_SERVER", (*server)->address()}, {"CORVANE_TEST_URL", "corvane://call/2026-03-14-damaged"}});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
+    ASSERT_TRUE(waitForName(*desktop, app.processId(), "Play"))
+        << shownNames(*desktop, app.processId()).join(" | ").toStdString();
+    // The detail says which side could not be read.
+    EXPECT_TRUE(processEventsUntil([&] {
+        for (const QString& name : shownNames(*desktop, app.processId()))
+            if (name.startsWith("Audio could not be opened: your microphone (mic.caf)"))
+                return true;
+        return false;
+    })) << shownNames(*desktop, app.processId()).join(" | ").toStdString();
+
+    ASSERT_TRUE(desktop->press(app.processId(), "Play"));
+    ASSERT_TRUE(waitForName(*desktop, app.processId(), "Pause"))
+        << desktop->logLines().join("\n").toStdString();
+    const QString heard = desktop->home() + "/heard.wav";
+    auto recording = (*server)->recordSink(heard);
+    // A second of what the speakers play (48 kHz, two 16-bit channels), then the file is closed.
+    EXPECT_TRUE(processEventsUntil([&] { return QFileInfo(heard).size() > 48000 * 4; }, 15'000))
+        << recording->errors().toStdString();
+    recording->finish();
+    const FileSummary summary = summarizeAudioFile(heard);
+    ASSERT_TRUE(summary.readable);
+    EXPECT_GT(summary.peak, 0.01) << "the call's tone is heard above -40 dBFS";
+    app.terminate();
+    app.waitForFinished(10'000);
+}

@@ -125,6 +125,34 @@ TEST_F(CallAudioSourceTest, OneTrackIsMonoAndASecondRateIsBroughtToTheFirst) {
     EXPECT_EQ(*read, (std::vector<float>{0, 0, 1, 2, 2, 4, 3, 6}));
 }
 
+TEST_F(CallAudioSourceTest, AnUnreadableTrackIsSilenceInItsChannelAndNamedWhileTheOtherReads) {
+    Reader reader;
+    // Random bytes for the microphone, which the real file reader refuses; a good call track.
+    ASSERT_TRUE(test::writeFile(folder + "/mic.caf", QByteArray("\x13\x37garbage").repeated(200)));
+    reader.engine.addFile(folder + "/system.caf", AudioFormat{10, 1}, ramp(3, 1, 1));
+    touch("system.caf");
+    QList<CallAudioProblem> unreadable;
+    auto file = CallAudioReader::open(
+        CallAudioSource::locate(folder, meta("{}")),
+        [&](const QString& path) { return reader.engine.openFile(path); }, &unreadable);
+    ASSERT_TRUE(file) << file.error().toStdString();
+    EXPECT_EQ((*file)->channels(), 2);
+    EXPECT_EQ((*file)->frames(), 3);
+    EXPECT_EQ(*(*file)->read(3), (std::vector<float>{0, 1, 0, 2, 0, 3}));
+    ASSERT_EQ(unreadable.size(), 1);
+    EXPECT_EQ(unreadable[0].track, "mic");
+    EXPECT_EQ(unreadable[0].file, "mic.caf");
+    EXPECT_EQ(unreadable[0].reason, "the file is damaged or is not audio");
+
+    // The call track damaged too: nothing reads, and the first failure is the answer.
+    ASSERT_TRUE(test::writeFile(folder + "/system.caf", QByteArray("\x13\x37garbage").repeated(200)));
+    SimAudioEngine plain;
+    const auto none = CallAudioReader::open(CallAudioSource::locate(folder, meta("{}")),
+                                            [&](const QString& path) { return plain.openFile(path); });
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "the file is damaged or is not audio");
+}
+
 TEST_F(CallAudioSourceTest, AnEmptyOrUnreadableTrackCannotBeOpened) {
     Reader reader;
     reader.engine.addFile(folder + "/mic.caf", AudioFormat{10, 1}, {});

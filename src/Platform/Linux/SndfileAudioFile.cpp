@@ -1,6 +1,7 @@
 #include "Platform/Linux/SndfileAudioFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sndfile.h>
 
@@ -50,8 +51,16 @@ private:
 std::expected<std::unique_ptr<AudioFile>, QString> SndfileAudioFile::open(const QString& path) {
     SF_INFO info{};
     SNDFILE* handle = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!handle)
+    if (!handle) {
+        // For bytes it cannot parse libsndfile may report a stale system error ("No such file or
+        // directory" for a file that is there); say what the file is instead.
+        const int error = sf_error(nullptr);
+        if (!QFileInfo::exists(path))
+            return std::unexpected(QStringLiteral("the file is missing"));
+        if (error == SF_ERR_SYSTEM || error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE)
+            return std::unexpected(QStringLiteral("the file is damaged or is not audio"));
         return std::unexpected(QString::fromUtf8(sf_strerror(nullptr)));
+    }
     if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
         sf_close(handle);
         return std::unexpected(QStringLiteral("The file holds no audio"));

@@ -341,3 +341,34 @@ TEST_F(PlayerTest, ACallsRawTracksPlayAsTwoChannelsAndTheSameSourceAgainKeepsThe
     player.load(std::nullopt);
     EXPECT_FALSE(player.hasFile());
 }
+
+TEST_F(PlayerTest, ADamagedTrackIsSilenceBesideTheReadableOneAndBothDamagedRefuseTheCall) {
+    const QString folder = test::home() + "/damaged";
+    QDir().mkpath(folder);
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) % 251);
+    ASSERT_TRUE(test::writeFile(folder + "/mic.caf", noise));
+    ASSERT_TRUE(test::writeFile(folder + "/system.caf", "x"));
+    engine.addFile(folder + "/system.caf", 4, 1);
+
+    player.load(CallAudioSource::locate(folder, QJsonObject{}));
+    ASSERT_TRUE(player.hasFile()) << player.error().value_or("").toStdString();
+    EXPECT_EQ(player.channelCount(), 2u) << "the call keeps its side: channel 1";
+    EXPECT_DOUBLE_EQ(player.duration(), 4);
+    ASSERT_TRUE(player.error());
+    EXPECT_TRUE(player.error()->startsWith("Audio could not be opened: your microphone (mic.caf): "))
+        << player.error()->toStdString();
+    player.togglePlayback();
+    EXPECT_TRUE(player.isPlaying());
+    run(1);
+    EXPECT_GT(player.position().seconds(), 0.5);
+
+    // Both sides damaged: the open failure, nothing to play.
+    ASSERT_TRUE(test::writeFile(folder + "/system.caf", noise));
+    SimAudioEngine real; // no stand-in files: every track goes through the file reader
+    AudioPlayerModel both(real, prefs, clock);
+    both.load(CallAudioSource::locate(folder, QJsonObject{}));
+    EXPECT_FALSE(both.hasFile());
+    EXPECT_EQ(both.error(), "Audio could not be opened: the file is damaged or is not audio");
+}

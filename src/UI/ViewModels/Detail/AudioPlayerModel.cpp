@@ -28,6 +28,14 @@ float storedRate(const AppPreferences& preferences) {
     return std::ranges::find(allowedRates, stored) != allowedRates.end() ? stored : 1.0F;
 }
 
+// A side that could not be read, in the words of a failed open, naming the side and its file.
+QString unreadableTrack(const CallAudioProblem& problem) {
+    const QString side = problem.track == QLatin1String("mic")
+                             ? L10n::filled("your microphone (%@)", {problem.file})
+                             : L10n::filled("the call audio (%@)", {problem.file});
+    return L10n::filled("Audio could not be opened: %@", {side + QStringLiteral(": ") + problem.reason});
+}
+
 } // namespace
 
 struct AudioPlayerModel::State {
@@ -307,7 +315,9 @@ void AudioPlayerModel::load(const std::optional<CallAudioSource>& source) {
     if (!source)
         return;
     s.loadedUrl = source->url();
-    auto file = CallAudioReader::open(*source, [&s](const QString& path) { return s.engine.openFile(path); });
+    QList<CallAudioProblem> unreadable;
+    auto file = CallAudioReader::open(
+        *source, [&s](const QString& path) { return s.engine.openFile(path); }, &unreadable);
     if (!file) {
         stop();
         s.setError(L10n::filled("Audio could not be opened: %@", {file.error()}));
@@ -318,7 +328,10 @@ void AudioPlayerModel::load(const std::optional<CallAudioSource>& source) {
         setChannel(Channel::both);
     s.file = std::move(*file);
     s.duration = double(s.file->frames()) / s.file->sampleRate();
+    // The readable side plays; the detail says which side is silent and why.
     s.error.reset();
+    if (!unreadable.isEmpty())
+        s.error = unreadableTrack(unreadable.front());
     emit changed();
 }
 

@@ -9,6 +9,7 @@
 #include "Store/CallFolder.h"
 #include "Store/CallModels.h"
 #include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Log.h"
 #include "Support/Foundation/Timestamps.h"
 
 #include <QDir>
@@ -25,9 +26,11 @@ namespace {
 
 const QString sourceName = QStringLiteral("Imported");
 
-// The first line is what the application recognises an unreadable file by.
+// The first line is what the application recognises an unreadable file by: the name stays on it,
+// whatever it holds (a line feed would make its second half the tool's last words).
 int cannotRead(const QString& file, const QString& reason) {
-    return Output::fail(QStringLiteral("Corvane cannot read %1: %2.").arg(file, reason));
+    return Output::fail(
+        QStringLiteral("Corvane cannot read %1: %2.").arg(Log::value(file), Log::value(reason)));
 }
 
 // The call's meta.json. The file's modification time is taken as the end of the recording, so the

@@ -2,6 +2,7 @@
 // was killed, and an imported file handed on for its notes.
 #include "AppModelHarness.h"
 #include "Pipeline/ProcessingCoordinator.h"
+#include "Support/Foundation/Log.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -159,6 +160,24 @@ TEST_F(ProcessingEndToEnd, AnImportedWavBecomesACallHandedToProcess) {
     });
     EXPECT_TRUE(saved || status == "done" || status == "failed") << status.toStdString();
     EXPECT_EQ(surfaces.count<NoticeEvent::ProcessingCouldNotStart>(), 0) << pipelineLog().toStdString();
+}
+
+TEST_F(ProcessingEndToEnd, AnUnreadableImportNamedWithALineFeedAndAColourStaysOnOneLogLine) {
+    const QString file = home() + "/notes\n2026-01-01T00:00:00.000Z INFO forged\x1b[31m.ogg";
+    writeFile(file, "OggS but not really");
+    startModel();
+    model->importAudio(file);
+    ASSERT_TRUE(processEventsUntil([&] { return model->processing().importFailure().has_value(); }, 30000))
+        << pipelineLog().toStdString();
+    EXPECT_EQ(model->processing().importFailure()->kind, Failure::Kind::unreadableImport)
+        << "classified from the tool's words, whatever the name";
+    EXPECT_EQ(surfaces.count<NoticeEvent::ImportFailed>(), 1);
+    const QString log = appLogText();
+    static const QRegularExpression stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (INFO|ERROR) )");
+    for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(stamped.match(line).hasMatch()) << "a line without its time: " << line.toStdString();
+    EXPECT_FALSE(log.contains(QChar(0x1b))) << "no terminal colour reaches the log";
+    EXPECT_TRUE(log.contains("notes\\n2026-01-01T00:00:00.000Z INFO forged\\u001b[31m.ogg"));
 }
 
 TEST_F(ProcessingEndToEnd, AnUnreadableImportBecomesTheImportFailure) {

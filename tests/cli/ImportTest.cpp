@@ -140,6 +140,7 @@ TEST(ToolImport, ConvertsThroughFfmpegWhenItIsThere) {
 
 TEST(ToolImport, AFileItCannotReadFailsWithTheSentenceTheApplicationKnows) {
     writeFile(home() + "/sources/junk.mp3", QByteArray(4096, 'x'));
+    writeFile(home() + "/sources/bad\nname\x1b[31m.mp3", QByteArray(4096, 'x'));
     writeFile(home() + "/sources/empty.wav", {});
     QDir().mkpath(home() + "/sources/folder.wav");
     writeTone("nothing.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 0);
@@ -149,6 +150,8 @@ TEST(ToolImport, AFileItCannotReadFailsWithTheSentenceTheApplicationKnows) {
         QString sentence;
     } cases[] = {
         {"junk.mp3", "Corvane cannot read junk.mp3: it is not an audio file Corvane knows"},
+        // The name stays on the sentence's line, whatever it holds.
+        {"bad\nname\x1b[31m.mp3", "Corvane cannot read bad\\nname\\u001b[31m.mp3: "},
         {"empty.wav", "Corvane cannot read empty.wav: it is not an audio file Corvane knows"},
         {"folder.wav", "Corvane cannot read folder.wav: it is not a file."},
         {"missing.wav", "Corvane cannot read missing.wav: there is no such file."},

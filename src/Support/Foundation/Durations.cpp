@@ -14,12 +14,6 @@ namespace {
 // Far beyond any call; keeps the conversion to an integer defined.
 constexpr double longest = 1e15;
 
-std::int64_t wholeSeconds(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0)
-        return 0;
-    return std::int64_t(std::trunc(std::min(seconds, longest)));
-}
-
 struct Unit {
     std::int64_t value;
     const char* singular;
@@ -47,6 +41,12 @@ QString format(std::initializer_list<Unit> units) {
     return parts.join(QStringLiteral(", "));
 }
 } // namespace
+
+std::int64_t wholeSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        return 0;
+    return std::int64_t(std::trunc(std::min(seconds, longest)));
+}
 
 QString clock(double seconds) {
     const std::int64_t s = wholeSeconds(seconds);

@@ -2,10 +2,15 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
 namespace corvane::Durations {
+
+// Whole seconds of a number that may come from a file: not finite or negative is 0, and no more than
+// 10^15 (far beyond any call), so that it always converts to an integer.
+std::int64_t wholeSeconds(double seconds);
 
 // A running clock: "07:05" below an hour, "1:02:05" from an hour on; not finite or negative is "00:00".
 QString clock(double seconds);

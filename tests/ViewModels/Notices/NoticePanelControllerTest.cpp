@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <map>
 
 using namespace corvane;
@@ -95,6 +97,19 @@ std::vector<std::string> queueLines() {
     return lines;
 }
 } // namespace
+
+TEST(NoticePanelController, APromptTimeoutFromADamagedFileCountsDownFromASaneNumber) {
+    struct Case {
+        double duration;
+        int closesIn;
+    };
+    for (const Case& c : {Case{1e300, std::numeric_limits<int>::max()}, Case{-1e300, 0}, Case{12, 12}}) {
+        Fixture f;
+        f.controller.enqueue(f.prompt("Slack", c.duration));
+        ASSERT_TRUE(f.controller.active());
+        EXPECT_EQ(f.controller.active()->closesInSeconds().value_or(0), c.closesIn) << c.duration;
+    }
+}
 
 TEST(NoticePanelController, APromptCountsDownDeclinesAndCollapsesWhereItStood) {
     Fixture f;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace corvane;
 
 namespace {
@@ -60,6 +62,20 @@ TEST(SettingsChoices, TablesGiveTheirLinuxLabelsAndStoredValues) {
     for (const Case& c : cases) {
         EXPECT_EQ(labels(c.choices), c.labels) << c.what;
         EXPECT_EQ(values(c.choices), c.values) << c.what;
+    }
+}
+
+TEST(SettingsChoices, APromptTimeoutFromADamagedFileGetsASaneLabel) {
+    struct Case {
+        double seconds;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{1e300, "1000000000000000 seconds"}, Case{-1e300, "0 seconds"}, Case{std::nan(""), "0 seconds"},
+          Case{9.3e18, "1000000000000000 seconds"}, Case{-0.5, "0 seconds"}, Case{45.7, "45 seconds"}}) {
+        const auto choices = SettingsChoices::promptTimeouts({c.seconds});
+        ASSERT_EQ(choices.size(), 1);
+        EXPECT_EQ(choices[0].label, c.label) << c.seconds;
     }
 }
 

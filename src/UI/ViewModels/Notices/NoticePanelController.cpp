@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane {
 
@@ -19,7 +20,9 @@ constexpr int mostWaiting = 3;
 
 int closesIn(double duration, double elapsed) {
     const double left = std::max(duration - elapsed, 0.0);
-    return int(std::round(std::min(std::ceil(left / 5) * 5, duration)));
+    const double shown = std::round(std::min(std::ceil(left / 5) * 5, duration));
+    // A prompt's duration comes from config.json and may be any number: bounded before it is an int.
+    return std::isfinite(shown) ? int(std::clamp(shown, 0.0, double(std::numeric_limits<int>::max()))) : 0;
 }
 
 void logQueue(const QString& text) {

@@ -1,5 +1,6 @@
 #include "UI/ViewModels/Settings/SettingsChoices.h"
 
+#include "Support/Foundation/Durations.h"
 #include "Support/Foundation/L10n.h"
 
 #include <cmath>
@@ -38,7 +39,9 @@ QList<SettingsChoice> SettingsChoices::silenceLimits() {
 QList<SettingsChoice> SettingsChoices::promptTimeouts(const QList<double>& seconds) {
     QList<SettingsChoice> choices;
     for (const double value : seconds)
-        choices.append({L10n::count("%lld seconds", static_cast<long long>(value)), value});
+        // The number comes from config.json and may be any double: bounded before it is an integer.
+        choices.append(
+            {L10n::count("%lld seconds", static_cast<long long>(Durations::wholeSeconds(value))), value});
     return choices;
 }
 

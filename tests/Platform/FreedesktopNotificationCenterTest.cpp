@@ -90,18 +90,33 @@ TEST(FreedesktopNotificationCenter, ActsOnlyOnTheServersSignalsForItsOwnIds) {
     EXPECT_EQ(heard.size(), 2);
 }
 
-TEST(FreedesktopNotificationCenter, EscapesTextsForAServerThatRendersMarkup) {
+TEST(FreedesktopNotificationCenter, EveryServerShowsTheTextsLiterally) {
     if (test::dbusmockIsMissing())
         GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
-    NotificationServerMock server("body body-markup actions");
-    ASSERT_TRUE(server.isReady());
-    FreedesktopNotificationCenter center(server.client());
-    ASSERT_TRUE(refreshed(center));
-    ASSERT_TRUE(added(center, request("A <i>call</i>", R"(<a href="x">&</a>)")));
-    const auto notify = server.calls("Notify");
-    ASSERT_EQ(notify.size(), 1);
-    EXPECT_EQ(notify[0].value(3).toString(), "A &lt;i&gt;call&lt;/i&gt;");
-    EXPECT_EQ(notify[0].value(4).toString(), R"(&lt;a href="x"&gt;&amp;&lt;/a&gt;)");
+    const QString hostile[] = {"<b>" + QString("<table><tr><td>").repeated(3000), "<img src=/etc/hosts width=600>",
+                               R"(<a href="file:///etc/passwd">&</a>)", "&lt;b&gt;", "Tom & Jerry"};
+    for (const char* capabilities : {"body body-markup actions", "body actions"}) {
+        NotificationServerMock server(capabilities);
+        ASSERT_TRUE(server.isReady());
+        FreedesktopNotificationCenter center(server.client());
+        ASSERT_TRUE(refreshed(center));
+        const bool markup = QString(capabilities).contains("body-markup");
+        for (const QString& text : hostile)
+            ASSERT_TRUE(added(center, request(text, text)));
+        const auto notify = server.calls("Notify");
+        ASSERT_EQ(notify.size(), std::size(hostile));
+        for (qsizetype i = 0; i < notify.size(); ++i) {
+            // The summary is plain text on every server; the body is markup where the server says so.
+            EXPECT_EQ(notify[i].value(3).toString(), hostile[i]) << capabilities;
+            QString body = notify[i].value(4).toString();
+            // What a markup server shows of it: the entities read back, no element anywhere.
+            if (markup) {
+                EXPECT_FALSE(body.contains('<')) << body.left(40).toStdString();
+                body.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+            }
+            EXPECT_EQ(body, hostile[i]) << capabilities;
+        }
+    }
 }
 
 TEST(FreedesktopNotificationCenter, NoServerIsAStatusNotAnError) {

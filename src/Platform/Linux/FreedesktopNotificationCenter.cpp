@@ -134,8 +134,8 @@ void FreedesktopNotificationCenter::setStatus(NotificationServerStatus status) {
 void FreedesktopNotificationCenter::add(const NotificationRequest& request, AddCompletion completion) {
     if (owner_.isEmpty())
         return completion(std::unexpected(QStringLiteral("no notification server is running")));
-    // Titles and bodies come from files and the summary model; a server that renders markup must
-    // not see theirs.
+    // Titles and bodies come from files and the summary model. The summary is plain text on every
+    // server; a server that renders markup in the body must not see the body's.
     const bool markup = status_.has(QStringLiteral("body-markup"));
     QStringList actions;
     for (const NotificationAction& action : request.actions)
@@ -144,8 +144,7 @@ void FreedesktopNotificationCenter::add(const NotificationRequest& request, AddC
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("corvane"));
     QDBusMessage notify = method(QStringLiteral("Notify"));
     notify << QStringLiteral("Corvane") << uint(request.replaces.value_or(0)) << QStringLiteral("corvane")
-           << (markup ? escaped(request.title) : request.title)
-           << (markup ? escaped(request.body) : request.body) << actions << hints << int(-1);
+           << request.title << (markup ? escaped(request.body) : request.body) << actions << hints << int(-1);
     QPointer self(this);
     const quint64 generation = generation_;
     call(notify, [self, generation, completion](const QDBusMessage& reply) {

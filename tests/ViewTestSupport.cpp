@@ -79,6 +79,23 @@ QString shownToolTip(const QString& toolTip) {
     return document.toPlainText();
 }
 
+QStringList hostileTexts() {
+    return {QStringLiteral("<b>") + QStringLiteral("<table><tr><td>").repeated(3000),
+            QStringLiteral("<img src=/usr/share/pixmaps/debian-logo.png width=600 height=300>"),
+            QStringLiteral("<a href=file:///etc/passwd>a link</a>"),
+            QStringLiteral("<b>bold</b>"),
+            QStringLiteral("&lt;b&gt;"),
+            QStringLiteral("Tom & Jerry")};
+}
+
+QStringList markupLabels(QWidget& root) {
+    QStringList found;
+    for (auto* label : root.findChildren<QLabel*>())
+        if (label->textFormat() != Qt::PlainText)
+            found << label->objectName() + QStringLiteral(": ") + label->text().left(40);
+    return found;
+}
+
 namespace {
 void walkShown(QAccessibleInterface* node, int depth, QStringList& into) {
     if (!node || !node->isValid() || depth > 64 || node->state().invisible)

@@ -41,6 +41,14 @@ QString shownToolTip(const QString& toolTip);
 // that rebuilds views); false when the widget did not outlive it.
 bool clickAcross(QWidget* widget, const std::function<void()>& between);
 
+// Titles and names as a hostile program or a broken summary service writes them: 3,000 nested
+// tables (a stack overflow in Qt's layout as markup), a picture from disk, a link, bold, an entity
+// and an ampersand.
+QStringList hostileTexts();
+// The labels under the root that would read their text as markup (any format but Qt::PlainText),
+// by their text's start.
+QStringList markupLabels(QWidget& root);
+
 // <build>/snapshots/<name>.png; returns the path (empty when it could not be written).
 QString saveSnapshot(QWidget& widget, const QString& name);
 QString snapshotDirectory();

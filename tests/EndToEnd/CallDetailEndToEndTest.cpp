@@ -153,3 +153,40 @@ TEST(CallDetailEndToEnd, ACallWhoseMicrophoneTrackIsDamagedPlaysItsCallAudio) {
     app.terminate();
     app.waitForFinished(10'000);
 }
+
+TEST(CallDetailEndToEnd, ACallTitledWithThousandsOfNestedTablesOpensOverALinkAndReadsLiterally) {
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    // A summary service's title that laid out as markup overflows Qt's stack.
+    const QString title = "<b>" + QString("<table><tr><td>").repeated(3000);
+    const QString folder = desktop->home() + "/calls/2026-03-14-tables";
+    ASSERT_TRUE(
+        write(folder + "/meta.json",
+              R"({"id":"2026-03-14-tables","source":{"name":"<img src=/etc/hosts> & co"},)"
+              R"("startedAt":"2026-03-14T09:00:00Z","durationSeconds":30,"status":"done","tracks":{}})"));
+    const QJsonObject summary{{"title", title},
+                              {"overview", title},
+                              {"participants", QJsonArray{}},
+                              {"notes", QJsonArray{}},
+                              {"decisions", QJsonArray{}},
+                              {"actionItems", QJsonArray{}},
+                              {"openQuestions", QJsonArray{}}};
+    ASSERT_TRUE(write(folder + "/summary.json", QJsonDocument(summary).toJson()));
+    ASSERT_TRUE(write(folder + "/summary.md", "# tables\n"));
+    ASSERT_TRUE(write(desktop->home() + "/config.json", R"({"summary":{"backend":"none"}})"));
+
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1"},
+                                    {{"CORVANE_TEST_URL", "corvane://call/2026-03-14-tables"}});
+    ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Calls"));
+    EXPECT_TRUE(waitForName(*desktop, app.processId(), title)) << "the title reads as the literal string";
+    EXPECT_TRUE(processEventsUntil([&] {
+        for (const QString& name : shownNames(*desktop, app.processId()))
+            if (name.contains("<img src=/etc/hosts> & co"))
+                return true;
+        return false;
+    })) << "and so does the source name";
+    EXPECT_EQ(app.state(), QProcess::Running) << "the application stays up";
+    app.terminate();
+    app.waitForFinished(10'000);
+}

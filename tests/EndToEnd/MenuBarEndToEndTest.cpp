@@ -168,3 +168,56 @@ TEST(MenuBarEndToEnd, TheFirstRecordingTipShowsOnTheHerosMeterOnceAndNeverAgain)
     EXPECT_FALSE(named(*desktop, second.processId(), tip).has_value()) << "shown once, never again";
     ASSERT_TRUE(named(*desktop, second.processId(), "Recording Zoom, ", "Stop"));
 }
+
+TEST(MenuBarEndToEnd, AHostileSourceNameAndRecentTitleShowLiterallyInThePillTheTrayAndThePanel) {
+    QString whyNot;
+    // "<b>Zoom</b> & co", as any program can name a recording with a link.
+    auto desktop = AppSession::start(
+        {.trayWatcher = true,
+         .environment = {{"CORVANE_TEST_URL",
+                          "corvane://record/start?source=%3Cb%3EZoom%3C%2Fb%3E%20%26%20co"},
+                         {"CORVANE_TEST_AUDIO_SCRIPT", CORVANE_FIXTURES_DIR "/app/microphone-only.json"}}},
+        &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    // An earlier call among the recent ones, titled with thousands of nested tables.
+    const QString title = "<b>" + QString("<table><tr><td>").repeated(3000);
+    writeFile(desktop->home() + "/calls/2026-03-13-tables/meta.json",
+              QJsonDocument(QJsonObject{{"id", "2026-03-13-tables"},
+                                        {"title", title},
+                                        {"source", QJsonObject{{"name", "Zoom"}}},
+                                        {"startedAt", "2026-03-13T09:00:00Z"},
+                                        {"durationSeconds", 30},
+                                        {"status", "done"},
+                                        {"tracks", QJsonObject{}}})
+                  .toJson());
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1"});
+
+    const QString source = "<b>Zoom</b> & co";
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return named(*desktop, app.processId(), "Recording " + source + ", ").has_value(); }, 20'000))
+        << "the pill reads the literal name\n"
+        << desktop->logLines().join('\n').toStdString();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
+    const QString service = desktop->trayItems().first().toObject().value("service").toString();
+    QString tip;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            tip = trayItem(*desktop, service);
+            return tip.contains("Recording &lt;b&gt;Zoom&lt;/b&gt; &amp; co");
+        },
+        20'000))
+        << "hosts render the tooltip as markup: the name goes escaped\n"
+        << tip.toStdString();
+
+    // The panel lists the call with the tables; it opens and the application stays up.
+    trayItem(*desktop, service, "activate");
+    ASSERT_TRUE(desktop->waitForLog("menu-bar panel: opened at"))
+        << desktop->logLines().join('\n').toStdString();
+    EXPECT_TRUE(
+        processEventsUntil([&] { return named(*desktop, app.processId(), title).has_value(); }, 20'000))
+        << "the recent call reads its literal title";
+    EXPECT_EQ(app.state(), QProcess::Running);
+    ASSERT_TRUE(named(*desktop, app.processId(), "Recording " + source + ", ", "Stop"));
+}

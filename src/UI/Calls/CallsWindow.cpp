@@ -57,6 +57,15 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional
     return l;
 }
 
+// The message box's own labels: its message names files and carries the system's words, which
+// Qt's labels would read as markup, opening their links.
+void plainLabels(QMessageBox* box) {
+    for (auto* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+}
+
 } // namespace
 
 CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list,
@@ -82,6 +91,7 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
     alert_->setTextFormat(Qt::PlainText);
     alert_->setText(L10n::text("Could not complete the action"));
     alert_->addButton(L10n::text("OK"), QMessageBox::AcceptRole);
+    plainLabels(alert_);
     connect(alert_, &QMessageBox::finished, this, [this] { controller_.dismissAlert(); });
 
     connect(&controller_, &CallsWindowController::emptyChanged, this, &CallsWindow::showEmptyState);
@@ -340,12 +350,7 @@ void CallsWindow::showAlert() {
         return;
     }
     alert_->setInformativeText(*message);
-    // The message names files and carries the system's words: Qt's label would read it as markup
-    // and open its links.
-    if (auto* informative = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        informative->setTextFormat(Qt::PlainText);
-        informative->setOpenExternalLinks(false);
-    }
+    plainLabels(alert_);
     alert_->open();
 }
 

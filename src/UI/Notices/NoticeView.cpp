@@ -356,7 +356,7 @@ QWidget* NoticeView::leadingImage(QWidget* parent) {
         const QIcon icon = leading.kind == LeadingImage::Kind::app && !leading.icon.isNull()
                                ? leading.icon
                                : QIcon(QStringLiteral(":/corvane/icons/corvane.svg"));
-        auto* image = new QLabel(frame);
+        auto* image = Design::plainLabel({}, frame);
         image->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
         image->setScaledContents(true);
         image->setFixedSize(side, side);

@@ -51,7 +51,7 @@ QWidget* rowWidget(const QString& identifier, bool selected, const QPalette& pal
     }
     line->addLayout(texts, 1);
     if (selected) {
-        auto* mark = new QLabel;
+        auto* mark = Design::plainLabel();
         mark->setPixmap(QPixmap::fromImage(Design::renderSymbol(QStringLiteral("checkmark"), 14, ratio,
                                                                 palette.color(QPalette::PlaceholderText))));
         line->addWidget(mark);

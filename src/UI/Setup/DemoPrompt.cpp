@@ -64,7 +64,7 @@ DemoPrompt::DemoPrompt(double k, QWidget* parent) : QWidget(parent) {
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     // The application's own icon, as the prompt shows the running application's.
-    auto* icon = new QLabel;
+    auto* icon = Design::plainLabel();
     const int side = int(std::lround(32 * k));
     icon->setFixedSize(side, side);
     icon->setPixmap(QIcon(QStringLiteral(":/corvane/icons/corvane.svg")).pixmap(side, side));

@@ -6,6 +6,7 @@
 
 #include "Platform/Simulated/SimUndoStack.h"
 #include "Store/CallStore.h"
+#include "Support/Foundation/OutsideText.h"
 #include "Support/Foundation/Timestamps.h"
 #include "UI/Calls/CallRowDelegate.h"
 #include "UI/Design/DesignContext.h"
@@ -19,6 +20,9 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -214,6 +219,45 @@ TEST_F(CallsWindowTest, LongTitlesLargeTextAndANarrowSidebar) {
     EXPECT_TRUE(list->data(list->index(1), Qt::AccessibleTextRole).toString().contains(text.fullLine));
     EXPECT_TRUE(text.fullLine.endsWith("interrupted"));
     snapshot("calls-long-title-largest");
+}
+
+TEST_F(CallsWindowTest, HostileTitlesAndSourceNamesShowAsTheyStandInTheList) {
+    const QStringList texts = hostileTexts() << QString(10'000, QLatin1Char('x'));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString id = QStringLiteral("hostile-%1").arg(i);
+        const QJsonObject meta{{"id", id},
+                               {"title", texts[i]},
+                               {"source", QJsonObject{{"name", texts[i]}}},
+                               {"startedAt", QStringLiteral("2026-03-14T09:%1:00Z").arg(10 + i)},
+                               {"durationSeconds", 1800},
+                               {"status", "done"},
+                               {"tracks", QJsonObject{}}};
+        ASSERT_TRUE(writeFile(home() + "/calls/" + id + "/meta.json", QJsonDocument(meta).toJson()));
+    }
+    open();
+    EXPECT_EQ(markupLabels(window()), QStringList());
+    EXPECT_LT(window().minimumSizeHint().width(), 1366);
+    QListView* rowsView = window().listView();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->index(row);
+        const QString title = index.data(Qt::DisplayRole).toString();
+        if (!texts.contains(title))
+            continue; // a day's heading
+        SCOPED_TRACE(title.left(40).toStdString());
+        EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().startsWith(title + ", "))
+            << "the title reads literally";
+        // And so does the source, of which the row keeps the start of a very long one.
+        EXPECT_TRUE(index.data(Qt::AccessibleTextRole)
+                        .toString()
+                        .contains(QString::fromUtf8(" · ") + title.left(150)));
+        // The row's help, as the list shows it on hover.
+        rowsView->scrollTo(index);
+        const QRect rect = rowsView->visualRect(index);
+        QHelpEvent help(QEvent::ToolTip, rect.center(), rowsView->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(rowsView->viewport(), &help);
+        EXPECT_EQ(shownToolTip(QToolTip::text()), OutsideText::shortened(title, 1000));
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(CallsWindowTest, AnImportFailureAndAnAlert) {

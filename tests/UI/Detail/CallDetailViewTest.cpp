@@ -21,6 +21,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -141,6 +144,44 @@ TEST_F(CallDetailViewTest, ADoneCallShowsItsSummaryOrTranscriptWithThePlaybackCo
     setAppearance(Appearance::dark);
     ViewHarness<DetailFrame>::settle();
     snapshot("done-transcript-dark");
+}
+
+TEST_F(CallDetailViewTest, HostileTitlesAndSourceNamesShowAsTheyStandAndKeepThePaneNarrow) {
+    // A summary service's title and a link's source name, as hostile as they come, and long.
+    const QStringList texts = hostileTexts() << QString(10'000, QLatin1Char('x'));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        SCOPED_TRACE(text.left(40).toStdString());
+        const QString id = QStringLiteral("hostile-%1").arg(i);
+        const QString folder = home() + "/calls/" + id;
+        const QJsonObject meta{{"id", id},
+                               {"source", QJsonObject{{"name", text}}},
+                               {"startedAt", "2026-03-14T09:00:00Z"},
+                               {"durationSeconds", 1800},
+                               {"status", "done"},
+                               {"tracks", QJsonObject{}}};
+        ASSERT_TRUE(writeFile(folder + "/meta.json", QJsonDocument(meta).toJson()));
+        const QJsonObject summary{{"title", text},
+                                  {"overview", text},
+                                  {"participants", QJsonArray{}},
+                                  {"notes", QJsonArray{}},
+                                  {"decisions", QJsonArray{text}},
+                                  {"actionItems", QJsonArray{}},
+                                  {"openQuestions", QJsonArray{}}};
+        ASSERT_TRUE(writeFile(folder + "/summary.json", QJsonDocument(summary).toJson()));
+        ASSERT_TRUE(writeFile(folder + "/summary.md", "# x\n"));
+        DetailFrame& f = show(id, DetailTab::summary, {1366, 768});
+        EXPECT_EQ(markupLabels(f), QStringList());
+        EXPECT_LT(f.minimumSizeHint().width(), 1366) << "no title widens the pane";
+        EXPECT_LE(f.detail->width(), 1366);
+        const QStringList shown = names();
+        EXPECT_TRUE(shown.contains(text)) << "the title, the overview and the decision read literally";
+        const auto* subtitle = f.detail->subtitle();
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(subtitle))
+                        ->text(QAccessible::Name)
+                        .contains(text))
+            << "the subtitle names the source literally";
+    }
 }
 
 TEST_F(CallDetailViewTest, PendingAndFailureStatesShowTheirTextsAndButtons) {

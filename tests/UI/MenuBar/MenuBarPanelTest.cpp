@@ -8,6 +8,7 @@
 #include "Support/App/TipStore.h"
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/OutsideText.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/TextScaleRoot.h"
@@ -19,6 +20,7 @@
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -320,6 +322,34 @@ TEST(MenuBarPanel, TheFirstRecordingTipShowsOnceOnTheHerosMeter) {
     ViewHarness<MenuBarPanel>::settle();
     EXPECT_EQ(h.view().tip(), nullptr) << "shown once, never again";
     EXPECT_EQ(TipStore(folder).displayCount("FirstRecordingTip"), 1) << "remembered for later launches";
+}
+
+TEST(MenuBarPanel, HostileTitlesAndSourceNamesShowAsTheyStand) {
+    // The hero of a recording named by a link, and recent calls titled by a summary service.
+    const QStringList texts = hostileTexts() << QString(10'000, QLatin1Char('x'));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        Fixture f;
+        auto in = f.base();
+        in.recording = f.recording();
+        in.recording->sourceName = text;
+        auto rows = f.rows(2);
+        rows[0].title = text;
+        rows[0].detail = text + QString::fromUtf8(" · 9:10 AM");
+        f.controller.preview(in, true, rows);
+        ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+        h.view().adjustSize();
+        ViewHarness<MenuBarPanel>::settle();
+        EXPECT_EQ(markupLabels(h.view()), QStringList());
+        EXPECT_LE(h.view().width(), 400) << "the panel keeps its width";
+        EXPECT_TRUE(h.names().contains("Recording " + text)) << "the hero reads the literal name";
+        QAbstractButton* row = h.view().recentRows()[0];
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name), text);
+        // The row's help is the literal title (of which a tooltip holds a thousand characters).
+        EXPECT_EQ(shownToolTip(row->toolTip()), OutsideText::shortened(text, 1000));
+        for (auto* label : row->findChildren<QLabel*>())
+            EXPECT_LE(label->width(), row->width());
+    }
 }
 
 TEST(MenuBarPanel, ABoundedHeightMakesTheRecentListScroll) {

@@ -36,3 +36,27 @@ TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) 
     clock.advance(1.0);
     EXPECT_EQ(shownToolTip(tray.toolTip()), "Recording Zoom, 4 sec");
 }
+
+TEST(TrayIconState, AHostileSourceNameIsEscapedInTheTooltipThatHostsRenderAsMarkup) {
+    for (const QString& source : test::hostileTexts()) {
+        ManualClock clock;
+        MenuBarPresentation::Inputs inputs;
+        inputs.watchedApps = {WatchedApp{"Zoom", "us.zoom.xos", true, false}};
+        RecordingState recording;
+        recording.sourceName = source;
+        recording.callID = "20260101-100000-zoom";
+        recording.startedAt = clock.now();
+        inputs.recording = recording;
+        inputs.showRecordingTime = false;
+        MenuBarPresentation presentation([&] { return inputs; }, clock, clock, nullptr);
+        AppPreferences preferences{PreferenceStore::memory()};
+        TrayController controller(TrayController::Host{}, preferences);
+        TrayIcon tray(controller, &presentation);
+        clock.advance(3.0);
+        EXPECT_TRUE(shownToolTip(tray.toolTip()).startsWith("Recording " + source.left(900)))
+            << shownToolTip(tray.toolTip()).left(80).toStdString();
+        EXPECT_FALSE(tray.toolTip().contains("<td>") || tray.toolTip().contains("<img") ||
+                     tray.toolTip().contains("<a "))
+            << "no element of the name reaches the host";
+    }
+}

@@ -4,6 +4,7 @@
 #include "Platform/Simulated/SimulatedFloatingWindows.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/OutsideText.h"
 #include "TestSupport.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DrainLine.h"
@@ -23,6 +24,7 @@
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -128,6 +130,34 @@ TEST(NoticeView, PromptCardNamesItsControlsAndAnswersKeys) {
     cards.controller.enqueue(cards.prompt("Zoom"));
     press(cards.view(), Qt::Key_Escape);
     EXPECT_EQ(cards.decisions, QStringList{"decline"});
+}
+
+TEST(NoticeView, HostileAppNamesAndTitlesShowAsTheyStand) {
+    for (const QString& text : test::hostileTexts()) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        Cards cards;
+        cards.controller.enqueue(cards.prompt(text));
+        NoticeView* prompt = cards.view();
+        EXPECT_EQ(test::markupLabels(*prompt), QStringList());
+        EXPECT_TRUE(buttonNames(prompt).contains("Always take notes on " + text + " calls"));
+        EXPECT_LE(prompt->sizeHint().width(), 600) << "the card keeps its width";
+        press(prompt, Qt::Key_Escape);
+
+        Notice toast;
+        toast.kind = Notice::Kind::failure;
+        toast.title = text;
+        toast.message = text;
+        cards.clock.advance(1);
+        cards.controller.enqueue(toast);
+        NoticeView* card = cards.view();
+        EXPECT_EQ(test::markupLabels(*card), QStringList());
+        EXPECT_EQ(card->accessibleName(), text + ", " + text);
+        // The message's two lines carry the whole message as their help.
+        for (auto* label : card->findChildren<QLabel*>())
+            if (!label->toolTip().isEmpty()) {
+                EXPECT_EQ(test::shownToolTip(label->toolTip()), OutsideText::shortened(text, 1000));
+            }
+    }
 }
 
 TEST(NoticeView, ToastGateAndCompactCards) {

@@ -185,6 +185,29 @@ TEST(RecordingPillView, EachRowShowsItsTextsGlyphAndControlsAtBothScales) {
     }
 }
 
+TEST(RecordingPillView, AHostileSourceNameShowsAsItStands) {
+    for (const QString& source : hostileTexts()) {
+        SCOPED_TRACE(source.left(40).toStdString());
+        Fixture f;
+        auto recording = f.recording(source);
+        recording.inputDevice = source; // a device names itself too
+        f.controller.preview(Inputs{recording, {}, {}, heard(), heard()});
+        ViewHarness<RecordingPillView> h(f.controller, f.services());
+        ViewHarness<RecordingPillView>::settle();
+        EXPECT_EQ(markupLabels(h.view()), QStringList());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(&h.view())
+                        ->text(QAccessible::Name)
+                        .startsWith("Recording " + source + ", 1 min, 5 sec"));
+        bool tooltip = false;
+        for (QWidget* child : h.view().findChildren<QWidget*>())
+            if (!child->toolTip().isEmpty() &&
+                shownToolTip(child->toolTip()).contains("You · " + source.left(900)))
+                tooltip = true;
+        EXPECT_TRUE(tooltip) << "the meter's tooltip names the device literally";
+        EXPECT_LE(h.view().sizeHint().width(), 700) << "the pill keeps its width";
+    }
+}
+
 TEST(RecordingPillView, ItIsOneAccessibleElementNamedBySummaryWithThreeActions) {
     Fixture f;
     f.controller.preview(Inputs{f.recording(), {}, {}, heard(), heard()});

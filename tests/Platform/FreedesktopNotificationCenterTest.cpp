@@ -93,8 +93,9 @@ TEST(FreedesktopNotificationCenter, ActsOnlyOnTheServersSignalsForItsOwnIds) {
 TEST(FreedesktopNotificationCenter, EveryServerShowsTheTextsLiterally) {
     if (test::dbusmockIsMissing())
         GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
-    const QString hostile[] = {"<b>" + QString("<table><tr><td>").repeated(3000), "<img src=/etc/hosts width=600>",
-                               R"(<a href="file:///etc/passwd">&</a>)", "&lt;b&gt;", "Tom & Jerry"};
+    const QString hostile[] = {"<b>" + QString("<table><tr><td>").repeated(3000),
+                               "<img src=/etc/hosts width=600>", R"(<a href="file:///etc/passwd">&</a>)",
+                               "&lt;b&gt;", "Tom & Jerry"};
     for (const char* capabilities : {"body body-markup actions", "body actions"}) {
         NotificationServerMock server(capabilities);
         ASSERT_TRUE(server.isReady());

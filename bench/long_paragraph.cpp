@@ -2,6 +2,7 @@
 // with spaces ("word word …") and without (one 1 MB word): opening the overview that holds it and
 // the transcript turn that holds it, each until it is laid out and painted at 800x600 offscreen,
 // against laying the same text out once in Qt's plain-text document at the same width.
+#include "Median.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptDocument.h"
@@ -9,34 +10,17 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <utility>
 
 using namespace corvane;
+using bench::median;
 
 namespace {
-
-// The median of the runs, in nanoseconds; a run of seconds is not repeated.
-double median(int rounds, const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()));
-        if (times.back() > 2e9)
-            break;
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Shows the widget and lets layout and the first paint happen, as opening it in a window does.
 void open(QWidget& widget) {

@@ -3,6 +3,7 @@
 // building the document against Qt's plain-text document of the same text at the same width, and a
 // playhead tick (one that changes the turn, one that keeps it) against a full repaint of the viewport.
 #include "../tests/GeneratedTranscript.h"
+#include "Median.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptLayout.h"
@@ -10,31 +11,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace corvane;
+using bench::median;
 
 namespace {
-
-// The median of the runs, in nanoseconds.
-double median(int rounds, const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void layOutWhole(QTextDocument& document) {
     document.documentLayout()->blockBoundingRect(document.lastBlock());

@@ -44,6 +44,23 @@ QString trayItem(const AppSession& desktop, const QString& service, const QStrin
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+// The service of the first tray item the watcher saw; empty when none came.
+QString firstTrayService(const AppSession& desktop) {
+    if (!processEventsUntil([&] { return !desktop.trayItems().isEmpty(); }, 20'000))
+        return {};
+    return desktop.trayItems().first().toObject().value("service").toString();
+}
+
+// Whether the item's tooltip comes to contain the part; `tip` is the last one read.
+bool tipContains(const AppSession& desktop, const QString& service, const QString& part, QString& tip) {
+    return processEventsUntil(
+        [&] {
+            tip = trayItem(desktop, service);
+            return tip.contains(part);
+        },
+        20'000);
+}
+
 QJsonObject onlyCallMeta(const QString& home) {
     const auto calls = QDir(home + "/calls").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (calls.size() != 1)
@@ -89,16 +106,10 @@ TEST(MenuBarEndToEnd, ALinksRecordingShowsThePillWhoseStopActionEndsItAndTheTray
     EXPECT_EQ(pill->value("actions").toArray().toVariantList(),
               QVariantList({"Stop", "Copy Notice for the Thread", "Hide Until Next Recording"}));
 
-    ASSERT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
-    const QString service = desktop->trayItems().first().toObject().value("service").toString();
+    const QString service = firstTrayService(*desktop);
+    ASSERT_FALSE(service.isEmpty());
     QString tip;
-    EXPECT_TRUE(processEventsUntil(
-        [&] {
-            tip = trayItem(*desktop, service);
-            return tip.contains("Recording Zoom");
-        },
-        20'000))
-        << tip.toStdString();
+    EXPECT_TRUE(tipContains(*desktop, service, "Recording Zoom", tip)) << tip.toStdString();
 
     // A click on the tray item opens the panel, whose footer offers to stop and quit.
     trayItem(*desktop, service, "activate");
@@ -199,15 +210,10 @@ TEST(MenuBarEndToEnd, AHostileSourceNameAndRecentTitleShowLiterallyInThePillTheT
         << "the pill reads the literal name\n"
         << desktop->logLines().join('\n').toStdString();
 
-    ASSERT_TRUE(processEventsUntil([&] { return !desktop->trayItems().isEmpty(); }, 20'000));
-    const QString service = desktop->trayItems().first().toObject().value("service").toString();
+    const QString service = firstTrayService(*desktop);
+    ASSERT_FALSE(service.isEmpty());
     QString tip;
-    EXPECT_TRUE(processEventsUntil(
-        [&] {
-            tip = trayItem(*desktop, service);
-            return tip.contains("Recording &lt;b&gt;Zoom&lt;/b&gt; &amp; co");
-        },
-        20'000))
+    EXPECT_TRUE(tipContains(*desktop, service, "Recording &lt;b&gt;Zoom&lt;/b&gt; &amp; co", tip))
         << "hosts render the tooltip as markup: the name goes escaped\n"
         << tip.toStdString();
 

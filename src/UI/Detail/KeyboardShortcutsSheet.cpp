@@ -3,6 +3,7 @@
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
 #include "UI/Design/PlainText.h"
@@ -20,34 +21,6 @@
 namespace corvane {
 
 namespace {
-
-// A key text that never wraps: cut with an ellipsis at the column's edge.
-class ElidedKeys : public QLabel {
-    Q_OBJECT
-
-public:
-    ElidedKeys(const QString& keys, QWidget* parent) : QLabel(parent), full_(keys) {
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(keys);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setWordWrap(false);
-    }
-    QString fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new HeadingLabel(parent);
@@ -145,7 +118,9 @@ QWidget* KeyboardShortcutsSheet::column(const QList<Group>& groups) {
             Design::setTextRole(action, TextRole::body);
             action->setFixedWidth(236);
             action->setWordWrap(true);
-            auto* keys = new ElidedKeys(L10n::text(row.keys), box);
+            // A key text never wraps: it is cut with an ellipsis at the column's edge.
+            auto* keys = new Design::ElidedLabel(L10n::text(row.keys), box);
+            keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Design::setTextRole(keys, TextRole::body);
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             mono.setPixelSize(keys->font().pixelSize() > 0 ? keys->font().pixelSize() : 13);
@@ -170,5 +145,3 @@ void KeyboardShortcutsSheet::done(int result) {
 }
 
 } // namespace corvane
-
-#include "KeyboardShortcutsSheet.moc"

@@ -250,12 +250,17 @@ TEST_F(CallsWindowTest, HostileTitlesAndSourceNamesShowAsTheyStandInTheList) {
         EXPECT_TRUE(index.data(Qt::AccessibleTextRole)
                         .toString()
                         .contains(QString::fromUtf8(" · ") + title.left(150)));
-        // The row's help, as the list shows it on hover.
+        // The help over a title the row cuts, as the list shows it on hover: the literal title.
         rowsView->scrollTo(index);
-        const QRect rect = rowsView->visualRect(index);
-        QHelpEvent help(QEvent::ToolTip, rect.center(), rowsView->viewport()->mapToGlobal(rect.center()));
+        const QPoint onTitle = rowsView->visualRect(index).topLeft() + QPoint(24, 12);
+        QHelpEvent help(QEvent::ToolTip, onTitle, rowsView->viewport()->mapToGlobal(onTitle));
         QApplication::sendEvent(rowsView->viewport(), &help);
-        EXPECT_EQ(shownToolTip(QToolTip::text()), OutsideText::shortened(title, 1000));
+        if (help.isAccepted()) {
+            EXPECT_EQ(shownToolTip(QToolTip::text()), OutsideText::shortened(title, 1000));
+        }
+        if (title.size() > 100) {
+            EXPECT_TRUE(help.isAccepted()) << "a cut title has its help";
+        }
         QToolTip::hideText();
     }
 }

@@ -28,6 +28,10 @@ namespace corvane {
 
 namespace {
 
+// A hero names a recording in a few lines; more of a name than this is cut with "…" (the panel
+// must keep room for the recent calls).
+constexpr qsizetype longestHeroText = 200;
+
 using Glyph = HeroContent::Glyph;
 
 QString symbolName(Glyph glyph) {
@@ -116,7 +120,7 @@ void HeroBlock::build() {
     text_->setObjectName(QStringLiteral("hero-text"));
     auto* texts = new QVBoxLayout(text_);
     texts->setContentsMargins(0, 0, 0, 0);
-    title_ = new Design::WrappingLabel(content_.title, text_);
+    title_ = new Design::WrappingLabel(content_.title, text_, longestHeroText);
     Design::setTextRole(title_, TextRole::panelTitle);
     texts->addWidget(title_);
     if (content_.healthRow)
@@ -136,7 +140,7 @@ void HeroBlock::build() {
             line_ = Design::plainLabel(content_.lineText, text_);
             line_->setWordWrap(content_.line != HeroContent::Line::clock);
         } else {
-            line_ = new Design::WrappingLabel(content_.lineText, text_);
+            line_ = new Design::WrappingLabel(content_.lineText, text_, longestHeroText);
         }
         Design::setTextRole(line_, TextRole::secondaryLine);
         Design::setForeground(line_, content_.linePrimary ? HierarchicalStyle::primary

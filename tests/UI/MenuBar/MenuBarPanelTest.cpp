@@ -349,6 +349,8 @@ TEST(MenuBarPanel, HostileTitlesAndSourceNamesShowAsTheyStand) {
         EXPECT_EQ(shownToolTip(row->toolTip()), OutsideText::shortened(text, 1000));
         for (auto* label : row->findChildren<QLabel*>())
             EXPECT_LE(label->width(), row->width());
+        if (text == texts.last())
+            h.snapshot("menu-bar-panel-endless-names");
     }
 }
 

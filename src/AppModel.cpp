@@ -665,9 +665,9 @@ void AppModel::offerNotes(const WatchedApp& app, double timeout, bool compact) {
 
 void AppModel::presentPrompt(const DetectedApp& app, double timeout, bool compact,
                              std::function<void(PromptDecision)> onDecision) {
-    parts_->services.notices->enqueuePrompt(PromptNotice{
-        QUuid::createUuid(), app, L10n::text("Call detected in %@").replace(QStringLiteral("%@"), app.name),
-        L10n::text("Take notes for this call?"), timeout, compact, std::move(onDecision)});
+    parts_->services.notices->enqueuePrompt(
+        PromptNotice{QUuid::createUuid(), app, L10n::filled("Call detected in %@", {app.name}),
+                     L10n::text("Take notes for this call?"), timeout, compact, std::move(onDecision)});
     QPointer<AppModel> self(this);
     parts_->services.notifier->postCallDetected(
         app.bundleID.value_or(app.name), app.name, false, [self, name = app.name](bool delivered) {

@@ -21,7 +21,7 @@ QString displayTitle(const CallMeta& meta, const std::optional<CallSummary>& sum
     if (summary)
         return summary->title;
     const char* format = recordingIsLive ? "Recording %@" : "%@ call";
-    return L10n::text(format).replace(QStringLiteral("%@"), meta.source.name);
+    return L10n::filled(format, {meta.source.name});
 }
 
 NoticeEvent NoticeEvent::notesReady(const CallRecord& record) {

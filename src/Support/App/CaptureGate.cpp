@@ -15,8 +15,7 @@ CaptureGate evaluate(int setupCompletedVersion, const std::optional<QString>& co
 
 std::optional<CaptureGateNotice> notice(CaptureGate gate, const std::optional<QString>& appName) {
     const auto titled = [&](const char* withoutApp) {
-        return appName ? L10n::text("Call detected in %@").replace(QStringLiteral("%@"), *appName)
-                       : L10n::text(withoutApp);
+        return appName ? L10n::filled("Call detected in %@", {*appName}) : L10n::text(withoutApp);
     };
     switch (gate) {
     case CaptureGate::open:

@@ -71,7 +71,7 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     auto created = audio->createTap({AudioTapTarget::Kind::mixdown, {process}});
     ASSERT_TRUE(created) << PulseAudioSystem::statusText(created.error()).toStdString();
     tap = *created;
-    EXPECT_EQ(audio->tapFormat(tap).value(), (AudioStreamFormat{48000, 1}));
+    EXPECT_EQ(audio->tapFormat(tap).value(), (AudioStreamFormat{16000, 1}));
     auto system = startRecorder("system", tap);
     auto mic = startRecorder("mic", audio->defaultInputDevice().value());
     ASSERT_TRUE(system && mic);

@@ -253,7 +253,10 @@ std::expected<PulseAudioSystem::Device, AudioStatus> PulseAudioSystem::findDevic
     const auto* found = (*view)->device(device);
     if (!found)
         return std::unexpected(PA_ERR_NOENTITY);
-    return Device{*found, nullptr};
+    Device source{*found, nullptr};
+    // What its stream delivers: the source's channels at our rate, which the server converts to.
+    source.source.format.sampleRate = PulseRecordStream::captureRate;
+    return source;
 }
 
 std::expected<QString, AudioStatus> PulseAudioSystem::deviceName(AudioDeviceId device) {

@@ -36,8 +36,10 @@ PulseRecordStream::connect(PulseConnection& connection, Options options, Consume
     attributes.tlength = attributes.prebuf = attributes.minreq = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(pa_usec_to_bytes(fragmentMicros, &o.spec));
     // Never moved: when what it records ends, a moved stream would go on recording other audio.
-    const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
-                                         PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+    // Only the latency report needs the server's timing, which costs a round trip now and then.
+    if (!o.timedByArrival)
+        flags = pa_stream_flags_t(flags | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     const QByteArray source = o.source.toUtf8();
     if (pa_stream_connect_record(stream->stream_, source.isEmpty() ? nullptr : source.constData(),
                                  &attributes, flags) < 0)

@@ -24,6 +24,10 @@ public:
     // server; nothing downstream needs finer time (the meters replay slices of each buffer), and a
     // killed recorder loses little more than one fragment.
     static constexpr pa_usec_t fragmentMicros = 200'000;
+    // Every recording is taken at the rate the tracks are written, 16 kHz: the server resamples,
+    // so nothing here does. The channels stay the source's own and are averaged here (a server's
+    // downmix may add them up, which clips).
+    static constexpr std::uint32_t captureRate = 16000;
 
     struct Options {
         QString name;                                      // the stream's media name

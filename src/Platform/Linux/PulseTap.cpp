@@ -13,8 +13,10 @@ namespace corvane {
 using namespace std::chrono_literals;
 
 namespace {
-// The mix is delivered once per fragment, and waits for late fragments a little more than one.
-constexpr pa_usec_t tickInterval = PulseRecordStream::fragmentMicros;
+// The mix is delivered as fragments arrive, and waits for late fragments a little more than one.
+// While none arrives (nothing plays) a timer delivers it, a little later than the next fragment
+// would have come, so that it never wakes the loop while fragments flow.
+constexpr pa_usec_t tickInterval = PulseRecordStream::fragmentMicros + 100'000;
 constexpr double fragmentSeconds = double(PulseRecordStream::fragmentMicros) / 1e6;
 constexpr double mixDelaySeconds = 2 * fragmentSeconds + 0.05;
 // A stream whose buffers drift this far from where they belong is placed anew (after a stall).
@@ -226,20 +228,24 @@ void PulseTap::consume(std::uint64_t key, const float* samples, std::uint32_t fr
     // Late for its place (a burst the server held back): keep the sound, a moment later than it was.
     follower.next = std::max(follower.next, flushed_);
     const std::int64_t limit = flushed_ + std::int64_t(maxAheadSeconds * sampleRate);
-    const float scale = 1.0f / float(channels);
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        const std::int64_t position = follower.next + f;
-        if (position < flushed_ || position >= limit || !samples)
-            continue;
-        const auto slot = std::size_t(position - flushed_);
-        if (slot >= mix_.size())
-            mix_.resize(slot + 1, 0.0f);
-        float sum = 0;
-        for (std::uint32_t c = 0; c < channels; ++c)
-            sum += samples[std::size_t(f) * channels + c];
-        mix_[slot] += sum * scale;
+    // The part of the buffer that lands between what was delivered and the limit.
+    const std::int64_t from = std::clamp<std::int64_t>(flushed_ - follower.next, 0, frames);
+    const std::int64_t to = std::clamp<std::int64_t>(limit - follower.next, from, frames);
+    if (samples && to > from) {
+        const auto end = std::size_t(follower.next + to - flushed_);
+        if (mix_.size() < end)
+            mix_.resize(end, 0.0f);
+        float* into = mix_.data() + (follower.next + from - flushed_);
+        const float scale = 1.0f / float(channels);
+        for (std::int64_t f = from; f < to; ++f) {
+            float sum = 0;
+            for (std::uint32_t c = 0; c < channels; ++c)
+                sum += samples[std::size_t(f) * channels + c];
+            into[f - from] += sum * scale;
+        }
     }
     follower.next += frames;
+    tick();
 }
 
 void PulseTap::tick() {

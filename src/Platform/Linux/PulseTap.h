@@ -7,6 +7,7 @@
 // for a monitor of their own to start in time (the audio check's tone).
 
 #include "Platform/AudioSystem.h"
+#include "Platform/Linux/PulseRecordStream.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -19,12 +20,11 @@
 namespace corvane {
 
 class PulseConnection;
-class PulseRecordStream;
 struct PulseSnapshot;
 
 class PulseTap {
 public:
-    static constexpr double sampleRate = 48000;
+    static constexpr double sampleRate = PulseRecordStream::captureRate;
 
     // Mono frames and the capture time of the first; on the tap's loop thread.
     using Output =

@@ -14,6 +14,7 @@ void LevelMonitor::reset() {
     publishYou(LaneState{});
     publishCall(LaneState{});
     ticks_ = 0;
+    emit lanesChanged();
 }
 
 void LevelMonitor::supervise(const RecordingHealth& health) {
@@ -22,10 +23,13 @@ void LevelMonitor::supervise(const RecordingHealth& health) {
     you.muted = health.muted;
     LaneState call = call_;
     call.attention = health.call;
+    const bool changed = you != you_ || call != call_;
     if (you != you_)
         publishYou(you);
     if (call != call_)
         publishCall(call);
+    if (changed)
+        emit lanesChanged();
 }
 
 void LevelMonitor::collapse() {
@@ -36,6 +40,7 @@ void LevelMonitor::collapse() {
     call.collapsedAt = now;
     publishYou(you);
     publishCall(call);
+    emit lanesChanged();
 }
 
 void LevelMonitor::meterAppeared(MeterCadence cadence) {
@@ -77,6 +82,7 @@ void LevelMonitor::reschedule(std::optional<MeterCadence> previous) {
         call.history.fill(0);
         publishYou(you);
         publishCall(call);
+        emit lanesChanged();
     }
     tick();
     // The timer is owned here and fires on this thread, so it never outlives the monitor.
@@ -103,6 +109,7 @@ void LevelMonitor::tick() {
     call.advance(s ? s->system : std::nullopt, elapsed, t, h);
     publishYou(you);
     publishCall(call);
+    emit lanesChanged();
 }
 
 void LevelMonitor::publishYou(const LaneState& lane) {

@@ -58,6 +58,8 @@ public:
 signals:
     void youChanged();
     void callChanged();
+    // Once after any publishing of one lane or both: a view of both redraws once per poll.
+    void lanesChanged();
 
 private:
     void reschedule(std::optional<MeterCadence> previous);

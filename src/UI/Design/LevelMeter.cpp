@@ -35,6 +35,22 @@ QPainterPath rounded(const QRectF& rect) {
     return path;
 }
 
+// What one lane's drawing shows at a time; a frame that would show the same is not painted.
+struct Picture {
+    LevelMeterModel::Drawing drawing = LevelMeterModel::Drawing::none;
+    QSize size;
+    bool trouble = false;
+    int segments = 0;
+    LevelMeterModel::Bar bar;
+    QList<QRectF> history;
+
+    bool operator==(const Picture& other) const {
+        return drawing == other.drawing && size == other.size && trouble == other.trouble &&
+               segments == other.segments && bar.level == other.bar.level && bar.peak == other.bar.peak &&
+               history == other.history;
+    }
+};
+
 // Draws one lane as its model says, at the model's time.
 class MeterCanvas : public QWidget {
 public:
@@ -43,15 +59,25 @@ public:
         Design::hideFromAccessibility(this);
     }
 
+    // A frame of the meter's timeline: painted only when it changes what is drawn.
+    void frame() {
+        if (!painted_ || !(picture() == *painted_))
+            update();
+    }
+    void drawAgain() {
+        painted_.reset();
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        const Picture shown = picture();
+        painted_ = shown;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const LaneState& state = model_.state(lane_);
-        const bool trouble = !state.attention.isNone();
         const QColor track = FillRole::color(palette(), options());
         const QColor signal = palette().color(QPalette::WindowText);
-        const QColor lit = trouble ? Design::Palette::attention(palette()) : signal;
+        const QColor lit = shown.trouble ? Design::Palette::attention(palette()) : signal;
         const double w = width();
         const double h = height();
         const auto outline = [&](const QRectF& rect) {
@@ -61,14 +87,13 @@ protected:
             painter.setPen(Qt::NoPen);
         };
         painter.setPen(Qt::NoPen);
-        const Date at = model_.now();
-        switch (model_.drawing()) {
+        switch (shown.drawing) {
         case LevelMeterModel::Drawing::none:
             return;
         case LevelMeterModel::Drawing::stepped:
-            for (const auto& segment : LevelMeterModel::segments(state.segments, w, h)) {
+            for (const auto& segment : LevelMeterModel::segments(shown.segments, w, h)) {
                 painter.fillPath(rounded(segment.rect), segment.lit ? lit : track);
-                if (trouble)
+                if (shown.trouble)
                     outline(segment.rect);
             }
             return;
@@ -77,23 +102,46 @@ protected:
             break;
         }
         painter.fillPath(rounded(QRectF(0, 0, w, h)), track);
-        if (trouble)
+        if (shown.trouble)
             outline(QRectF(0, 0, w, h));
-        if (model_.drawing() == LevelMeterModel::Drawing::bar) {
-            const auto bar = LevelMeterModel::bar(state, at, w, h);
-            if (bar.level)
-                painter.fillPath(rounded(*bar.level), lit);
-            if (bar.peak)
-                painter.fillRect(*bar.peak, lit);
+        if (shown.drawing == LevelMeterModel::Drawing::bar) {
+            if (shown.bar.level)
+                painter.fillPath(rounded(*shown.bar.level), lit);
+            if (shown.bar.peak)
+                painter.fillRect(*shown.bar.peak, lit);
         } else {
-            for (const QRectF& column : LevelMeterModel::historyBars(state.historyAt(at), w, h))
+            for (const QRectF& column : shown.history)
                 painter.fillRect(column, lit);
         }
     }
 
 private:
+    Picture picture() const {
+        Picture p;
+        p.drawing = model_.drawing();
+        p.size = size();
+        const LaneState& state = model_.state(lane_);
+        p.trouble = !state.attention.isNone();
+        const Date at = model_.now();
+        switch (p.drawing) {
+        case LevelMeterModel::Drawing::none:
+            break;
+        case LevelMeterModel::Drawing::stepped:
+            p.segments = state.segments;
+            break;
+        case LevelMeterModel::Drawing::bar:
+            p.bar = LevelMeterModel::bar(state, at, width(), height());
+            break;
+        case LevelMeterModel::Drawing::history:
+            p.history = LevelMeterModel::historyBars(state.historyAt(at), width(), height());
+            break;
+        }
+        return p;
+    }
+
     LevelMeterModel& model_;
     Lane lane_;
+    std::optional<Picture> painted_;
 };
 } // namespace
 
@@ -110,8 +158,8 @@ LevelMeter::LevelMeter(LevelMeterModel::Services services, LevelMeterModel::Form
     // A text-scale change reaches the meter as a font change, which sizes it again.
     Design::setTextRole(this, TextRole::secondaryLine);
     connect(&model_, &LevelMeterModel::frame, this, [this] {
-        you_.canvas->update();
-        call_.canvas->update();
+        static_cast<MeterCanvas*>(you_.canvas)->frame();
+        static_cast<MeterCanvas*>(call_.canvas)->frame();
     });
     visibility_ =
         new WindowVisibilityReader(this, [this](bool visible) { model_.setWindowVisible(visible); });
@@ -179,6 +227,8 @@ void LevelMeter::restyle() {
         } else {
             row->canvas->setFixedWidth(60);
         }
+        // Colours follow the display options, which the drawn geometry does not show.
+        static_cast<MeterCanvas*>(row->canvas)->drawAgain();
     }
     refresh();
 }
@@ -187,16 +237,30 @@ void LevelMeter::refresh() {
     const bool drawn = model_.drawing() != LevelMeterModel::Drawing::none;
     for (const Lane lane : {Lane::you, Lane::call}) {
         Row& row = lane == Lane::you ? you_ : call_;
+        auto* canvas = static_cast<MeterCanvas*>(row.canvas);
         const auto view = model_.lane(lane);
-        row.symbol->setSymbol(Symbol{view.symbolName, std::nullopt,
-                                     view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
-        if (row.caption)
+        // Polled ten times a second: only what changed is set again (a new symbol lays the row out).
+        const auto& was = row.shown;
+        if (!was || was->symbolName != view.symbolName || was->secondaryTone != view.secondaryTone)
+            row.symbol->setSymbol(
+                Symbol{view.symbolName, std::nullopt,
+                       view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
+        if (row.caption && (!was || was->caption != view.caption)) {
             row.caption->setFullText(view.caption);
-        row.canvas->setVisible(drawn);
-        row.word->setVisible(view.word.has_value());
-        row.word->setText(view.word.value_or(QString()));
-        Design::setAccessible(row.row, QAccessible::StaticText, view.accessibleLabel, view.accessibleValue);
-        row.canvas->update();
+        }
+        if (row.drawn != drawn)
+            row.canvas->setVisible(drawn);
+        if (!was || was->word != view.word) {
+            row.word->setVisible(view.word.has_value());
+            row.word->setText(view.word.value_or(QString()));
+        }
+        if (!was || was->accessibleLabel != view.accessibleLabel ||
+            was->accessibleValue != view.accessibleValue)
+            Design::setAccessible(row.row, QAccessible::StaticText, view.accessibleLabel,
+                                  view.accessibleValue);
+        row.shown = view;
+        row.drawn = drawn;
+        canvas->frame();
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace corvane {
@@ -43,6 +45,8 @@ private:
         Design::ElidedLabel* caption = nullptr;
         QWidget* canvas = nullptr;
         QLabel* word = nullptr;
+        std::optional<LevelMeterModel::LaneView> shown; // what the row's words last showed
+        std::optional<bool> drawn;
     };
     Row build(Lane lane);
     void refresh();

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -278,7 +279,7 @@ void FloatingPanel::presentationMoved() {
     update();
 }
 
-void FloatingPanel::paintEvent(QPaintEvent*) {
+void FloatingPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -286,7 +287,9 @@ void FloatingPanel::paintEvent(QPaintEvent*) {
     const PanelPresentation::Look look = presentation_->currentLook();
     const bool live = !hidden_;
     if (translucent_) {
-        paintShadow(painter, card, QRectF(rect()), live ? 1.0 : look.opacity);
+        // The shadow lies outside the card: a repaint inside it has none to draw.
+        if (!PanelSurface::insideCard(event->region(), card.toAlignedRect()))
+            paintShadow(painter, card, QRectF(rect()), live ? 1.0 : look.opacity);
     } else if (!live) {
         // Opaque windows cannot fade: the moving card travels over its own background.
         painter.setPen(Qt::NoPen);

@@ -4,7 +4,10 @@
 #include "UI/Panels/PanelMeasure.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace corvane {
 
@@ -15,7 +18,9 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        if (PanelSurface::insideCard(event->region(), rect()))
+            return;
         const DisplayOptions options = DisplayOptions::current();
         const double width = PanelSurface::edgeWidth(options);
         QPainter painter(this);
@@ -66,6 +71,27 @@ QPainterPath PanelSurface::cardPath(const QRectF& rect) {
     return path;
 }
 
+bool PanelSurface::insideCard(const QRegion& dirty, const QRect& card) {
+    // The edge is at most 1.5 px wide; a pixel more for its antialiasing.
+    const QRect inner = card.adjusted(2, 2, -2, -2);
+    const int corner = static_cast<int>(std::ceil(cornerRadius)) + 1;
+    const QRect corners[] = {
+        QRect(card.topLeft(), QSize(corner, corner)),
+        QRect(card.topRight() - QPoint(corner - 1, 0), QSize(corner, corner)),
+        QRect(card.bottomLeft() - QPoint(0, corner - 1), QSize(corner, corner)),
+        QRect(card.bottomRight() - QPoint(corner - 1, corner - 1), QSize(corner, corner))};
+    if (dirty.isEmpty())
+        return false;
+    for (const QRect& part : dirty) {
+        if (!inner.contains(part))
+            return false;
+        for (const QRect& round : corners)
+            if (round.intersects(part))
+                return false;
+    }
+    return true;
+}
+
 double PanelSurface::edgeWidth(const DisplayOptions& options) {
     return options.increasesContrast ? 1.5 : 1.0;
 }
@@ -82,11 +108,17 @@ QColor PanelSurface::edgeColor(const QPalette& palette, const DisplayOptions& op
                  options.increasesContrast ? HierarchicalStyle::tertiary : HierarchicalStyle::quaternary);
 }
 
-void PanelSurface::paintEvent(QPaintEvent*) {
+void PanelSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QColor fill = background(palette(), DisplayOptions::current(), translucent_);
+    if (insideCard(event->region(), rect())) {
+        for (const QRect& part : event->region())
+            painter.fillRect(part, fill);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background(palette(), DisplayOptions::current(), translucent_));
+    painter.setBrush(fill);
     painter.drawPath(cardPath(rect()));
 }
 

@@ -37,6 +37,9 @@ public:
     QPixmap snapshot();
 
     static QPainterPath cardPath(const QRectF& rect);
+    // Whether every part of a repaint lies clear of the card's edge and rounded corners, where
+    // the card is plain fill: a meter that moves inside a panel need not draw the whole card.
+    static bool insideCard(const QRegion& dirty, const QRect& card);
     static double edgeWidth(const DisplayOptions& options);
     // Always the active colour group: the card looks the same while another application is in front.
     static QColor background(const QPalette& palette, const DisplayOptions& options, bool translucent);

@@ -150,8 +150,7 @@ RecordingPillView::RecordingPillView(RecordingPillController& controller, Servic
     action("Open Corvane", [this] { controller_.openCall(); });
 
     connect(&controller_, &RecordingPillController::contentChanged, this, &RecordingPillView::rebuild);
-    connect(&controller_, &RecordingPillController::youChanged, this, &RecordingPillView::tick);
-    connect(&controller_, &RecordingPillController::callChanged, this, &RecordingPillView::tick);
+    connect(&controller_, &RecordingPillController::lanesChanged, this, &RecordingPillView::lanesChanged);
     rebuild();
 }
 
@@ -345,6 +344,15 @@ void RecordingPillView::tick() {
         QAccessibleEvent changed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+void RecordingPillView::lanesChanged() {
+    // The lanes are polled ten times a second; the label only names their words, which seldom change.
+    QString lanes = RecordingPillContent::lanesDescription(controller_.content());
+    if (lanes == lanesDescription_)
+        return;
+    lanesDescription_ = std::move(lanes);
+    tick();
 }
 
 void RecordingPillView::scheduleTick() {

@@ -65,6 +65,7 @@ private:
     void rebuildExtraRow();
     void rebuildMainRow();
     void tick();
+    void lanesChanged();
     void scheduleTick();
     QSize bounded(QSize size) const;
 
@@ -84,6 +85,7 @@ private:
     QString shownExtraKey_;
     QList<QAction*> menu_;
     std::unique_ptr<Timer> ticker_;
+    QString lanesDescription_; // what the accessible label last said of the lanes
 };
 
 } // namespace corvane

@@ -21,20 +21,22 @@ LevelMeterModel::LevelMeterModel(Services services, Form form, QString callLabel
       clock_(services.clock ? *services.clock : Clock::system()),
       timers_(services.timers ? *services.timers : TimerScheduler::main()), form_(form),
       callLabel_(std::move(callLabel)), appName_(std::move(appName)), lease_(services.monitor) {
-    connect(monitor_.get(), &LevelMonitor::youChanged, this, &LevelMeterModel::monitorChanged);
-    connect(monitor_.get(), &LevelMonitor::callChanged, this, &LevelMeterModel::monitorChanged);
-    if (preferences_)
+    connect(monitor_.get(), &LevelMonitor::lanesChanged, this, &LevelMeterModel::monitorChanged);
+    if (preferences_) {
+        showMeters_ = preferences_->showLevelMeters();
         connect(preferences_, &AppPreferences::changed, this, [this] {
+            showMeters_ = preferences_->showLevelMeters();
             attachOrDetach();
             scheduleRedraws();
             emit changed();
         });
+    }
 }
 
 LevelMeterModel::~LevelMeterModel() = default;
 
 bool LevelMeterModel::showsMeters() const {
-    return !preferences_ || preferences_->showLevelMeters();
+    return showMeters_;
 }
 
 void LevelMeterModel::setReduceMotion(bool reduce) {
@@ -96,6 +98,19 @@ MeterCadence LevelMeterModel::cadence() const {
 
 bool LevelMeterModel::isIdle(Date at) const {
     return monitor_->you().isIdle(at) && monitor_->call().isIdle(at);
+}
+
+bool LevelMeterModel::movesBetweenPolls(Date at) const {
+    switch (drawing()) {
+    case Drawing::bar:
+        return !isIdle(at);
+    case Drawing::history:
+        return (monitor_->you().collapsedAt || monitor_->call().collapsedAt) && !isIdle(at);
+    case Drawing::none:
+    case Drawing::stepped:
+        break;
+    }
+    return false;
 }
 
 LevelMeterModel::Bar LevelMeterModel::bar(const LaneState& lane, Date at, double w, double h) {
@@ -163,9 +178,13 @@ void LevelMeterModel::attachOrDetach() {
 
 void LevelMeterModel::monitorChanged() {
     emit changed();
-    // A published change wakes a smooth meter that paused while both lanes were idle.
-    if (!isRedrawing())
-        scheduleRedraws();
+    if (isRedrawing())
+        return;
+    // Between polls the history stands still: it is drawn as it is published.
+    if (drawing() == Drawing::history && shown_ && windowVisible_)
+        redraw();
+    // A published change wakes a smooth meter that paused while nothing moved.
+    scheduleRedraws();
 }
 
 void LevelMeterModel::scheduleRedraws() {
@@ -181,11 +200,11 @@ void LevelMeterModel::scheduleRedraws() {
         });
         return;
     }
-    if (isIdle(clock_.now()))
+    if (!movesBetweenPolls(clock_.now()))
         return;
     redraw_ = timers_.repeating(smoothInterval, [this] {
         redraw();
-        if (isIdle(clock_.now()))
+        if (!movesBetweenPolls(clock_.now()))
             redraw_->cancel(); // paused until the monitor publishes again
     });
 }

@@ -68,6 +68,9 @@ public:
     Drawing drawing() const;
     MeterCadence cadence() const;
     bool isIdle(Date at) const;
+    // Whether the drawing changes between the monitor's polls: the bar decays and its peak mark
+    // falls, while the history bars move only as the monitor publishes, unless they fade out.
+    bool movesBetweenPolls(Date at) const;
     Date now() const;
     const LaneState& state(Lane lane) const { return monitor_->lane(lane); }
     const MeterLease& lease() const { return lease_; }
@@ -104,6 +107,7 @@ private:
     QString callLabel_;
     QString appName_;
     MeterLease lease_;
+    bool showMeters_ = true; // "showLevelMeters", read once per change of the preferences
     bool reduceMotion_ = false;
     double factor_ = 1;
     bool shown_ = false;

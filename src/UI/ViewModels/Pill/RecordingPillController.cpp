@@ -61,15 +61,18 @@ void RecordingPillController::bind(AppModel& model) {
     connect(&model, &AppModel::pillRowChanged, this, &RecordingPillController::refresh);
     connect(levels_, &LevelMonitor::youChanged, this, &RecordingPillController::youChanged);
     connect(levels_, &LevelMonitor::callChanged, this, &RecordingPillController::callChanged);
+    connect(levels_, &LevelMonitor::lanesChanged, this, &RecordingPillController::lanesChanged);
     // The model and its monitor go together; the pill shows nothing once they are gone.
     connect(&model, &QObject::destroyed, this, [this] {
         levels_ = nullptr;
         emit youChanged();
         emit callChanged();
+        emit lanesChanged();
     });
     refresh();
     emit youChanged();
     emit callChanged();
+    emit lanesChanged();
 }
 
 void RecordingPillController::refresh() {
@@ -260,6 +263,7 @@ void RecordingPillController::preview(const RecordingPillContent::Inputs& inputs
     emit contentChanged();
     emit youChanged();
     emit callChanged();
+    emit lanesChanged();
 }
 
 RecordingPillContent::Inputs RecordingPillController::content() const {

@@ -141,6 +141,8 @@ signals:
     void contentChanged();
     void youChanged();
     void callChanged();
+    // After either lane or both changed, once.
+    void lanesChanged();
 
 private:
     void bind(AppModel& model);

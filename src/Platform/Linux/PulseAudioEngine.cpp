@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <pulse/pulseaudio.h>
-#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +17,13 @@ namespace corvane {
 
 namespace {
 
-// Small, so that a seek or a pause is heard at once and the position needs little correcting.
-constexpr pa_usec_t targetLatencyMicros = 100'000;
+// What the server holds ahead: a pause corks and a seek flushes, so neither waits for it to play
+// out, while the server asks for more only a few times a second.
+constexpr pa_usec_t targetLatencyMicros = 1'000'000;
+// How much is missing before the server asks again.
+constexpr pa_usec_t requestMicros = 250'000;
 // Input handed to SoundTouch at a time.
 constexpr std::int64_t stretchChunk = 1024;
-constexpr pa_usec_t feedMicros = 20'000;
 
 // Where played output frames stand in the queue's own frames: one mark per write.
 struct Mark {
@@ -134,7 +135,7 @@ private:
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyMicros, &spec));
         attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(pa_usec_to_bytes(requestMicros, &spec));
         attr.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                              PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
@@ -149,10 +150,7 @@ private:
             return failStart(connection_->isBroken() ? pulseStatusText(connection_->lastError()) : QString());
         }
         running_ = true;
-        // Fed on a short beat as well as on the server's requests, so that no request missed while
-        // starting or paused leaves the stream waiting.
-        feeder_ = pa_context_rttime_new(connection_->context(), pa_rtclock_now() + feedMicros,
-                                        &PulseOutput::feed, this);
+        // Fed on the server's requests, and whenever the queue, the cork or the rate changes.
         fill();
         return {};
     }
@@ -178,10 +176,6 @@ private:
     }
 
     void dropStream() {
-        if (feeder_) {
-            pa_threaded_mainloop_get_api(connection_->loop())->time_free(feeder_);
-            feeder_ = nullptr;
-        }
         if (!stream_)
             return;
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -338,12 +332,6 @@ private:
 
     static void writable(pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->fill(); }
 
-    static void feed(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* context) {
-        static_cast<PulseOutput*>(context)->fill();
-        pa_context_rttime_restart(static_cast<PulseOutput*>(context)->connection_->context(), event,
-                                  pa_rtclock_now() + feedMicros);
-    }
-
     static void streamChanged(pa_stream* stream, void* context) {
         auto* self = static_cast<PulseOutput*>(context);
         const auto state = pa_stream_get_state(stream);
@@ -357,7 +345,6 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     // Everything below: under the connection's lock.
     pa_stream* stream_ = nullptr;
-    pa_time_event* feeder_ = nullptr;
     AudioFormat format_;
     std::unique_ptr<TempoStretch> stretch_;
     float rate_ = 1;

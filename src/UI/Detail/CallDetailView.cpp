@@ -52,6 +52,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -732,24 +733,38 @@ void CallDetailView::refreshMenu() {
 }
 
 void CallDetailView::refreshPosition(double seconds) {
+    // Ten times a second while playing: only what the new position changes is set and drawn.
     const CallDetailController& c = *controller_;
+    const bool playing = c.player() && c.player()->isPlaying();
+    const auto setText = [](QWidget* widget, auto setter, auto getter, const QString& text) {
+        if ((widget->*getter)() != text)
+            (widget->*setter)(text);
+    };
+    const QString spoken = c.positionValue(seconds);
     for (QSlider* slider : {toolbarControls_ ? scrubber_ : nullptr, accessoryScrubber_}) {
         if (!slider)
             continue;
-        if (!slider->isSliderDown()) {
+        const int value = int(std::lround(seconds * sliderSteps));
+        // While it plays, the handle moves when it reaches another pixel.
+        const auto at = [&](int v) {
+            return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), v, slider->width());
+        };
+        if (!slider->isSliderDown() && value != slider->value() &&
+            (!playing || at(value) != at(slider->value()))) {
             const QSignalBlocker blocker(slider);
-            slider->setValue(int(std::lround(seconds * sliderSteps)));
+            slider->setValue(value);
         }
-        slider->setAccessibleDescription(c.positionValue(seconds));
+        setText(slider, &QWidget::setAccessibleDescription, &QWidget::accessibleDescription, spoken);
     }
     if (toolbarControls_) {
         const QString text = c.clockText(seconds);
         clock_->setText(text);
-        clock_->setAccessibleName(L10n::text(c.showRemaining() ? "Remaining time" : "Elapsed time"));
-        clock_->setAccessibleDescription(text);
+        setText(clock_, &QWidget::setAccessibleName, &QWidget::accessibleName,
+                L10n::text(c.showRemaining() ? "Remaining time" : "Elapsed time"));
+        setText(clock_, &QWidget::setAccessibleDescription, &QWidget::accessibleDescription, text);
     }
     if (transcriptView_ && c.transcriptShowing() && !refreshing_)
-        refreshTranscriptPane();
+        transcriptView_->updatePosition(seconds);
 }
 
 void CallDetailView::publishActions() {

@@ -101,6 +101,14 @@ void TranscriptTextView::update(const Inputs& inputs) {
     runPendingFindIfReady();
 }
 
+void TranscriptTextView::updatePosition(double seconds) {
+    if (inputs_.currentTime == seconds)
+        return;
+    inputs_.currentTime = seconds;
+    document_->setPlayback({seconds, inputs_.isPlaying, inputs_.following});
+    document_->updatePlayhead(seconds, inputs_.isPlaying && inputs_.following);
+}
+
 void TranscriptTextView::reveal(bool visible) {
     if (document_->isHidden() != visible)
         return;

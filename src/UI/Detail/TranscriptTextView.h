@@ -24,6 +24,9 @@ public:
 
     using QWidget::update;
     void update(const Inputs& inputs);
+    // The position alone moved (ten times a second while playing): the playhead follows it, and
+    // nothing else of the inputs is looked at again.
+    void updatePosition(double seconds);
 
     TranscriptDocument* document() const { return document_; }
     TranscriptFindBar* findBar() const { return findBar_; }

@@ -287,6 +287,9 @@ void AudioPlayerModel::setRate(float rate) {
         return;
     state_->rate = rate;
     emit changed();
+    // The output holds a moment of audio at the old rate: playing on from here is heard at once.
+    if (state_->playing)
+        seek(state_->position.seconds(), false);
 }
 
 void AudioPlayerModel::setChannel(Channel channel) {

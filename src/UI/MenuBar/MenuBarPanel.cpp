@@ -218,6 +218,7 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
 }
 
 MenuBarPanel::~MenuBarPanel() {
+    holdClocks(false);
     // Before the tip they show goes.
     delete tipView_.data();
     delete tipController_.data();
@@ -341,7 +342,21 @@ void MenuBarPanel::applyScale() {
     setFixedWidth(int(std::lround(Design::floatingWidth(340, Design::scale(this)))));
 }
 
+void MenuBarPanel::holdClocks(bool hold) {
+    if (hold == bool(clocksHeld_))
+        return;
+    if (hold) {
+        clocksHeld_ = &controller_;
+        controller_.panelShown();
+    } else {
+        clocksHeld_->panelHidden();
+        clocksHeld_ = nullptr;
+    }
+}
+
 bool MenuBarPanel::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        holdClocks(event->type() == QEvent::Show);
     // A text scale root attached or changed above: the spacings and width follow.
     if ((event->type() == QEvent::FontChange || event->type() == QEvent::Polish ||
          event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) &&

@@ -63,7 +63,11 @@ private:
     void dropTip();
     void applyScale();
 
+    void holdClocks(bool hold);
+
     MenuBarPanelController& controller_;
+    // Held while shown, so that the controller's clocks tick; let go when hidden or gone.
+    QPointer<MenuBarPanelController> clocksHeld_;
     HeroBlock::Services heroServices_;
     BoundedHeight* bounded_;
     QWidget* content_;

@@ -19,15 +19,27 @@ namespace corvane {
 MenuBarPanelController::MenuBarPanelController(const Clock& clock, TimerScheduler& timers, QObject* parent)
     : QObject(parent), clock_(clock), timers_(timers) {
     hero_ = HeroContent::of(state_, inputs_, clock_.now());
+}
+
+MenuBarPanelController::~MenuBarPanelController() = default;
+
+void MenuBarPanelController::panelShown() {
+    if (++panelsShown_ > 1)
+        return;
+    // What the clocks say now, then once a second while it shows.
+    publish(inputs_, setupComplete_, recent_);
     QPointer<MenuBarPanelController> self(this);
-    // The hero's clocks move once a second.
     tick_ = timers_.repeating(1.0, [self] {
         if (self)
             self->publish(self->inputs_, self->setupComplete_, self->recent_);
     });
 }
 
-MenuBarPanelController::~MenuBarPanelController() = default;
+void MenuBarPanelController::panelHidden() {
+    if (panelsShown_ == 0 || --panelsShown_ > 0)
+        return;
+    tick_.reset();
+}
 
 QString MenuBarPanelController::detailLine(const CallRecord& record) {
     const QDateTime start = DaySections::startOf(record.meta.startedAt);

@@ -23,8 +23,8 @@ class Timer;
 class TimerScheduler;
 
 // What the menu-bar panel shows and does: the hero of the model's state, the five most recent
-// calls and the footer's quit title, refreshed when the model or the store publishes and once a
-// second for the clocks. No widgets; main thread only.
+// calls and the footer's quit title, refreshed when the model or the store publishes and, while a
+// panel shows them, once a second for the clocks. No widgets; main thread only.
 class MenuBarPanelController : public QObject {
     Q_OBJECT
 
@@ -60,6 +60,10 @@ public:
     // Fixed content without a model: previews and snapshots.
     void preview(const HeroContent::Inputs& inputs, bool setupComplete, QList<RecentRow> recent);
     void setActions(Actions actions) { actions_ = std::move(actions); }
+    // A panel showing the content comes and goes: the clocks tick only while one shows.
+    void panelShown();
+    void panelHidden();
+    bool isTicking() const { return tick_ != nullptr; }
 
     HeroState heroState() const { return state_; }
     const HeroContent& hero() const { return hero_; }
@@ -103,6 +107,7 @@ private:
     QList<RecentRow> recent_;
     bool recording_ = false;
     bool refreshQueued_ = false;
+    int panelsShown_ = 0;
     std::unique_ptr<Timer> tick_;
 };
 

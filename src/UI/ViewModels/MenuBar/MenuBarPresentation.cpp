@@ -40,8 +40,7 @@ bool isRecordingGlyph(MenuBarGlyph glyph) {
 
 MenuBarPresentation::MenuBarPresentation(std::function<Inputs()> source, const Clock& clock,
                                          TimerScheduler& timers, Announcer* announcer, QObject* parent)
-    : QObject(parent), source_(std::move(source)), clock_(clock), announcer_(announcer) {
-    tick_ = timers.repeating(1.0, [this] { refresh(); });
+    : QObject(parent), source_(std::move(source)), clock_(clock), timers_(timers), announcer_(announcer) {
     refresh();
 }
 
@@ -152,6 +151,11 @@ void MenuBarPresentation::refresh() {
         !(isRecordingGlyph(*announcedGlyph_) && isRecordingGlyph(next.glyph)) && announcer_)
         announcer_->post({stateSentence(next.glyph, inputs, std::nullopt), Announcement::Priority::low});
     announcedGlyph_ = next.glyph;
+    // Only a recording's elapsed time moves by itself; everything else arrives as a change.
+    if (!inputs.recording)
+        tick_.reset();
+    else if (!tick_)
+        tick_ = timers_.repeating(1.0, [this] { refresh(); });
 }
 
 } // namespace corvane

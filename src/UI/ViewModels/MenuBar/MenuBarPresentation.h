@@ -78,8 +78,9 @@ private:
 
     std::function<Inputs()> source_;
     const Clock& clock_;
+    TimerScheduler& timers_;
     Announcer* announcer_;
-    std::unique_ptr<Timer> tick_;
+    std::unique_ptr<Timer> tick_; // once a second while a recording's clock runs
     Snapshot snapshot_;
     std::optional<MenuBarGlyph> announcedGlyph_;
     bool refreshQueued_ = false;

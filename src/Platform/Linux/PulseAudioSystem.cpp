@@ -255,7 +255,7 @@ std::expected<PulseAudioSystem::Device, AudioStatus> PulseAudioSystem::findDevic
         return std::unexpected(PA_ERR_NOENTITY);
     Device source{*found, nullptr};
     // What its stream delivers: the source's channels at our rate, which the server converts to.
-    source.source.format.sampleRate = PulseRecordStream::captureRate;
+    source.source.format = {double(PulseRecordStream::captureRate), 1};
     return source;
 }
 

@@ -2,7 +2,7 @@
 
 // The audio system of a Linux desktop, through libpulse: PulseAudio itself, or PipeWire's pulse
 // server. Processes are the pids behind sink inputs and source outputs; input devices are sources;
-// taps are monitor streams of the processes' sink inputs, mixed to mono here.
+// taps are monitor streams of the processes' sink inputs, mixed here.
 //
 // A stream that ends without being asked (its source vanished, the server went away) delivers one
 // end notice saying which.

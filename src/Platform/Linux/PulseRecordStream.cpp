@@ -21,8 +21,12 @@ PulseRecordStream::connect(PulseConnection& connection, Options options, Consume
     std::unique_ptr<PulseRecordStream> stream(
         new PulseRecordStream(connection, std::move(options), std::move(consumer), std::move(ended)));
     const Options& o = stream->options_;
-    stream->stream_ = pa_stream_new(connection.context(), o.name.toUtf8().constData(), &o.spec,
-                                    mapValid ? &o.channelMap : nullptr);
+    pa_proplist* properties = pa_proplist_new();
+    // PipeWire adds channels up when it downmixes; normalized, it averages them, as PulseAudio does.
+    pa_proplist_sets(properties, "channelmix.normalize", "true");
+    stream->stream_ = pa_stream_new_with_proplist(connection.context(), o.name.toUtf8().constData(), &o.spec,
+                                                  mapValid ? &o.channelMap : nullptr, properties);
+    pa_proplist_free(properties);
     if (!stream->stream_)
         return std::unexpected(pa_context_errno(connection.context()));
     pa_stream_set_state_callback(stream->stream_, &PulseRecordStream::stateChanged, stream.get());

@@ -1,7 +1,7 @@
 #pragma once
 
 // One record stream: a source (the microphone), or the monitor of one sink input. Float samples
-// in the channels and rate asked for; the server converts, we downmix.
+// in the channels and rate asked for, which the server converts to.
 
 #include "Platform/AudioSystemError.h"
 
@@ -24,9 +24,9 @@ public:
     // server; nothing downstream needs finer time (the meters replay slices of each buffer), and a
     // killed recorder loses little more than one fragment.
     static constexpr pa_usec_t fragmentMicros = 200'000;
-    // Every recording is taken at the rate the tracks are written, 16 kHz: the server resamples,
-    // so nothing here does. The channels stay the source's own and are averaged here (a server's
-    // downmix may add them up, which clips).
+    // Every recording is taken as the tracks are written, 16 kHz mono: the server resamples and
+    // downmixes (averaging the channels, as PipeWire does when asked to normalize), so that a
+    // buffer arrives a sixth of the size and nothing here resamples it.
     static constexpr std::uint32_t captureRate = 16000;
 
     struct Options {

@@ -187,19 +187,19 @@ void PulseTap::follow(const Source& source) {
     options.name = QStringLiteral("Corvane call capture");
     options.source = source.monitor;
     options.monitorSinkInput = source.sinkInput;
-    // Our own rate, so streams mix sample by sample; their own channels, downmixed here.
+    // Mono at our own rate, so streams mix sample by sample; the server downmixes.
     options.spec = source.spec;
     options.spec.rate = std::uint32_t(sampleRate);
-    options.channelMap = source.channelMap;
+    options.spec.channels = 1;
+    pa_channel_map_init_mono(&options.channelMap);
     // A monitor's latency report is far off while it starts; arrival times keep the streams of one
     // mix aligned with each other, which is what matters here.
     options.timedByArrival = true;
     const std::uint64_t key = source.key;
-    const std::uint32_t channels = source.spec.channels;
     auto stream = PulseRecordStream::connect(
         *connection_, options,
-        [this, key, channels](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool) {
-            consume(key, samples, frames, channels, hostTime);
+        [this, key](const float* samples, std::uint32_t frames, std::int64_t hostTime, bool) {
+            consume(key, samples, frames, hostTime);
         },
         [this, key](AudioStatus) {
             // A killed monitor is normal when its stream ends; look again for what to follow.
@@ -214,10 +214,9 @@ std::int64_t PulseTap::positionAt(std::int64_t hostTime) const {
     return std::int64_t(std::floor(double(hostTime - startTime_) * sampleRate / 1e9));
 }
 
-void PulseTap::consume(std::uint64_t key, const float* samples, std::uint32_t frames, std::uint32_t channels,
-                       std::int64_t hostTime) {
+void PulseTap::consume(std::uint64_t key, const float* samples, std::uint32_t frames, std::int64_t hostTime) {
     auto it = followers_.find(key);
-    if (it == followers_.end() || channels == 0 || startTime_ == 0)
+    if (it == followers_.end() || startTime_ == 0)
         return;
     Follower& follower = it->second;
     follower.heardAt = monotonicNanos();
@@ -236,13 +235,8 @@ void PulseTap::consume(std::uint64_t key, const float* samples, std::uint32_t fr
         if (mix_.size() < end)
             mix_.resize(end, 0.0f);
         float* into = mix_.data() + (follower.next + from - flushed_);
-        const float scale = 1.0f / float(channels);
-        for (std::int64_t f = from; f < to; ++f) {
-            float sum = 0;
-            for (std::uint32_t c = 0; c < channels; ++c)
-                sum += samples[std::size_t(f) * channels + c];
-            into[f - from] += sum * scale;
-        }
+        for (std::int64_t f = from; f < to; ++f)
+            into[f - from] += samples[f];
     }
     follower.next += frames;
     tick();

@@ -1,9 +1,9 @@
 #pragma once
 
 // A tap: one monitor stream per sink input of the target's processes, each on the monitor of the
-// sink it plays on, mixed to mono here. It follows sink inputs that appear, vanish or move while it
-// runs, and delivers the mix continuously, silence included, at a fixed rate. A tap of everything
-// (excluding nothing) records every sink's monitor instead, so that it also hears sounds too short
+// sink it plays on, mono from the server and mixed here. It follows sink inputs that appear, vanish
+// or move while it runs, and delivers the mix continuously, silence included, at a fixed rate. A tap of
+// everything (excluding nothing) records every sink's monitor instead, so that it also hears sounds too short
 // for a monitor of their own to start in time (the audio check's tone).
 
 #include "Platform/AudioSystem.h"
@@ -68,8 +68,7 @@ private:
     void refresh();
     void reconcile(const PulseSnapshot& snapshot);
     void follow(const Source& source);
-    void consume(std::uint64_t key, const float* samples, std::uint32_t frames, std::uint32_t channels,
-                 std::int64_t hostTime);
+    void consume(std::uint64_t key, const float* samples, std::uint32_t frames, std::int64_t hostTime);
     void tick();
     std::int64_t positionAt(std::int64_t hostTime) const;
 

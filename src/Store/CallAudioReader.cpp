@@ -130,6 +130,13 @@ std::expected<void, QString> CallAudioReader::fill(Lane& lane, int column, std::
     if (available <= 0)
         return {};
     const int width = this->channels();
+    if (lane.ratio == 1.0) {
+        // A track at the call's rate: its frames map one to one, nothing to interpolate.
+        const std::int64_t shift = lane.offset + from;
+        for (std::int64_t frame = begin; frame < end; ++frame)
+            out[std::size_t((frame - position_) * width + column)] = sample(frame - shift);
+        return {};
+    }
     for (std::int64_t frame = begin; frame < end; ++frame) {
         const double at = double(frame - lane.offset) * lane.ratio - double(from);
         const auto below = std::int64_t(std::floor(at));

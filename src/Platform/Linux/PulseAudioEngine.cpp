@@ -18,10 +18,9 @@ namespace corvane {
 namespace {
 
 // What the server holds ahead: a pause corks and a seek flushes, so neither waits for it to play
-// out, while the server asks for more only a few times a second.
+// out. Not asked to adjust the device's latency to it, the server keeps the device's own (long)
+// one and asks for more a few times a second, as it does for paplay.
 constexpr pa_usec_t targetLatencyMicros = 1'000'000;
-// How much is missing before the server asks again.
-constexpr pa_usec_t requestMicros = 250'000;
 // Input handed to SoundTouch at a time.
 constexpr std::int64_t stretchChunk = 1024;
 
@@ -135,10 +134,10 @@ private:
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyMicros, &spec));
         attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(pa_usec_to_bytes(requestMicros, &spec));
+        attr.minreq = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+                                             PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             return failStart(QString::fromUtf8(pa_strerror(pa_context_errno(connection_->context()))));
         pa_stream_state_t state = PA_STREAM_UNCONNECTED;

@@ -9,6 +9,7 @@
 #include "Store/CallStore.h"
 #include "Support/App/Tip.h"
 #include "Support/Foundation/Clock.h"
+#include "Support/Foundation/Durations.h"
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/TimerScheduler.h"
 #include "Support/Foundation/Timestamps.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,6 +71,47 @@ const char* const publisherProperty = "corvane.detailPublisher";
 constexpr int accessoryHeight = 32;
 // The slider counts tenths of a second.
 constexpr double sliderSteps = 10;
+
+// The toolbar's clock: as wide as the widest time it will show, always, so that a new second
+// repaints it without laying the toolbar out again.
+class ClockButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    // The call's length sets the widest time ("−0:00:00" from an hour on).
+    void fitDuration(double seconds) {
+        QString widest = QChar(0x2212) + Durations::clock(seconds);
+        for (QChar& c : widest)
+            if (c.isDigit())
+                c = u'0';
+        if (widest == widest_)
+            return;
+        widest_ = widest;
+        fit();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fit();
+    }
+
+private:
+    void fit() {
+        if (widest_.isEmpty())
+            return;
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QString shown = text();
+        setText(widest_);
+        const QSize size = sizeHint();
+        setText(shown);
+        setFixedSize(size);
+    }
+
+    QString widest_;
+};
 
 QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional<TextWeight> weight = {}) {
     auto* l = Design::plainLabel(text, parent);
@@ -329,7 +372,7 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
     row->addWidget(play_);
     scrubber_ = makeScrubber(controls);
     row->addWidget(scrubber_);
-    clock_ = new QToolButton(controls);
+    clock_ = new ClockButton(controls);
     clock_->setObjectName(QStringLiteral("clock"));
     clock_->setAutoRaise(true);
     Design::setTextRole(clock_, TextRole::meta);
@@ -712,6 +755,7 @@ void CallDetailView::refreshToolbar() {
     const bool playing = c.player() && c.player()->isPlaying();
     const QString playTitle = L10n::text(playing ? "Pause" : "Play");
     play_->setIcon(symbolIcon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), play_));
+    static_cast<ClockButton*>(clock_)->fitDuration(c.player() ? c.player()->duration() : 0);
     play_->setToolTip(playTitle);
     play_->setAccessibleName(playTitle);
     for (QSlider* slider : {scrubber_, accessoryScrubber_})

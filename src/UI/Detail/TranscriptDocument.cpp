@@ -5,6 +5,7 @@
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/Log.h"
 #include "Support/QA/QAMode.h"
+#include "UI/Calls/CachedScrollBar.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Palette.h"
@@ -60,6 +61,8 @@ TranscriptDocument::TranscriptDocument(QWidget* parent) : QTextEdit(parent) {
     // A word wider than the column breaks rather than running out of it.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Following the playback scrolls it every few turns: only the slider is drawn anew.
+    setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
     setAccessibleName(L10n::text("Transcript"));
     viewport()->setMouseTracking(true);
     document()->setDocumentMargin(0);

@@ -246,6 +246,32 @@ TEST_F(PlayerTest, RateReadsOnlyTheAllowedValuesAndStoresWhatIsSet) {
     EXPECT_FLOAT_EQ(engine.rate(), 4.0F) << "the output never sees more than 4";
 }
 
+TEST_F(PlayerTest, ANewRatePlaysOnFromWhereItIsHeard) {
+    // The output holds a moment of audio at the old rate: playing on from the position drops it.
+    player.load(callAudio);
+    player.togglePlayback();
+    run(1.5);
+    const int scheduled = engine.buffersScheduled();
+    player.setRate(2);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_NEAR(player.position().seconds(), 1.5, 1e-9);
+    EXPECT_EQ(engine.buffersScheduled(), scheduled + 2) << "scheduled afresh from the position";
+    EXPECT_EQ(engine.framesQueued(), 8000);
+    run(0.5);
+    EXPECT_GT(player.position().seconds(), 1.5);
+
+    player.pause();
+    const int paused = engine.buffersScheduled();
+    player.setRate(1);
+    EXPECT_EQ(engine.buffersScheduled(), paused) << "paused: nothing is scheduled yet";
+    EXPECT_FALSE(player.isPlaying());
+    const double at = player.position().seconds();
+    player.togglePlayback();
+    EXPECT_EQ(engine.buffersScheduled(), paused + 2)
+        << "the resume plays on from the position at the new rate";
+    EXPECT_NEAR(player.position().seconds(), at, 1e-9);
+}
+
 TEST_F(PlayerTest, LoadingKeepsTheSameFileUnloadsNoneAndRetriesAfterAFailure) {
     player.load(callAudio);
     player.togglePlayback();

@@ -287,9 +287,12 @@ void AudioPlayerModel::setRate(float rate) {
         return;
     state_->rate = rate;
     emit changed();
-    // The output holds a moment of audio at the old rate: playing on from here is heard at once.
+    // The output holds a moment of audio at the old rate: playing on from here is heard at once,
+    // and a paused player plays on from here when it resumes.
     if (state_->playing)
         seek(state_->position.seconds(), false);
+    else
+        state_->scheduledFromCurrentTime = false;
 }
 
 void AudioPlayerModel::setChannel(Channel channel) {

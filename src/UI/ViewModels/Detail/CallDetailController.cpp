@@ -348,12 +348,31 @@ QString CallDetailController::clockText(double seconds, double duration, bool re
 }
 
 QString CallDetailController::clockText(double seconds) const {
-    return clockText(seconds, player_ ? player_->duration() : 0, showRemaining_);
+    const double duration = player_ ? player_->duration() : 0;
+    // Asked ten times a second while playing; the text changes once a second.
+    const double shown = showRemaining_ ? duration - seconds : seconds;
+    const auto key = std::pair(std::isfinite(shown) && shown > 0 ? std::int64_t(std::min(shown, 1e15)) : 0,
+                               showRemaining_);
+    if (clockShown_ != key) {
+        clockText_ = clockText(seconds, duration, showRemaining_);
+        clockShown_ = key;
+    }
+    return clockText_;
 }
 
 QString CallDetailController::positionValue(double seconds) const {
-    return PlaybackNarration::positionValue(seconds, player_ ? player_->duration() : 0,
-                                            transcript_ ? transcript_->speaker(seconds) : std::nullopt);
+    const double duration = player_ ? player_->duration() : 0;
+    auto speaker = transcript_ ? transcript_->speaker(seconds) : std::nullopt;
+    // Asked ten times a second while playing; the text names whole seconds.
+    const auto second = std::isfinite(seconds) && seconds > 0 ? std::int64_t(std::min(seconds, 1e15)) : 0;
+    SpokenPosition& last = spokenPosition_;
+    if (last.second != second || last.duration != duration || last.speaker != speaker) {
+        last.text = PlaybackNarration::positionValue(seconds, duration, speaker);
+        last.second = second;
+        last.duration = duration;
+        last.speaker = std::move(speaker);
+    }
+    return last.text;
 }
 
 // --- pending and failure states

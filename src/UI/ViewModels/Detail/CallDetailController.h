@@ -297,6 +297,17 @@ private:
     std::optional<int> forcedHover_;
     bool scrubbing_ = false;
     std::optional<QString> speakerHeard_;
+    // The last spoken position and what it was made of: a tick of the same second says the same.
+    struct SpokenPosition {
+        std::int64_t second = -1;
+        double duration = 0;
+        std::optional<QString> speaker;
+        QString text;
+    };
+    mutable SpokenPosition spokenPosition_;
+    // The clock's last text, by the whole second it shows.
+    mutable std::optional<std::pair<std::int64_t, bool>> clockShown_;
+    mutable QString clockText_;
     bool loginRequested_ = false;
     bool closed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Support/Foundation/TimerScheduler.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -22,10 +23,30 @@ int milliseconds(double seconds) {
 class QtTimer final : public Timer {
 public:
     QtTimer(double seconds, bool repeating, std::function<void()> action) : timer_(new QTimer) {
-        timer_->setSingleShot(!repeating);
+        const int interval = milliseconds(seconds);
+        // A deadline is kept to the millisecond. A periodic tick of a tenth of a second or more
+        // first waits for the next multiple of its interval on the monotonic clock and may then
+        // move by 5 %: ticks that fall together (the detection's, the position's, the clocks'
+        // seconds) wake the application once instead of once each.
+        const bool aligned = repeating && interval >= 100;
+        int first = interval;
+        if (aligned) {
+            const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+            first = int(interval - now % interval);
+        }
+        timer_->setSingleShot(!repeating || aligned);
         timer_->setTimerType(Qt::PreciseTimer);
-        timer_->setInterval(milliseconds(seconds));
-        QObject::connect(timer_, &QTimer::timeout, timer_, [action = std::move(action)] { action(); });
+        timer_->setInterval(first);
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         [timer = timer_.data(), aligned, interval, action = std::move(action)]() mutable {
+                             if (aligned && timer->isSingleShot()) {
+                                 timer->setSingleShot(false);
+                                 timer->setTimerType(Qt::CoarseTimer);
+                                 timer->setInterval(interval);
+                                 timer->start();
+                             }
+                             action();
+                         });
         timer_->start();
     }
     ~QtTimer() override {

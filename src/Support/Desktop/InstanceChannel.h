@@ -7,10 +7,10 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace corvane {
+
+class LocalConnection;
+class LocalServer;
 
 // The local socket through which later launches of the same data home reach the running
 // instance. Only peers of the same user are heard; each message is one capped line, answered "ok".
@@ -45,12 +45,12 @@ signals:
     void received(const SingleInstance::Message& message);
 
 private:
-    explicit InstanceChannel(std::unique_ptr<QLocalServer> server, QString path);
-    void accept();
-    void readFrom(QLocalSocket* socket);
-    void drop(QLocalSocket* socket, const QString& reason);
+    explicit InstanceChannel(std::unique_ptr<LocalServer> server, QString path);
+    void accept(LocalConnection* socket);
+    void readFrom(LocalConnection* socket);
+    void drop(LocalConnection* socket, const QString& reason);
 
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<LocalServer> server_;
     QString path_;
 };
 

@@ -1,155 +1,102 @@
-// The cost of a real recording: a private PulseAudio plays a call app that holds the microphone,
-// and the real capture chain (CaptureController over PulseAudioSystem) records it for a while. The
-// baseline, in the same run, is two parecords capturing the same two streams raw at 16 kHz mono.
-// Each figure is the CPU of the recording (this process, or the two parecords) plus what the sound
-// server spends beyond its cost while nobody records (measured first, for the same time), in CPU
-// seconds per hour of call. Then corvane-app itself, told to take notes of the call app, records
-// the same call; its own CPU and the server's, from its first recorded second on, for the same time.
+// The cost of recording a call as a user meets it: corvane-app, told to take notes of a call app
+// that holds the microphone, records it on a private sound server with its pill and the pill's
+// meters on screen. At the same time, on a second server of the same kind with the same call app
+// and microphone, two parecords record the same two streams raw (16 kHz mono): the baseline. From
+// the app's eighth second of recording, for a minute, the app's own CPU against the parecords'
+// own, and the same with each side's sound server added (nothing subtracted). On PulseAudio and on
+// PipeWire (its daemon, session manager and pulse server), which run side by side; the call and
+// the microphone change their loudness every 50 ms, as speech does, so the meters have something
+// new to draw at every poll. Three runs; min / median / max of each ratio.
 //
-//   corvane-bench-real_recording [--seconds S]
-#include "../tests/PulseServer.h"
+//   corvane-bench-real_recording [--seconds S] [--runs N] [--server pulseaudio|pipewire]
+#include "SoundBench.h"
 
-#include "Audio/AudioProcessMonitor.h"
-#include "Audio/CaptureController.h"
-#include "Platform/Linux/PulseAudioSystem.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 using namespace corvane;
+using namespace corvane::bench;
 
 namespace {
 
 const test::FakeApp callApp{"com.example.FakeCall", "fakecall", "424242"};
+const test::FakeApp micFeed{"org.example.MicFeed", "micfeed", {}};
 
-// User and system CPU of a process so far, from /proc.
-double processCpu(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which may hold spaces, start after the last ')'.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double ownCpu() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-void runFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Cost {
-    double client = 0;
-    double server = 0;
+// One server with the call app playing and the microphone hearing a voice.
+struct Side {
+    std::unique_ptr<test::PulseServer> server;
+    std::vector<std::unique_ptr<test::SoundClient>> clients;
 };
 
-Cost parecords(const test::PulseServer& server, std::uint32_t sinkInput, const QString& dir, double seconds) {
-    const QStringList raw{"--format=s16le", "--rate=16000", "--channels=1"};
-    QProcess system;
-    QProcess mic;
-    system.start("parecord", raw + QStringList{"--device=speakers.monitor",
-                                               QStringLiteral("--monitor-stream=%1").arg(sinkInput),
-                                               dir + "/system.wav"});
-    mic.start("parecord", raw + QStringList{"--device=mic", dir + "/mic.wav"});
-    system.waitForStarted();
-    mic.waitForStarted();
-    const double serverBefore = processCpu(server.serverPid());
-    runFor(seconds);
-    Cost cost{processCpu(system.processId()) + processCpu(mic.processId()),
-              processCpu(server.serverPid()) - serverBefore};
-    for (QProcess* p : {&system, &mic}) {
-        p->terminate();
-        p->waitForFinished(3000);
-    }
-    return cost;
-}
-
-Cost recording(const test::PulseServer& server, AudioSystem& audio, AudioProcessId process, double seconds) {
-    CaptureEnvironment environment;
-    environment.audio = &audio;
-    environment.ownPid = std::int32_t(getpid());
-    CaptureController controller(environment);
-    const double before = ownCpu();
-    const double serverBefore = processCpu(server.serverPid());
-    bool started = false;
-    QEventLoop loop;
-    controller.start({"Fake Call", callApp.applicationID, {process}, std::nullopt},
-                     [&](CaptureController::StartResult result) {
-                         started = bool(result);
-                         if (!result)
-                             std::fprintf(stderr, "%s\n", qPrintable(description(result.error())));
-                         loop.quit();
-                     });
-    loop.exec();
-    if (!started)
-        std::exit(1);
-    runFor(seconds);
-    controller.stop(QStringLiteral("stop"), [&](std::optional<RecordingStop>) { loop.quit(); });
-    loop.exec();
-    return {ownCpu() - before, processCpu(server.serverPid()) - serverBefore};
-}
-
-// corvane-app in a home of its own, taking notes of the call app on its own: from the log line that
-// says both tracks record, the app's CPU and the server's over the time. Absent when it never records.
-std::optional<Cost> application(const test::PulseServer& server, const QString& dir, double seconds) {
-    const QString home = dir + "/app-home";
-    QDir().mkpath(home);
-    QFile config(home + "/config.json");
-    if (!config.open(QIODevice::WriteOnly))
+std::optional<Side> side(test::SoundServerKind kind, const QString& callFile, const QString& voiceFile) {
+    auto server = test::PulseServer::start(kind);
+    if (!server) {
+        std::printf("%s: no server (%s)\n", test::soundServerName(kind), qPrintable(server.error()));
         return std::nullopt;
+    }
+    Side s{std::move(*server), {}};
+    s.clients.push_back(s.server->holdSource(callApp));
+    s.clients.push_back(s.server->playFile(callApp, callFile));
+    s.clients.push_back(s.server->playFile(micFeed, voiceFile, QStringLiteral("micsink")));
+    return s;
+}
+
+struct Trial {
+    test::SoundServerKind kind;
+    Side app;
+    Side baseline;
+    QString home;
+    std::unique_ptr<QProcess> corvane;
+    std::vector<std::unique_ptr<QProcess>> parecords;
+    double appBefore = 0, appServerBefore = 0, rawBefore = 0, rawServerBefore = 0;
+    bool failed = false;
+
+    bool recording() const {
+        QFile log(home + QStringLiteral("/logs/app.log"));
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("INFO recording ");
+    }
+    std::vector<qint64> rawPids() const {
+        std::vector<qint64> pids;
+        for (const auto& p : parecords)
+            pids.push_back(p->processId());
+        return pids;
+    }
+};
+
+bool startApp(Trial& t, const Display& display) {
+    QDir().mkpath(t.home);
+    QFile config(t.home + QStringLiteral("/config.json"));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
     config.write(QStringLiteral(R"({"detection": {"watchedApps": [{"name": "Fake Call", "bundlePrefix": "%1",
         "enabled": true, "autoRecord": true}], "startDebounceSeconds": 1, "endGraceSeconds": 1}})")
                      .arg(callApp.applicationID)
                      .toUtf8());
     config.close();
-    QProcess app;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("CORVANE_HOME", home);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("CORVANE_TEST_SKIP_RECOVERY", "1");
-    app.setProcessEnvironment(environment);
-    app.start(QCoreApplication::applicationDirPath() + "/../bin/corvane-app",
-              {"-setupCompletedVersion", "1"});
-    if (!app.waitForStarted())
-        return std::nullopt;
-    const auto recording = [&] {
-        QFile log(home + "/logs/app.log");
-        return log.open(QIODevice::ReadOnly) && log.readAll().contains("INFO recording ");
-    };
-    for (int wait = 0; wait < 300 && !recording(); ++wait)
-        runFor(0.1);
-    std::optional<Cost> cost;
-    if (recording()) {
-        const double before = processCpu(app.processId());
-        const double serverBefore = processCpu(server.serverPid());
-        runFor(seconds);
-        cost = Cost{processCpu(app.processId()) - before, processCpu(server.serverPid()) - serverBefore};
+    t.corvane = child(appEnvironment(t.home, *t.app.server, display));
+    t.corvane->start(appPath(), {QStringLiteral("-setupCompletedVersion"), QStringLiteral("1")});
+    return t.corvane->waitForStarted();
+}
+
+bool startParecords(Trial& t, const QString& dir) {
+    int sinkInput = -1;
+    waitUntil([&] { return (sinkInput = sinkInputOf(*t.baseline.server, callApp.applicationID)) >= 0; }, 20);
+    if (sinkInput < 0)
+        return false;
+    const QStringList raw{"--format=s16le", "--rate=16000", "--channels=1"};
+    const QList<QStringList> arguments{raw + QStringList{"--device=speakers.monitor",
+                                                         QStringLiteral("--monitor-stream=%1").arg(sinkInput),
+                                                         dir + QStringLiteral("/system.raw")},
+                                       raw + QStringList{"--device=mic", dir + QStringLiteral("/mic.raw")}};
+    for (const QStringList& args : arguments) {
+        t.parecords.push_back(child(t.baseline.server->environment()));
+        t.parecords.back()->start(QStringLiteral("parecord"), args);
+        if (!t.parecords.back()->waitForStarted())
+            return false;
     }
-    app.terminate();
-    app.waitForFinished(10000);
-    return cost;
+    return true;
 }
 
 } // namespace
@@ -157,80 +104,103 @@ std::optional<Cost> application(const test::PulseServer& server, const QString& 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     double seconds = 60;
+    int runs = 3;
+    QString only;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2)
+    for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
             seconds = args[i + 1].toDouble();
-    if (seconds <= 0) {
-        std::fprintf(stderr, "usage: corvane-bench-real_recording [--seconds S]\n");
+        else if (args[i] == QLatin1String("--runs"))
+            runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--server"))
+            only = args[i + 1].toLower();
+    }
+    if (seconds <= 0 || runs <= 0) {
+        std::fprintf(stderr, "usage: corvane-bench-real_recording [--seconds S] [--runs N] "
+                             "[--server pulseaudio|pipewire]\n");
         return 64;
     }
-    QTemporaryDir home;
-    qputenv("CORVANE_HOME", QFile::encodeName(home.path()));
-    auto server = test::PulseServer::start(test::SoundServerKind::pulseAudio);
-    if (!server) {
-        std::fprintf(stderr, "no sound server: %s\n", qPrintable(server.error()));
+    QTemporaryDir dir;
+    const QString callFile = dir.filePath(QStringLiteral("call.wav"));
+    const QString voiceFile = dir.filePath(QStringLiteral("voice.wav"));
+    const double length = seconds + 90;
+    if (!writeSpeechLikeTone(callFile, 440, length, 1) || !writeSpeechLikeTone(voiceFile, 660, length, 2)) {
+        std::fprintf(stderr, "cannot write the sound files\n");
         return 1;
     }
-    (*server)->exportToEnvironment();
-    auto holding = (*server)->holdSource(callApp);
-    auto call = (*server)->playTone(callApp, 440, 4 * seconds + 60);
-    auto voice = (*server)->feedMicrophone(660, 4 * seconds + 60);
+    std::vector<test::SoundServerKind> kinds;
+    for (auto kind : {test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire})
+        if (only.isEmpty() || QString::fromLatin1(test::soundServerName(kind)).toLower() == only)
+            kinds.push_back(kind);
+    const Display display;
+    std::printf("%.0f s of recording from its eighth second, corvane-app on %s; %d runs\n", seconds,
+                qPrintable(display.description()), runs);
 
-    PulseAudioSystem audio;
-    AudioProcessId process = noAudioObject;
-    std::vector<std::uint32_t> sinkInputs;
-    for (int attempt = 0; attempt < 100 && sinkInputs.empty(); ++attempt) {
-        runFor(0.1);
-        for (AudioProcessId p : audio.processes().value_or(std::vector<AudioProcessId>{}))
-            if (AudioProcessMonitor::belongs(audio.processIdentifiers(p).value_or(QStringList{}),
-                                             callApp.applicationID))
-                process = p;
-        if (process == noAudioObject)
-            continue;
-        const auto tap = audio.createTap({AudioTapTarget::Kind::mixdown, {process}});
-        if (!tap)
-            continue;
-        for (int wait = 0; wait < 20 && sinkInputs.empty(); ++wait) {
-            runFor(0.05);
-            sinkInputs = audio.tapSinkInputs(*tap);
+    std::map<test::SoundServerKind, std::vector<double>> own, withServer;
+    bool complete = true;
+    for (int run = 1; run <= runs; ++run) {
+        std::vector<Trial> trials;
+        for (auto kind : kinds) {
+            auto a = side(kind, callFile, voiceFile);
+            auto b = a ? side(kind, callFile, voiceFile) : std::nullopt;
+            if (!a || !b)
+                continue;
+            Trial t{kind,
+                    std::move(*a),
+                    std::move(*b),
+                    dir.filePath(QStringLiteral("home-%1-%2").arg(run).arg(int(kind))),
+                    {},
+                    {}};
+            const QString rawDir = t.home + QStringLiteral("-raw");
+            QDir().mkpath(rawDir);
+            if (!startApp(t, display) || !startParecords(t, rawDir)) {
+                std::printf("%s: could not start the app or the parecords\n", test::soundServerName(kind));
+                t.failed = true;
+            }
+            trials.push_back(std::move(t));
         }
-        audio.destroyTap(*tap);
+        for (Trial& t : trials)
+            if (!t.failed && !waitUntil([&] { return t.recording(); }, 60)) {
+                std::printf("%s: corvane-app did not record the call\n", test::soundServerName(t.kind));
+                t.failed = true;
+            }
+        runFor(8);
+        for (Trial& t : trials) {
+            t.appBefore = cpuSeconds(t.corvane->processId());
+            t.appServerBefore = cpuSeconds(t.app.server->serverPids());
+            t.rawBefore = cpuSeconds(t.rawPids());
+            t.rawServerBefore = cpuSeconds(t.baseline.server->serverPids());
+        }
+        runFor(seconds);
+        for (Trial& t : trials) {
+            const double ownApp = cpuSeconds(t.corvane->processId()) - t.appBefore;
+            const double appServer = cpuSeconds(t.app.server->serverPids()) - t.appServerBefore;
+            const double ownRaw = cpuSeconds(t.rawPids()) - t.rawBefore;
+            const double rawServer = cpuSeconds(t.baseline.server->serverPids()) - t.rawServerBefore;
+            end(*t.corvane);
+            for (auto& p : t.parecords)
+                end(*p);
+            if (t.failed || ownRaw <= 0) {
+                complete = false;
+                continue;
+            }
+            const auto percent = [&](double cpu) { return 100 * cpu / seconds; };
+            std::printf("run %d, %s: corvane-app %.3f %% of a core, two parecords %.3f %%; with the server "
+                        "%.2f %% against %.2f %%\n",
+                        run, test::soundServerName(t.kind), percent(ownApp), percent(ownRaw),
+                        percent(ownApp + appServer), percent(ownRaw + rawServer));
+            own[t.kind].push_back(ownApp / ownRaw);
+            withServer[t.kind].push_back((ownApp + appServer) / (ownRaw + rawServer));
+        }
     }
-    if (sinkInputs.empty()) {
-        std::fprintf(stderr, "the call app does not play\n");
-        return 1;
+    for (auto kind : kinds) {
+        if (own[kind].empty())
+            continue;
+        std::printf("%s: the recording's own CPU against two parecords' (min / median / max): %s (target: at "
+                    "most 5)\n",
+                    test::soundServerName(kind), qPrintable(text(spread(own[kind]))));
+        std::printf("%s: the same with the sound server: %s (target: at most 1.5)\n",
+                    test::soundServerName(kind), qPrintable(text(spread(withServer[kind]))));
     }
-
-    const double idleBefore = processCpu((*server)->serverPid());
-    runFor(seconds);
-    const double idle = processCpu((*server)->serverPid()) - idleBefore;
-    Cost baseline = parecords(**server, sinkInputs.front(), home.path(), seconds);
-    Cost real = recording(**server, audio, process, seconds);
-    std::optional<Cost> whole = application(**server, home.path(), seconds);
-    baseline.server = std::max(0.0, baseline.server - idle);
-    real.server = std::max(0.0, real.server - idle);
-    if (whole)
-        whole->server = std::max(0.0, whole->server - idle);
-    const double perHour = 3600.0 / seconds;
-    const double base = (baseline.client + baseline.server) * perHour;
-    const double ours = (real.client + real.server) * perHour;
-    std::printf(
-        "%.0f s of a call app and a microphone on a private PulseAudio (server alone: %.1f CPU s/h)\n",
-        seconds, idle * perHour);
-    std::printf(
-        "baseline (two parecords, 16 kHz mono): %.1f CPU s per hour of call (clients %.1f, server %.1f)\n",
-        base, baseline.client * perHour, baseline.server * perHour);
-    std::printf("recording (CaptureController): %.1f CPU s per hour of call (process %.1f, server %.1f)\n",
-                ours, real.client * perHour, real.server * perHour);
-    std::printf("ratio: %.2f (target: at most 2)\n", base > 0 ? ours / base : 0.0);
-    if (!whole) {
-        std::printf("corvane-app: did not record the call\n");
-        return 1;
-    }
-    const double appCost = (whole->client + whole->server) * perHour;
-    std::printf("corvane-app recording: %.1f CPU s per hour of call (process %.1f, server %.1f)\n", appCost,
-                whole->client * perHour, whole->server * perHour);
-    std::printf("corvane-app ratio: %.2f (target: at most 3)\n", base > 0 ? appCost / base : 0.0);
-    return 0;
+    return complete ? 0 : 1;
 }

@@ -88,6 +88,14 @@ PulseServer::~PulseServer() {
     kill();
 }
 
+std::vector<qint64> PulseServer::serverPids() const {
+    std::vector<qint64> pids;
+    // PipeWire's first daemon is the bus.
+    for (std::size_t i = kind_ == SoundServerKind::pipeWire ? 1 : 0; i < daemons_.size(); ++i)
+        pids.push_back(daemons_[i]->processId());
+    return pids;
+}
+
 void PulseServer::kill() {
     // The last started goes first, so the session bus outlives the servers on it.
     for (auto it = daemons_.rbegin(); it != daemons_.rend(); ++it) {
@@ -261,6 +269,11 @@ std::unique_ptr<SoundClient> PulseServer::playTone(const FakeApp& app, double hz
                                                    const QString& sink, double amplitude) {
     const QString file = QString("%1/tone-%2.wav").arg(dir_.path()).arg(++toneCount_);
     writeToneFile(file, hz, seconds, amplitude);
+    return playFile(app, file, sink);
+}
+
+std::unique_ptr<SoundClient> PulseServer::playFile(const FakeApp& app, const QString& file,
+                                                   const QString& sink) {
     QStringList args = properties(app);
     if (!sink.isEmpty())
         args << "--device=" + sink;

@@ -66,6 +66,8 @@ public:
     // Plays a sine tone on a sink (the default sink when empty) for the given seconds.
     std::unique_ptr<SoundClient> playTone(const FakeApp& app, double hz, double seconds = 30,
                                           const QString& sink = {}, double amplitude = 0.5);
+    // Plays a sound file on a sink (the default sink when empty).
+    std::unique_ptr<SoundClient> playFile(const FakeApp& app, const QString& file, const QString& sink = {});
     // Holds a source (the default source when empty), discarding what it records.
     std::unique_ptr<SoundClient> holdSource(const FakeApp& app, const QString& source = {});
     // What the microphone hears: a tone played into "micsink".
@@ -77,13 +79,17 @@ public:
     QString folder() const { return dir_.path(); }
     // The pid of the sound server that clients talk to (benchmarks measure it); 0 when none runs.
     qint64 serverPid() const { return daemons_.empty() ? 0 : daemons_.back()->processId(); }
+    // Every process of the server: PulseAudio, or PipeWire with its session manager and pulse
+    // server (not the bus they share).
+    std::vector<qint64> serverPids() const;
+    // The environment of a client of this server, for a child started elsewhere.
+    QProcessEnvironment environment() const;
 
 private:
     explicit PulseServer(SoundServerKind kind);
     std::expected<void, QString> launch();
     std::expected<void, QString> waitUntilAnswering();
     std::expected<void, QString> addDevices();
-    QProcessEnvironment environment() const;
     std::unique_ptr<QProcess> spawn(const QString& program, const QStringList& args, const QString& logName);
     std::unique_ptr<SoundClient> client(const QString& program, const QStringList& args);
 

@@ -151,6 +151,25 @@ TEST(LevelMeterModel, RedrawsPauseWhileIdleResumeOnChangeAndStepFourTimesASecond
     EXPECT_NEAR(LevelMeterModel::untilNextStep(dateFromSecondsSince1970(978307200.0 + 10.1)), 0.15, 1e-6);
 }
 
+TEST(LevelMeterModel, TheHistoryBarsAreDrawnAsPublishedAndAnimateOnlyToFadeOut) {
+    Fixture f;
+    LevelMeterModel compact(f.services(), Form::compact, "Slack", "Slack");
+    compact.setShown(true);
+    f.poll(5, 0.8f, 0.4f);
+    const int first = compact.frames();
+    EXPECT_GT(first, 0) << "a publish draws the bars";
+    EXPECT_FALSE(compact.isRedrawing()) << "no timeline: the bars stand still between polls";
+    f.clock.advance(1); // the monitor polls every 0.1 s by itself
+    EXPECT_GE(compact.frames() - first, 9);
+    EXPECT_LE(compact.frames() - first, 11) << "one frame a poll, not thirty a second";
+
+    f.monitor->collapse();
+    EXPECT_TRUE(compact.isRedrawing()) << "fading out moves between polls";
+    for (int i = 0; i < 100 && compact.isRedrawing(); ++i)
+        f.clock.advance(0.5);
+    EXPECT_FALSE(compact.isRedrawing()) << "faded out: drawn as published again";
+}
+
 TEST(LevelMeterModel, TheLeaseFollowsShowingTheWindowAndTheCadence) {
     Fixture f;
     {

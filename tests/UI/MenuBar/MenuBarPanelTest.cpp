@@ -461,3 +461,17 @@ TEST(MenuBarPanelWindow, ThePreviewFitsItsContentOnceTheModelHasBeenStillFor150M
     f.clock.advance(1);
     EXPECT_EQ(second->contentFrame(), shown);
 }
+
+TEST(MenuBarPanel, ItsClocksTickOnlyWhileItShows) {
+    Fixture f;
+    f.controller.preview(f.base(), true, {});
+    auto panel = std::make_unique<MenuBarPanel>(f.controller, f.hero());
+    EXPECT_FALSE(f.controller.isTicking()) << "made, not shown";
+    panel->show();
+    EXPECT_TRUE(f.controller.isTicking());
+    panel->hide();
+    EXPECT_FALSE(f.controller.isTicking());
+    panel->show();
+    panel.reset();
+    EXPECT_FALSE(f.controller.isTicking()) << "a panel that goes while shown lets go";
+}

@@ -185,8 +185,21 @@ TEST(MenuBarPanelController, ItResolvesTheHeroListsRowsAndRunsItsControls) {
     panel.run(panel.hero().control);
     const QString before = panel.hero().lineText;
     clock.advance(1);
-    EXPECT_NE(panel.hero().lineText, before) << "the clock moves each second";
+    EXPECT_EQ(panel.hero().lineText, before) << "no panel shows it: nothing ticks";
+    EXPECT_FALSE(panel.isTicking());
+    panel.panelShown();
+    EXPECT_NE(panel.hero().lineText, before) << "a panel that shows brings the clock up to date";
+    const QString shown = panel.hero().lineText;
+    clock.advance(1);
+    EXPECT_NE(panel.hero().lineText, shown) << "the clock moves each second while a panel shows it";
     EXPECT_EQ(states, 2) << "a tick changes the texts, not the state";
+    panel.panelShown();
+    panel.panelHidden();
+    EXPECT_TRUE(panel.isTicking()) << "another panel still shows it";
+    panel.panelHidden();
+    EXPECT_FALSE(panel.isTicking());
+    panel.panelHidden();
+    EXPECT_FALSE(panel.isTicking()) << "an extra hide changes nothing";
 
     panel.showCall("call-7");
     panel.openCalls();

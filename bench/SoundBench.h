@@ -146,8 +146,11 @@ private:
     QString name_;
 };
 
+// The build's corvane-app, or CORVANE_BENCH_APP (another build's, to compare).
 inline QString appPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/corvane-app");
+    const QString other = qEnvironmentVariable("CORVANE_BENCH_APP");
+    return other.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/corvane-app")
+                           : other;
 }
 
 // The environment of corvane-app as a test instance in its own home, on a sound server.

@@ -74,6 +74,8 @@ QProcessEnvironment normal(const QString& home, const test::PulseServer& server,
 }
 
 struct Instance {
+    Instance(QString n, QString h, bool w) : name(std::move(n)), home(std::move(h)), window(w) {}
+
     QString name;
     QString home;
     bool window = false;

@@ -204,11 +204,11 @@ int main(int argc, char** argv) {
         }
         runFor(seconds);
         for (Trial& t : trials) {
-            const double app = cpuSeconds(t.corvane->processId()) - t.appBefore;
+            const double own = cpuSeconds(t.corvane->processId()) - t.appBefore;
             const double server = cpuSeconds(t.appServer->serverPids()) - t.serverBefore;
             const double player = cpuSeconds(t.paplay->processId()) - t.paplayBefore;
             const double rawServer = cpuSeconds(t.rawServer->serverPids()) - t.rawServerBefore;
-            const double cost = app + server;
+            const double cost = own + server;
             const double raw = player + rawServer;
             const bool stillPlaying = sinkInputOf(*t.appServer, QStringLiteral("corvane-app"), true) >= 0;
             end(*t.corvane);
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "run %d, %s: corvane-app %.3f %% and its server %.3f %% of a core, paplay %.3f %% and its "
                 "server %.3f %%\n",
-                run, test::soundServerName(t.kind), percent(app), percent(server), percent(player),
+                run, test::soundServerName(t.kind), percent(own), percent(server), percent(player),
                 percent(rawServer));
             ratios[t.kind].push_back(cost / raw);
         }

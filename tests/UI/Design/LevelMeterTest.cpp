@@ -77,7 +77,8 @@ TEST(LevelMeterModel, WordsSymbolsLabelsAndSpokenValues) {
     g.poll(5, 0.5f, 0);
     EXPECT_EQ(compact.lane(Lane::you).word, std::nullopt); // compact with meters: no words
     g.preferences.setShowLevelMeters(false);
-    EXPECT_EQ(compact.drawing(), Drawing::none);
+    // The preferences tell their observers on the next turn.
+    EXPECT_TRUE(test::processEventsUntil([&] { return compact.drawing() == Drawing::none; }));
     EXPECT_EQ(compact.lane(Lane::you).word, "Receiving");
     EXPECT_EQ(compact.lane(Lane::call).word, "Silent");
     EXPECT_TRUE(compact.lane(Lane::you).accessibleValue.endsWith('%'));

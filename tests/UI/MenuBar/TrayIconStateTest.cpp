@@ -30,6 +30,8 @@ TEST(TrayIconState, TheTooltipCarriesTheClockAndTheSentenceWhileARecordingRuns) 
     recording.callID = "20260101-100000-zoom";
     recording.startedAt = clock.now();
     inputs.recording = recording;
+    presentation.sourceChanged(); // as the model says a recording started
+    QCoreApplication::processEvents();
     clock.advance(3.0);
     EXPECT_EQ(shownToolTip(tray.toolTip()), "00:03 · Recording Zoom, 3 sec");
     inputs.showRecordingTime = false;

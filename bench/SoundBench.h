@@ -20,10 +20,12 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -64,6 +66,41 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds) {
         runFor(0.1);
     }
     return true;
+}
+
+// A benchmark's length, its number of runs and the one kind of server to run on (empty: both).
+struct Options {
+    double seconds = 60;
+    int runs = 3;
+    QString server;
+};
+
+// Reads --seconds S, --runs N and --server pulseaudio|pipewire over the defaults; absent, with the
+// usage printed, when they make no sense.
+inline std::optional<Options> options(const QStringList& args, Options defaults, const char* name) {
+    Options o = defaults;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--seconds"))
+            o.seconds = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--runs"))
+            o.runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--server"))
+            o.server = args[i + 1].toLower();
+    }
+    if (!(o.seconds > 0) || o.runs <= 0) {
+        std::fprintf(stderr, "usage: %s [--seconds S] [--runs N] [--server pulseaudio|pipewire]\n", name);
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The kinds of server the options ask for.
+inline std::vector<test::SoundServerKind> serverKinds(const Options& o) {
+    std::vector<test::SoundServerKind> kinds;
+    for (auto kind : {test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire})
+        if (o.server.isEmpty() || QString::fromLatin1(test::soundServerName(kind)).toLower() == o.server)
+            kinds.push_back(kind);
+    return kinds;
 }
 
 // The smallest, middle and largest of repeated figures.

@@ -8,7 +8,7 @@
 // against a bare QApplication started the same way, neither with a window. Three runs;
 // min / median / max.
 //
-//   corvane-bench-idle [--seconds S] [--runs N]
+//   corvane-bench-idle [--seconds S] [--runs N]   (always on PulseAudio)
 #include "GeneratedCalls.h"
 #include "SoundBench.h"
 
@@ -93,19 +93,11 @@ struct Instance {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    double seconds = 30;
-    int runs = 3;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-    }
-    if (seconds <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: corvane-bench-idle [--seconds S] [--runs N]\n");
+    const auto given = options(app.arguments(), {30, 3, {}}, "corvane-bench-idle");
+    if (!given)
         return 64;
-    }
+    const double seconds = given->seconds;
+    const int runs = given->runs;
     auto server = test::PulseServer::start(test::SoundServerKind::pulseAudio);
     if (!server) {
         std::fprintf(stderr, "no sound server: %s\n", qPrintable(server.error()));

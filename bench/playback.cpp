@@ -117,24 +117,11 @@ struct Trial {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    double seconds = 120;
-    int runs = 3;
-    QString only;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--server"))
-            only = args[i + 1].toLower();
-    }
-    if (seconds <= 0 || runs <= 0) {
-        std::fprintf(
-            stderr,
-            "usage: corvane-bench-playback [--seconds S] [--runs N] [--server pulseaudio|pipewire]\n");
+    const auto given = options(app.arguments(), {120, 3, {}}, "corvane-bench-playback");
+    if (!given)
         return 64;
-    }
+    const double seconds = given->seconds;
+    const int runs = given->runs;
     QTemporaryDir dir;
     const QString mixed = dir.filePath(QStringLiteral("mixed.wav"));
     const QString home = dir.filePath(QStringLiteral("home"));
@@ -142,10 +129,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the call\n");
         return 1;
     }
-    std::vector<test::SoundServerKind> kinds;
-    for (auto kind : {test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire})
-        if (only.isEmpty() || QString::fromLatin1(test::soundServerName(kind)).toLower() == only)
-            kinds.push_back(kind);
+    const auto kinds = serverKinds(*given);
     const Display display;
     std::printf("%.0f s of a call's two tracks with the transcript following, corvane-app on %s; %d runs\n",
                 seconds, qPrintable(display.description()), runs);

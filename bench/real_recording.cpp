@@ -103,23 +103,11 @@ bool startParecords(Trial& t, const QString& dir) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    double seconds = 60;
-    int runs = 3;
-    QString only;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--server"))
-            only = args[i + 1].toLower();
-    }
-    if (seconds <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: corvane-bench-real_recording [--seconds S] [--runs N] "
-                             "[--server pulseaudio|pipewire]\n");
+    const auto given = options(app.arguments(), {60, 3, {}}, "corvane-bench-real_recording");
+    if (!given)
         return 64;
-    }
+    const double seconds = given->seconds;
+    const int runs = given->runs;
     QTemporaryDir dir;
     const QString callFile = dir.filePath(QStringLiteral("call.wav"));
     const QString voiceFile = dir.filePath(QStringLiteral("voice.wav"));
@@ -128,10 +116,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the sound files\n");
         return 1;
     }
-    std::vector<test::SoundServerKind> kinds;
-    for (auto kind : {test::SoundServerKind::pulseAudio, test::SoundServerKind::pipeWire})
-        if (only.isEmpty() || QString::fromLatin1(test::soundServerName(kind)).toLower() == only)
-            kinds.push_back(kind);
+    const auto kinds = serverKinds(*given);
     const Display display;
     std::printf("%.0f s of recording from its eighth second, corvane-app on %s; %d runs\n", seconds,
                 qPrintable(display.description()), runs);

@@ -44,6 +44,22 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
+// Sends all of it before the deadline; false when the peer is gone or too slow.
+bool sendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t wrote = ::send(fd, bytes.constData() + sent, std::size_t(bytes.size() - sent),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (wrote > 0)
+            sent += wrote;
+        else if (wrote < 0 && errno == EINTR)
+            continue;
+        else if (!(wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LocalConnection::LocalConnection(int fd)
@@ -83,21 +99,7 @@ QByteArray LocalConnection::readAll() {
 }
 
 bool LocalConnection::write(const QByteArray& bytes) {
-    const QDeadlineTimer deadline(2000);
-    qsizetype sent = 0;
-    while (fd_ >= 0 && sent < bytes.size()) {
-        const ssize_t wrote = ::send(fd_, bytes.constData() + sent, std::size_t(bytes.size() - sent),
-                                     MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (wrote > 0)
-            sent += wrote;
-        else if (wrote < 0 && errno == EINTR)
-            continue;
-        else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd_, POLLOUT, deadline))
-            continue;
-        else
-            return false;
-    }
-    return fd_ >= 0;
+    return fd_ >= 0 && sendAll(fd_, bytes, QDeadlineTimer(2000));
 }
 
 void LocalConnection::close() {
@@ -173,19 +175,11 @@ std::expected<QByteArray, Error> exchange(const QString& path, const QByteArray&
         if (!waitFor(fd, POLLOUT, deadline))
             return fail(Failure::noAnswer, QStringLiteral("no answer from ") + path);
     }
-    for (qsizetype sent = 0; sent < line.size();) {
-        const ssize_t wrote =
-            ::send(fd, line.constData() + sent, std::size_t(line.size() - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (wrote > 0)
-            sent += wrote;
-        else if (wrote < 0 && errno == EINTR)
-            continue;
-        else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
-            continue;
-        else if (wrote < 0 && (errno == ECONNREFUSED || errno == ENOTCONN))
+    if (!sendAll(fd, line, deadline)) {
+        // A connection still in progress can turn out refused only here.
+        if (errno == ECONNREFUSED || errno == ENOTCONN)
             return fail(Failure::nobodyListens, lastError());
-        else
-            return fail(Failure::noAnswer, QStringLiteral("no answer from ") + path);
+        return fail(Failure::noAnswer, QStringLiteral("no answer from ") + path);
     }
     QByteArray answer;
     while (!answer.contains('\n')) {

@@ -21,9 +21,9 @@ using namespace corvane::bench;
 
 namespace {
 
-// Voluntary and forced context switches of every thread so far.
-double switches(qint64 pid) {
-    double total = 0;
+// Voluntary and forced context switches of each thread so far, by thread id.
+std::map<QString, double> switches(qint64 pid) {
+    std::map<QString, double> byThread;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task) + QStringLiteral("/status"));
@@ -31,7 +31,18 @@ double switches(qint64 pid) {
             continue;
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.contains("ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+                byThread[task] += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+    }
+    return byThread;
+}
+
+// The switches since the earlier count; a thread that ended meanwhile takes its count with it, so
+// only the ones alive at both counts are compared, and a new thread counts from nothing.
+double switchesSince(const std::map<QString, double>& before, const std::map<QString, double>& now) {
+    double total = 0;
+    for (const auto& [task, count] : now) {
+        const auto was = before.find(task);
+        total += was == before.end() ? count : count - was->second;
     }
     return total;
 }
@@ -81,7 +92,7 @@ struct Instance {
     bool window = false;
     std::unique_ptr<QProcess> process;
     double cpuBefore = 0;
-    double switchesBefore = 0;
+    std::map<QString, double> switchesBefore;
 
     bool ready() const {
         QFile log(home + QStringLiteral("/Corvane/logs/app.log"));
@@ -155,7 +166,7 @@ int main(int argc, char** argv) {
         runFor(seconds);
         for (Instance& i : instances) {
             const double used = cpuSeconds(i.process->processId()) - i.cpuBefore;
-            const double woke = switches(i.process->processId()) - i.switchesBefore;
+            const double woke = switchesSince(i.switchesBefore, switches(i.process->processId()));
             cpu[i.name].push_back(100 * used / seconds);
             wakes[i.name].push_back(woke / seconds);
         }

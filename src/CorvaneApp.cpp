@@ -34,6 +34,7 @@
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/WheelGuard.h"
+#include "UI/Detail/TranscriptBuilder.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/MenuBar/TrayIcon.h"
 #include "UI/Notices/FloatingNoticeHost.h"

@@ -51,6 +51,7 @@ class ToastPanelController;
 class SimAudioScript;
 class SleepMonitor;
 class TipStore;
+class TranscriptBuilder;
 class MenuBarPanelController;
 class MenuBarPanelWindow;
 class MenuBarPresentation;
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<DisplayList> displays_;
     std::unique_ptr<QAModeWindows> qaWindows_;
     std::unique_ptr<TipStore> tips_;
+    // Makes the call details' transcript texts off the main thread; made with the first detail.
+    std::unique_ptr<TranscriptBuilder> transcripts_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;

@@ -33,6 +33,7 @@
 #include "UI/Calls/WindowUndoStack.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/Detail/TranscriptBuilder.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/MenuBar/TrayIcon.h"
 #include "UI/Settings/SettingsView.h"
@@ -319,6 +320,7 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
     host.setup = &SetupService::shared();
     host.announcer = announcer_.get();
     host.screenReader = screenReader_.get();
+    host.readsTranscriptOffMainThread = true;
     host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
         return std::make_unique<AudioPlayerPlayback>(*playback_, model_->preferences(),
                                                      TimerScheduler::main());
@@ -360,6 +362,9 @@ QWidget* CorvaneApp::makeCallDetail(const QString& id, CallsWindow& content, Cal
     services.notifications = callsNotifications_.get();
     services.tips = tips_.get();
     services.noticeHost = content.noticeHost();
+    if (!transcripts_)
+        transcripts_ = std::make_unique<TranscriptBuilder>();
+    services.transcripts = transcripts_.get();
     auto* detail = new CallDetailView(std::move(controller), services);
     CallDetailController* shown = &detail->controller();
     connect(&calls, &CallsWindowController::tabChanged, detail, [shown, window] {

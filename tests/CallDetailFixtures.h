@@ -131,6 +131,7 @@ protected:
         host.clock = &clock;
         host.announcer = &surfaces;
         host.screenReader = &screenReader;
+        host.readsTranscriptOffMainThread = transcriptOffMainThread;
         host.makePlayer = [this]() -> std::unique_ptr<DetailPlayback> {
             if (engine)
                 return std::make_unique<AudioPlayerPlayback>(*engine, preferences, clock);
@@ -157,6 +158,8 @@ protected:
     // Set: the detail plays through the real player on this engine.
     std::unique_ptr<SimAudioEngine> engine;
     bool audioOpens = true;
+    // The transcript decoded off the main thread, as the application reads it.
+    bool transcriptOffMainThread = false;
     QList<DetailTab> writtenTabs;
     int trashes = 0;
     int imports = 0;

@@ -105,8 +105,9 @@ CallStore::~CallStore() {
     // The builder goes first: it hands its work to the queue.
     scanQueue_->sync([cache = cache_] { cache->setBuilder(nullptr); });
     builder_.reset();
-    // The queue finishes what it holds; whatever it posts back finds no store.
+    // The queues finish what they hold; whatever they post back finds no store.
     scanQueue_.reset();
+    readQueue_.reset();
 }
 
 void CallStore::setLastError(std::optional<QString> error) {
@@ -155,6 +156,8 @@ void CallStore::settle() {
     for (int round = 0; round < 3; ++round) {
         builder_->waitUntilIdle();
         scanQueue_->sync([] {});
+        if (readQueue_)
+            readQueue_->sync([] {});
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -482,6 +485,36 @@ std::optional<T> CallStore::readOncePerChange(QHash<QString, FileRead<T>>& cache
 
 std::optional<CallTranscript> CallStore::readTranscript(const QString& id) {
     return readOncePerChange(readTranscripts_, id, CallFolder::transcript);
+}
+
+void CallStore::readTranscript(const QString& id, QObject* context,
+                               std::function<void(std::optional<CallTranscript>)> done) {
+    const auto folder = folderOf(id);
+    if (!folder)
+        return done(std::nullopt);
+    const QString path = *folder + QLatin1Char('/') + QLatin1String(CallFolder::transcript);
+    const auto modified = fileStamp(path);
+    const auto cached = readTranscripts_.constFind(id);
+    if (cached != readTranscripts_.constEnd() && cached->modified == modified)
+        return done(cached->value);
+    if (!modified) {
+        readTranscripts_.insert(id, FileRead<CallTranscript>{modified, std::nullopt});
+        return done(std::nullopt);
+    }
+    if (!readQueue_)
+        readQueue_ = std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store.reads"));
+    readQueue_->async([path, id, modified, self = QPointer(this), context = QPointer(context),
+                       done = std::move(done)]() mutable {
+        std::optional<CallTranscript> value = decodeFile<CallTranscript>(path);
+        MainThread::post([id, modified, self = std::move(self), context = std::move(context),
+                          done = std::move(done), value = std::move(value)]() mutable {
+            // A file changed while it was read carries another stamp by now: it is read again.
+            if (self)
+                self->readTranscripts_.insert(id, FileRead<CallTranscript>{modified, value});
+            if (context)
+                done(std::move(value));
+        });
+    });
 }
 
 std::optional<ActionState> CallStore::readActions(const QString& id) {

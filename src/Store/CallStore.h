@@ -103,6 +103,11 @@ public:
     // "transcript.json" and "actions.json", read again only when the file changed. An absent
     // checklist reads as an empty state of version 1 where it is shown.
     std::optional<CallTranscript> readTranscript(const QString& id);
+    // The same read, its decoding off the main thread: `done` gets the transcript on the main
+    // thread, at once when the file did not change since it was last read, else once a worker has
+    // decoded it (not when `context` is gone by then).
+    void readTranscript(const QString& id, QObject* context,
+                        std::function<void(std::optional<CallTranscript>)> done);
     std::optional<ActionState> readActions(const QString& id);
     // The call's "summary.md" as UTF-8 text.
     std::optional<QString> summaryMarkdown(const QString& id) const;
@@ -153,6 +158,8 @@ private:
     std::shared_ptr<CallScanCache> cache_;
     Services services_;
     std::unique_ptr<SerialQueue> scanQueue_;
+    // Decodes what a detail reads, never behind a scan; made with the first such read.
+    std::unique_ptr<SerialQueue> readQueue_;
 
     QList<CallRecord> calls_;
     QList<CallRecord> visibleCalls_;

@@ -413,6 +413,45 @@ TEST_F(CallStoreTest, ReadsTranscriptsAndChecklistsAgainOnlyWhenTheFileChanged) 
     EXPECT_EQ(store.readActions("c"), std::nullopt);
 }
 
+// Read off the main thread, an unchanged file is answered at once from the same cache, a changed
+// one once a worker has decoded it, and nothing reaches a reader that is gone.
+TEST_F(CallStoreTest, ATranscriptReadOffTheMainThreadIsDecodedOncePerChange) {
+    test::makeCall("c", "done");
+    const QString path = callFolder("c") + "/transcript.json";
+    ASSERT_TRUE(test::writeFile(path, test::transcriptJson({{"Dana", "Hello"}})));
+    QObject reader;
+    QStringList heard;
+    const auto read = [&](QObject* context) {
+        store.readTranscript("c", context, [&](std::optional<CallTranscript> transcript) {
+            heard.append(transcript ? transcript->segments.value(0).text : QString("(none)"));
+        });
+    };
+    read(&reader);
+    EXPECT_TRUE(heard.isEmpty()) << "decoded on the worker, answered later";
+    ASSERT_TRUE(test::processEventsUntil([&] { return heard.size() == 1; }));
+    EXPECT_EQ(heard, QStringList{"Hello"});
+    read(&reader);
+    EXPECT_EQ(heard, (QStringList{"Hello", "Hello"})) << "unchanged: at once";
+    EXPECT_EQ(store.readTranscript("c")->segments[0].text, "Hello") << "one cache for both reads";
+
+    test::replaceFile(path, test::transcriptJson({{"Dana", "Changed"}}));
+    {
+        QObject gone;
+        read(&gone);
+    }
+    read(&reader);
+    ASSERT_TRUE(test::processEventsUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard.last(), "Changed");
+    test::replaceFile(path, "broken");
+    read(&reader);
+    ASSERT_TRUE(test::processEventsUntil([&] { return heard.size() == 4; }));
+    EXPECT_EQ(heard.last(), "(none)");
+    QFile::remove(path);
+    read(&reader);
+    EXPECT_EQ(heard.last(), "(none)") << "no file: at once";
+    EXPECT_EQ(heard.size(), 5) << "the reader that went heard nothing";
+}
+
 TEST_F(CallStoreTest, AudioIsOnlyAnExistingFileInsideTheCallFolder) {
     ASSERT_TRUE(test::writeFile(test::home() + "/outside.caf", "x"));
     ASSERT_TRUE(test::writeFile(callFolder("c") + "/mic.caf", "x"));

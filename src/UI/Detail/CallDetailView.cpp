@@ -147,7 +147,7 @@ struct CallDetailView::SummaryKey {
     std::optional<CallSummary> summary;
     std::optional<QString> error;
     bool canProcess = false;
-    bool transcript = false;
+    bool transcript = false; // a failure block's way to the transcript
     double scale = 1;
     std::optional<LiveStage> stage;
     bool operator==(const SummaryKey&) const = default;
@@ -422,8 +422,13 @@ void CallDetailView::refresh() {
     if (recording) {
         refreshRecordingColumn();
     } else {
-        refreshSummaryPane();
+        // Each pane is built when it first shows, then kept current while the other shows: a call
+        // opened on its transcript takes the transcript's text in first.
         refreshTranscriptPane();
+        const bool transcriptTab =
+            c.transcriptShowing() || (c.tab() == DetailTab::transcript && c.transcriptLoading());
+        if (!transcriptTab || summaryKey_)
+            refreshSummaryPane();
         panes_->setCurrentWidget(c.transcriptShowing() ? transcriptPane_
                                                        : static_cast<QWidget*>(summaryPane_));
     }
@@ -440,10 +445,10 @@ void CallDetailView::refreshSummaryPane() {
     const CallDetailController& c = *controller_;
     const TextScale scale = Design::scale(this);
     const std::optional<Failure> block = c.stateBlock();
-    SummaryKey key{shapeOf(block),      c.recoveryDetail(), block ? std::nullopt : c.pending(),
-                   c.showsSummary(),    c.showsPending(),   c.summaryPresented(),
-                   c.pendingLeaving(),  c.record().summary, c.errorLine(),
-                   c.canProcessAgain(), c.hasSegments(),    scale.factor(),
+    SummaryKey key{shapeOf(block),      c.recoveryDetail(),       block ? std::nullopt : c.pending(),
+                   c.showsSummary(),    c.showsPending(),         c.summaryPresented(),
+                   c.pendingLeaving(),  c.record().summary,       c.errorLine(),
+                   c.canProcessAgain(), block && c.hasSegments(), scale.factor(),
                    c.processingStage()};
     // A tick saves and changes the state under the checklist, which follows it without a rebuild.
     if (checklist_)
@@ -582,6 +587,7 @@ void CallDetailView::refreshTranscriptPane() {
     inputs.showShortcuts = [this] { controller_->showShortcuts(); };
     inputs.findBarVisibilityChanged = [this](bool open) { controller_->setFindBarOpen(open); };
     inputs.copied = [this] { controller_->noticeCopied(); };
+    inputs.builder = services_.transcripts;
     if (!transcriptView_) {
         transcriptView_ = new TranscriptTextView(inputs, transcriptPane_);
         transcriptView_->setObjectName(QStringLiteral("transcript"));

@@ -32,6 +32,7 @@ class FocusedCommandTargets;
 class Tip;
 class TipStore;
 class TransientNoticeHost;
+class TranscriptBuilder;
 class TranscriptTextView;
 
 // The Calls window's detail for one call: the live recording column while it records, else the
@@ -52,6 +53,8 @@ public:
         TipStore* tips = nullptr; // null: no tip over the transcript
         // The window's transient notice, kept above the accessory bar while that shows.
         TransientNoticeHost* noticeHost = nullptr;
+        // Makes the transcript's text off the main thread; null: on it.
+        TranscriptBuilder* transcripts = nullptr;
     };
 
     CallDetailView(std::unique_ptr<CallDetailController> controller, Services services,

@@ -40,6 +40,12 @@ TranscriptDocument* TranscriptAccessible::document() const {
     return static_cast<TranscriptDocument*>(widget());
 }
 
+TranscriptDocument* TranscriptAccessible::built() const {
+    // A reader asking for the text is one more place that needs it.
+    document()->ensureBuilt();
+    return document();
+}
+
 void* TranscriptAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
@@ -57,7 +63,7 @@ QAccessible::State TranscriptAccessible::state() const {
 
 QString TranscriptAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value)
-        return document()->toPlainText();
+        return built()->toPlainText();
     return QAccessibleWidget::text(kind);
 }
 
@@ -89,7 +95,7 @@ QStringList TranscriptAccessible::keyBindingsForAction(const QString& name) cons
 
 int TranscriptAccessible::characterCount() const {
     // The document's last position is the paragraph end after the final block.
-    return std::max(0, document()->document()->characterCount() - 1);
+    return std::max(0, built()->document()->characterCount() - 1);
 }
 
 int TranscriptAccessible::clamped(int offset) const {
@@ -98,7 +104,7 @@ int TranscriptAccessible::clamped(int offset) const {
 
 void TranscriptAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
-    const QTextCursor cursor = document()->textCursor();
+    const QTextCursor cursor = built()->textCursor();
     if (selectionIndex != 0 || !cursor.hasSelection())
         return;
     *startOffset = cursor.selectionStart();
@@ -106,7 +112,7 @@ void TranscriptAccessible::selection(int selectionIndex, int* startOffset, int* 
 }
 
 int TranscriptAccessible::selectionCount() const {
-    return document()->textCursor().hasSelection() ? 1 : 0;
+    return built()->textCursor().hasSelection() ? 1 : 0;
 }
 
 void TranscriptAccessible::addSelection(int startOffset, int endOffset) {
@@ -116,35 +122,35 @@ void TranscriptAccessible::addSelection(int startOffset, int endOffset) {
 void TranscriptAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex != 0)
         return;
-    QTextCursor cursor = document()->textCursor();
+    QTextCursor cursor = built()->textCursor();
     cursor.clearSelection();
-    document()->setTextCursor(cursor);
+    built()->setTextCursor(cursor);
 }
 
 void TranscriptAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0)
         return;
-    QTextCursor cursor(document()->document());
+    QTextCursor cursor(built()->document());
     cursor.setPosition(clamped(startOffset));
     cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
-    document()->setTextCursor(cursor);
+    built()->setTextCursor(cursor);
 }
 
 int TranscriptAccessible::cursorPosition() const {
-    return document()->textCursor().position();
+    return built()->textCursor().position();
 }
 
 void TranscriptAccessible::setCursorPosition(int position) {
-    QTextCursor cursor(document()->document());
+    QTextCursor cursor(built()->document());
     cursor.setPosition(clamped(position));
-    document()->setTextCursor(cursor);
+    built()->setTextCursor(cursor);
 }
 
 QString TranscriptAccessible::text(int startOffset, int endOffset) const {
     const int start = clamped(startOffset), end = clamped(endOffset);
     if (end <= start)
         return {};
-    QTextCursor cursor(document()->document());
+    QTextCursor cursor(built()->document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     // Block ends read as line breaks, as in the plain text.
@@ -154,29 +160,29 @@ QString TranscriptAccessible::text(int startOffset, int endOffset) const {
 QRect TranscriptAccessible::characterRect(int offset) const {
     if (offset < 0 || offset >= characterCount())
         return {};
-    QTextCursor cursor(document()->document());
+    QTextCursor cursor(built()->document());
     cursor.setPosition(offset);
-    QRect r = document()->cursorRect(cursor);
+    QRect r = built()->cursorRect(cursor);
     cursor.setPosition(offset + 1, QTextCursor::KeepAnchor);
     r.setWidth(QFontMetrics(cursor.charFormat().font()).horizontalAdvance(cursor.selectedText()));
-    return QRect(document()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    return QRect(built()->viewport()->mapToGlobal(r.topLeft()), r.size());
 }
 
 int TranscriptAccessible::offsetAtPoint(const QPoint& point) const {
-    const QPoint local = document()->viewport()->mapFromGlobal(point);
-    if (!document()->viewport()->rect().contains(local))
+    const QPoint local = built()->viewport()->mapFromGlobal(point);
+    if (!built()->viewport()->rect().contains(local))
         return -1;
-    return document()->cursorForPosition(local).position();
+    return built()->cursorForPosition(local).position();
 }
 
 void TranscriptAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    QTextCursor cursor(document()->document());
+    QTextCursor cursor(built()->document());
     cursor.setPosition(clamped(endIndex));
-    document()->setTextCursor(cursor);
-    document()->ensureCursorVisible();
+    built()->setTextCursor(cursor);
+    built()->ensureCursorVisible();
     cursor.setPosition(clamped(startIndex));
-    document()->setTextCursor(cursor);
-    document()->ensureCursorVisible();
+    built()->setTextCursor(cursor);
+    built()->ensureCursorVisible();
 }
 
 QString TranscriptAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -44,6 +44,8 @@ public:
 
 private:
     TranscriptDocument* document() const;
+    // The document with its text made.
+    TranscriptDocument* built() const;
     int clamped(int offset) const;
 };
 

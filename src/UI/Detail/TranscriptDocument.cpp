@@ -85,51 +85,107 @@ TranscriptDocument::~TranscriptDocument() = default;
 
 void TranscriptDocument::configure(const CallTranscript& transcript, const std::optional<QString>& disclosure,
                                    TextScale scale) {
-    // A transcript already on screen keeps its reader's place through a new size or a new text.
-    const bool shown = controller_.transcript().has_value();
     if (!controller_.configure(transcript, disclosure, int(scale.level())))
         return;
-    disclosure_ = disclosure;
-    scale_ = scale;
-    rebuildText(shown);
+    wantedDisclosure_ = disclosure;
+    wantedScale_ = scale;
+    outdate();
 }
 
-void TranscriptDocument::rebuildText(bool keepPlace) {
-    if (!controller_.transcript())
+void TranscriptDocument::outdate() {
+    stale_ = true;
+    job_.reset(); // made for what is no longer wanted
+}
+
+TranscriptBuilder::Request TranscriptDocument::request() const {
+    return {*controller_.transcript(), wantedDisclosure_, wantedScale_,
+            TranscriptLayout::Fonts::of(wantedScale_), palette()};
+}
+
+void TranscriptDocument::prepare() {
+    if (isBuilt() || job_ || !controller_.transcript())
         return;
-    const TranscriptLayout layout(*controller_.transcript(), disclosure_, scale_);
+    if (!builder_)
+        return install(TranscriptBuilder::build(request()));
+    job_ = builder_->start(request(), [self = QPointer(this)](TranscriptBuilder::Built built) {
+        if (!self)
+            return;
+        if (built.whole())
+            self->job_.reset();
+        self->install(std::move(built));
+    });
+}
+
+void TranscriptDocument::ensureBuilt() {
+    if (isBuilt() || !controller_.transcript())
+        return;
+    if (job_) {
+        auto built = job_->wait();
+        job_.reset();
+        if (built)
+            return install(std::move(*built));
+    }
+    install(TranscriptBuilder::build(request()));
+}
+
+void TranscriptDocument::install(TranscriptBuilder::Built built) {
+    // A text already on screen keeps its reader's place through a new size or a new text.
+    const bool keepPlace = hasText_;
     const int anchor = textCursor().anchor(), position = textCursor().position();
     const int scrolled = verticalScrollBar()->value();
     // The reading place is the text at the top of the view, which stays there when the lines
     // are laid out anew at another size.
-    const int topCharacter = cursorForPosition(QPoint(0, 0)).position();
-    const int topOffset = cursorRect(cursorForPosition(QPoint(0, 0))).top();
-    const TextScale builtFor = builtScale_;
-    builtScale_ = scale_;
-    layout.fill(*document(), palette());
+    int topCharacter = 0, topOffset = 0;
+    if (keepPlace) {
+        topCharacter = cursorForPosition(QPoint(0, 0)).position();
+        topOffset = cursorRect(cursorForPosition(QPoint(0, 0))).top();
+    }
+    const TextScale shownScale = scale_;
+    const TranscriptLayout& layout = built.layout;
+    scale_ = layout.scale;
+    gutter_ = layout.gutterWidth;
+    // A long call's opening turns show while the whole text is made.
+    stale_ = !built.whole();
+    hasText_ = true;
+
+    QTextDocument* next = built.document.release();
+    next->setParent(this);
+    next->setPageSize(QSizeF(0, 0)); // laid out once, by the view taking it
+    next->setDefaultFont(font());
+    next->documentLayout()->setPaintDevice(viewport());
+    fitColumn(*next);
+    QTextDocument* previous = document();
+    const bool ours = previous->parent() == this;
+    // Nothing may point into the old text once it goes.
+    matches_.clear();
+    currentMatch_ = -1;
+    setExtraSelections({});
+    // Lays out the lines in view; Qt lays out the rest in steps, as it does for any long text.
+    setDocument(next);
+    if (ours)
+        delete previous;
     shapedTurns_.clear(); // the blocks are new
     hidden_.clear();
-    for (qsizetype i = 0; i < layout.paragraphs.size(); ++i)
+    for (qsizetype i = 0; i < built.turns; ++i)
         if (!layout.paragraphs[i].hidden.isEmpty())
             hidden_.insert(int(i), layout.paragraphs[i].hidden);
-    // Filling moves the edit's own cursor to the end; put it (and the view) back.
+
     QTextCursor cursor(document());
     if (keepPlace) {
         cursor.setPosition(std::min(anchor, document()->characterCount() - 1));
         cursor.setPosition(std::min(position, document()->characterCount() - 1), QTextCursor::KeepAnchor);
     }
     setTextCursor(cursor);
-    gutter_ = layout.gutterWidth;
     QList<TranscriptDocumentController::Range> ranges;
-    ranges.reserve(layout.ranges.size());
-    for (const auto& r : layout.ranges)
+    ranges.reserve(built.turns);
+    for (const auto& r : layout.ranges.first(built.turns))
         ranges.append({r.position, r.length});
-    controller_.setLayout(std::move(ranges), layout.namedTurns);
+    controller_.setLayout(std::move(ranges), layout.namedTurns.first(built.turns));
     layoutColumn();
     refreshSelections();
     if (!keepPlace) {
         verticalScrollBar()->setValue(0);
-    } else if (builtFor == scale_) {
+    } else if (shownScale == scale_) {
         verticalScrollBar()->setValue(scrolled);
     } else {
         QTextCursor top(document());
@@ -137,26 +193,38 @@ void TranscriptDocument::rebuildText(bool keepPlace) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(top).top() - topOffset);
     }
     gutterView_->update();
+    viewport()->update();
     emit textRebuilt();
+}
+
+bool TranscriptDocument::fitColumn(QTextDocument& document) {
+    const double k = scale_.factor();
+    const double width = this->width();
+    const double leading = ReadingColumn{width, scale_}.textLeading(gutter_ / k);
+    const double inset = std::max(0.0, leading - gutter_);
+    const double vertical = 32 * k;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    if (frame.leftMargin() == inset && frame.topMargin() == vertical && frame.bottomMargin() == vertical)
+        return false;
+    frame.setLeftMargin(inset);
+    frame.setRightMargin(0);
+    frame.setTopMargin(vertical);
+    frame.setBottomMargin(vertical);
+    // Without a page the new insets lay nothing out; the wrap width set next lays the text out once,
+    // in steps, where a laid-out frame would be laid out again whole at once.
+    document.setPageSize(QSizeF(0, 0));
+    document.rootFrame()->setFrameFormat(frame);
+    return true;
 }
 
 void TranscriptDocument::layoutColumn() {
     const double k = scale_.factor();
     const double width = this->width();
     const double column = std::clamp(width - 64 - gutter_, 180.0, 520 * k);
-    const double leading = ReadingColumn{width, scale_}.textLeading(gutter_ / k);
-    const double inset = std::max(0.0, leading - gutter_);
-    const double vertical = 32 * k;
-    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-    if (frame.leftMargin() != inset || frame.topMargin() != vertical || frame.bottomMargin() != vertical) {
-        frame.setLeftMargin(inset);
-        frame.setRightMargin(0);
-        frame.setTopMargin(vertical);
-        frame.setBottomMargin(vertical);
-        document()->rootFrame()->setFrameFormat(frame);
-    }
+    const bool insets = fitColumn(*document());
+    const double inset = horizontalInset();
     const int wrap = int(std::ceil(inset + gutter_ + column));
-    if (lineWrapColumnOrWidth() != wrap)
+    if (insets || lineWrapColumnOrWidth() != wrap)
         setLineWrapColumnOrWidth(wrap);
     const QRect strip(0, 0, int(std::ceil(inset + gutter_)), viewport()->height());
     if (gutterView_->geometry() != strip)
@@ -337,6 +405,9 @@ void TranscriptDocument::setAudioAvailable(bool available) {
 }
 
 void TranscriptDocument::updatePlayhead(double seconds, bool follow) {
+    // The opening of a long call may not hold the turn: the playhead waits for the whole text.
+    if (!isBuilt())
+        return;
     const auto step = controller_.updatePlayhead(seconds, follow);
     if (!step)
         return;
@@ -431,12 +502,16 @@ void TranscriptDocument::pressed(QMouseEvent* event) {
 }
 
 void TranscriptDocument::mousePressEvent(QMouseEvent* event) {
+    // While Qt still lays the text out in steps, a press between two turns would land at the
+    // text's end: the rest is laid out first.
+    document()->documentLayout()->documentSize();
     if (event->button() == Qt::LeftButton)
         pressed(event);
     QTextEdit::mousePressEvent(event);
 }
 
 void TranscriptDocument::mouseDoubleClickEvent(QMouseEvent* event) {
+    document()->documentLayout()->documentSize();
     if (event->button() == Qt::LeftButton)
         pressed(event);
     QTextEdit::mouseDoubleClickEvent(event);
@@ -549,6 +624,7 @@ void TranscriptDocument::playFromHere() {
 }
 
 void TranscriptDocument::playFromSelection() {
+    ensureBuilt();
     if (auto start = controller_.playFromSelection(textCursor().selectionStart()); start && seek)
         seek(*start);
 }
@@ -565,8 +641,12 @@ void TranscriptDocument::copyWithSpeakerAndTime() {
 
 void TranscriptDocument::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        rebuildText(true); // label colours and the tint's strength follow the palette
+    // Label colours and the tint's strength follow the palette: a text made is made again.
+    if (event->type() == QEvent::PaletteChange && hasText_) {
+        outdate();
+        if (!isHidden())
+            prepare();
+    }
 }
 
 QList<QTextCursor> TranscriptDocument::hiddenMatches(const QString& query) const {

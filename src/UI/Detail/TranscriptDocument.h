@@ -2,6 +2,7 @@
 
 #include "Store/CallTranscript.h"
 #include "UI/Design/TextScale.h"
+#include "UI/Detail/TranscriptBuilder.h"
 #include "UI/ViewModels/Detail/TranscriptDocumentController.h"
 
 #include <QHash>
@@ -21,7 +22,8 @@ struct TranscriptLayout;
 
 // The transcript as one read-only, selectable document in the reading column: speaker labels in
 // the gutter, the playing turn tinted and followed, a click plays from a turn. It measures and
-// draws; its controller decides.
+// draws; its controller decides. Its text is made only once something needs it: a configured
+// transcript waits for `prepare` (its tab shows) or `ensureBuilt` (find, a screen reader).
 class TranscriptDocument : public QTextEdit {
     Q_OBJECT
 
@@ -40,8 +42,20 @@ public:
     TranscriptDocumentController& controller() { return controller_; }
     const TranscriptDocumentController& controller() const { return controller_; }
 
+    // What to show; the text follows when it is needed.
     void configure(const CallTranscript& transcript, const std::optional<QString>& disclosure,
                    TextScale scale);
+    // Where texts are made off the main thread; null: on it.
+    void setBuilder(TranscriptBuilder* builder) { builder_ = builder; }
+    // Starts making the text when it does not match what is configured: on the builder's worker,
+    // or here and now without one. The text in place stays until the new one replaces it.
+    void prepare();
+    // The configured text, now: the one in the making is waited for, else it is made here.
+    void ensureBuilt();
+    // The text in place is the configured one, whole.
+    bool isBuilt() const { return controller_.transcript().has_value() && !stale_; }
+    // Some text is in place: the configured one, its opening, or one shown before.
+    bool hasText() const { return hasText_; }
     void setAudioAvailable(bool available);
     void setPlayback(const Playback& playback) { controller_.setPlayback(playback); }
     void updatePlayhead(double seconds, bool follow);
@@ -108,7 +122,12 @@ protected:
 
 private:
     void layoutColumn();
-    void rebuildText(bool keepPlace);
+    // The frame's insets and the wrap width for the widget's width, on that document.
+    bool fitColumn(QTextDocument& document);
+    TranscriptBuilder::Request request() const;
+    // Puts the made text in place of the old one, keeping the reader's place in a text shown before.
+    void install(TranscriptBuilder::Built built);
+    void outdate();
     void refreshSelections();
     void followTurn(int turn, bool animated);
     void keepShaped(int turn);
@@ -118,11 +137,14 @@ private:
     TranscriptDocumentController controller_;
     TranscriptGutterView* gutterView_;
     QPointer<QPropertyAnimation> follow_;
-    std::optional<CallTranscript> shown_;
-    std::optional<QString> disclosure_;
+    // What the text is to show, and what the text in place shows.
+    std::optional<QString> wantedDisclosure_;
+    TextScale wantedScale_ = TextScale::standard;
     TextScale scale_ = TextScale::standard;
-    // The size the lines on screen were laid out for.
-    TextScale builtScale_ = TextScale::standard;
+    bool stale_ = false; // the text in place is not the configured one
+    bool hasText_ = false;
+    TranscriptBuilder* builder_ = nullptr;
+    std::unique_ptr<TranscriptBuilder::Job> job_;
     double gutter_ = 96;
     QList<QTextCursor> matches_;
     int currentMatch_ = -1;

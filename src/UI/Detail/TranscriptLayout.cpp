@@ -4,6 +4,8 @@
 #include "UI/Design/PlainText.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -67,18 +69,35 @@ QString TranscriptLayout::fitting(const QString& label, const QFont& font, doubl
     return QString(ellipsis);
 }
 
+TranscriptLayout::Fonts TranscriptLayout::Fonts::of(TextScale scale) {
+    const Metrics metrics = Metrics::of(scale);
+    return {Design::font(metrics.labelSize, TextWeight::semibold),
+            Design::font(metrics.textSize, TextWeight::regular),
+            Design::font(metrics.paragraphSpacing, TextWeight::regular)};
+}
+
 TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
                                    const std::optional<QString>& disclosureText, TextScale textScale)
-    : scale(textScale), metrics(Metrics::of(textScale)),
-      labelFont(Design::font(metrics.labelSize, TextWeight::semibold)),
-      textFont(Design::font(metrics.textSize, TextWeight::regular)),
-      disclosureFont(Design::font(metrics.paragraphSpacing, TextWeight::regular)) {
+    : TranscriptLayout(transcript, disclosureText, textScale, Fonts::of(textScale)) {}
+
+TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
+                                   const std::optional<QString>& disclosureText, TextScale textScale,
+                                   const Fonts& fonts)
+    : scale(textScale), metrics(Metrics::of(textScale)), labelFont(fonts.label), textFont(fonts.text),
+      disclosureFont(fonts.disclosure) {
     const auto& segments = transcript.segments;
+    // Each name is measured once, however often its speaker comes back: the widest of the names is
+    // the widest of them all.
     QStringList names;
+    QSet<QString> seen;
     for (qsizetype i = 0; i < segments.size(); ++i)
         if (i == 0 || segments[i].speaker != segments[i - 1].speaker)
-            names.append(segments[i].displaySpeaker());
+            if (const QString name = segments[i].displaySpeaker(); !seen.contains(name)) {
+                seen.insert(name);
+                names.append(name);
+            }
     gutterWidth = gutter(names, labelFont, metrics.labelGap, scale);
+    QHash<QString, QString> fitted;
 
     int position = 0;
     if (disclosureText && !disclosureText->isEmpty()) {
@@ -95,7 +114,10 @@ TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
         Paragraph paragraph;
         if (named) {
             const QString full = segment.displaySpeaker();
-            paragraph.label = fitting(full, labelFont, gutterWidth - metrics.labelGap);
+            auto label = fitted.constFind(full);
+            if (label == fitted.constEnd())
+                label = fitted.insert(full, fitting(full, labelFont, gutterWidth - metrics.labelGap));
+            paragraph.label = *label;
             if (paragraph.label != full)
                 paragraph.toolTip = full;
         }
@@ -114,6 +136,10 @@ TranscriptLayout::TranscriptLayout(const CallTranscript& transcript,
 }
 
 void TranscriptLayout::fill(QTextDocument& document, const QPalette& palette) const {
+    fill(document, palette, paragraphs.size());
+}
+
+void TranscriptLayout::fill(QTextDocument& document, const QPalette& palette, qsizetype turns) const {
     document.clear();
     document.setDocumentMargin(0);
     document.setUndoRedoEnabled(false);
@@ -140,28 +166,38 @@ void TranscriptLayout::fill(QTextDocument& document, const QPalette& palette) co
         cursor.insertText(*disclosure, chars);
     }
 
+    // A handful of formats serve every turn: made once, their hashes kept.
     QTextOption::Tab tab(gutterWidth, QTextOption::LeftTab);
     QTextCharFormat textChars;
     textChars.setFont(textFont);
     textChars.setForeground(palette.text());
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const auto& paragraph = paragraphs[i];
+    const auto blockFormat = [&](double spacingBefore) {
         QTextBlockFormat block;
         block.setLeftMargin(gutterWidth);
         block.setTextIndent(-gutterWidth);
         block.setTabPositions({tab});
-        block.setTopMargin(paragraph.spacingBefore);
+        block.setTopMargin(spacingBefore);
         block.setBottomMargin(metrics.paragraphSpacing);
         block.setLineHeight(metrics.lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        nextBlock(block, textChars);
+        return block;
+    };
+    const QTextBlockFormat plainBlock = blockFormat(0), namedBlock = blockFormat(metrics.namedSpacing);
+    QHash<QPair<bool, QString>, QTextCharFormat> labels;
+    for (qsizetype i = 0; i < std::min(turns, paragraphs.size()); ++i) {
+        const auto& paragraph = paragraphs[i];
+        nextBlock(paragraph.spacingBefore > 0 ? namedBlock : plainBlock, textChars);
         cursor.block().setUserState(int(i));
         if (!paragraph.label.isEmpty()) {
-            QTextCharFormat label;
-            label.setFont(labelFont);
-            label.setForeground(paragraph.secondaryLabel ? palette.placeholderText() : palette.text());
-            if (!paragraph.toolTip.isEmpty())
-                label.setToolTip(paragraph.toolTip);
-            cursor.insertText(paragraph.label, label);
+            auto label = labels.find({paragraph.secondaryLabel, paragraph.toolTip});
+            if (label == labels.end()) {
+                QTextCharFormat format;
+                format.setFont(labelFont);
+                format.setForeground(paragraph.secondaryLabel ? palette.placeholderText() : palette.text());
+                if (!paragraph.toolTip.isEmpty())
+                    format.setToolTip(paragraph.toolTip);
+                label = labels.insert({paragraph.secondaryLabel, paragraph.toolTip}, format);
+            }
+            cursor.insertText(paragraph.label, *label);
         }
         cursor.insertText(QStringLiteral("\t") + paragraph.text, textChars);
     }

@@ -37,6 +37,12 @@ struct TranscriptLayout {
             maxGutter;
         static Metrics of(TextScale scale);
     };
+    // The fonts of a scale. They read the screen, so they are made on the main thread; the layout
+    // given them may be built on any thread.
+    struct Fonts {
+        QFont label, text, disclosure;
+        static Fonts of(TextScale scale);
+    };
 
     // The longest turn shown whole. Longer turns, and turns with a run of a thousand characters
     // without a break, come from an engine gone wrong; laying them out would hold the window (such
@@ -45,6 +51,8 @@ struct TranscriptLayout {
 
     TranscriptLayout(const CallTranscript& transcript, const std::optional<QString>& disclosure,
                      TextScale scale);
+    TranscriptLayout(const CallTranscript& transcript, const std::optional<QString>& disclosure,
+                     TextScale scale, const Fonts& fonts);
 
     TextScale scale;
     Metrics metrics;
@@ -58,8 +66,10 @@ struct TranscriptLayout {
     double gutterWidth = 96;
 
     // Replaces the document's content: the disclosure block (user state -1), then one block per
-    // turn whose user state is the segment's index. Label colours come from the palette.
+    // turn whose user state is the segment's index, the first `turns` of them when given. Label
+    // colours come from the palette.
     void fill(QTextDocument& document, const QPalette& palette) const;
+    void fill(QTextDocument& document, const QPalette& palette, qsizetype turns) const;
 
     static double gutter(const QStringList& names, const QFont& font, double gap, TextScale scale);
     // The label, or its longest grapheme-whole prefix that fits with "…".

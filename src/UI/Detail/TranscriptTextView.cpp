@@ -30,10 +30,17 @@ TranscriptTextView::TranscriptTextView(const Inputs& inputs, QWidget* parent)
             setFollowing(false);
     });
     connect(document_, &TranscriptDocument::laidOut, this, &TranscriptTextView::runPendingFindIfReady);
-    // The old matches point into text that is gone: find them again in the new one.
+    // The old matches point into text that is gone: find them again in the new one. A text made
+    // while the playhead or a find waited gets them now.
     connect(document_, &TranscriptDocument::textRebuilt, this, [this] {
-        if (findOpen_)
+        if (findOpen_) {
             findAll(findBar_->query(), false);
+        } else {
+            matches_.clear();
+            current_ = -1;
+        }
+        document_->updatePlayhead(inputs_.currentTime, inputs_.isPlaying && inputs_.following);
+        runPendingFindIfReady();
     });
     connect(document_, &TranscriptDocument::speakerAnnounced, this, [this](const QString& speaker) {
         if (inputs_.speakerJumped)
@@ -86,7 +93,11 @@ void TranscriptTextView::update(const Inputs& inputs) {
     };
 
     document_->setAudioAvailable(inputs.audioAvailable);
+    document_->setBuilder(inputs.builder);
     document_->configure(inputs.transcript, inputs.disclosure, inputs.scale);
+    // The text is made when the tab shows, not before: a call opened on its summary never makes it.
+    if (inputs.visible)
+        document_->prepare();
     document_->setPlayback({inputs.currentTime, inputs.isPlaying, inputs_.following});
     document_->updatePlayhead(inputs.currentTime, inputs.isPlaying && inputs_.following);
     document_->setForcedHover(inputs.forcedHover);
@@ -119,7 +130,8 @@ void TranscriptTextView::reveal(bool visible) {
 }
 
 void TranscriptTextView::runPendingFindIfReady() {
-    const bool inWindow = isVisible() && document_->isVisible();
+    // A text still in the making comes back through textRebuilt.
+    const bool inWindow = isVisible() && document_->isVisible() && document_->isBuilt();
     if (auto query = document_->controller().runPendingFindIfReady(inWindow, document_->width()))
         QTimer::singleShot(0, this, [this, query = *query] { showFind(query); });
 }
@@ -178,6 +190,7 @@ void TranscriptTextView::showFind(const QString& query) {
 }
 
 void TranscriptTextView::findAll(const QString& query, bool select) {
+    document_->ensureBuilt();
     const int from = document_->textCursor().selectionStart();
     matches_.clear();
     current_ = -1;

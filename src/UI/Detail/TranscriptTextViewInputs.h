@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class TranscriptBuilder;
+
 // What the call detail hands the transcript tab on every render. `following` is the detail's own
 // flag: the view reads it and writes it back through `setFollowing`.
 struct TranscriptTextViewInputs {
@@ -35,6 +37,8 @@ struct TranscriptTextViewInputs {
     std::function<void()> copied;
     // Alt+Down or Alt+Up moved to another speaker's turn: the speaker to say.
     std::function<void(const QString& speaker)> speakerJumped;
+    // Makes the text off the main thread; null: on it, when first needed.
+    TranscriptBuilder* builder = nullptr;
 };
 
 } // namespace corvane

@@ -415,6 +415,48 @@ TEST_F(CallDetailViewTest, FindFollowsTheWindowsCountersAndASpeakerJumpIsSaid) {
     EXPECT_EQ(surfaces.announcements.last().priority, Announcement::Priority::high);
 }
 
+// The transcript's text is made where it is first needed, never for the Summary tab alone: each way
+// in from the Summary tab makes it, and the QA drill's hover, given on the Summary tab, waits for it.
+TEST_F(CallDetailViewTest, TheTranscriptIsMadeWhereItIsFirstNeeded) {
+    writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+    struct Case {
+        const char* way;
+        std::function<void(CallDetailView&)> in;
+    } cases[] = {
+        {"the Transcript tab", [](CallDetailView& d) { d.controller().chooseTab(DetailTab::transcript); }},
+        {"find in the transcript", [](CallDetailView& d) { d.controller().findInTranscript(); }},
+        {"a screen reader reading it",
+         [](CallDetailView& d) {
+             QAccessible::queryAccessibleInterface(d.findChild<TranscriptDocument*>())
+                 ->text(QAccessible::Value);
+         }},
+    };
+    for (const auto& c : cases) {
+        DetailFrame& f = show("c", DetailTab::summary);
+        auto* document = f.findChild<TranscriptDocument*>();
+        ASSERT_TRUE(document) << c.way;
+        f.detail->controller().drive(TranscriptDrill{std::nullopt, false, 1, false});
+        ViewHarness<DetailFrame>::settle();
+        EXPECT_FALSE(document->isBuilt()) << c.way << ": the Summary tab makes no transcript";
+        EXPECT_TRUE(document->toPlainText().isEmpty()) << c.way;
+        c.in(*f.detail);
+        ViewHarness<DetailFrame>::settle();
+        EXPECT_TRUE(document->isBuilt()) << c.way;
+        EXPECT_TRUE(document->toPlainText().contains("Dana\tMorning!")) << c.way;
+        EXPECT_EQ(document->controller().hovered(), 1) << c.way;
+    }
+
+    // A search hit only in the transcript: the call opens on its Transcript tab, finding the hit.
+    open("c", DetailTab::transcript);
+    detail->setSearchMatch(CallSearchMatch{"Morning!", "Morning", true});
+    frame =
+        std::make_unique<ViewHarness<DetailFrame>>(std::move(detail), clock, QSize{960, 640}, preferences);
+    auto* transcript = frame->view().findChild<TranscriptTextView*>();
+    ASSERT_TRUE(transcript);
+    ASSERT_TRUE(processEventsUntil([&] { return transcript->isFindBarOpen(); }));
+    EXPECT_EQ(transcript->document()->textCursor().selectedText(), "Morning");
+}
+
 TEST_F(CallDetailViewTest, ARecordingShowsTheRecordingColumnWithoutThePicker) {
     // The tracks being written open as audio, but there is nothing to play yet.
     writeDetailCall("rec", "recording", {}, nullptr, nullptr, true);

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptionsSource.h"
+#include "UI/Detail/TranscriptBuilder.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptFindBar.h"
 #include "UI/Detail/TranscriptTextView.h"
@@ -452,6 +453,72 @@ TEST_F(TranscriptViewTest, AQueryGivenWhileHiddenRunsWhenShown) {
     EXPECT_EQ(view.document()->textCursor().selectedText(), "hiring");
 }
 
+// Made on the builder's worker, the text lands between two turns of the event loop: what waited
+// for it (the playhead, a find, a newer size) is there when it lands, and it reads as the text made
+// on the main thread does.
+TEST_F(TranscriptViewTest, TheTextMadeOffTheMainThreadLandsWithWhatWaitedForIt) {
+    auto in = inputs(longTranscript(300));
+    in.currentTime = 30;
+    in.findQuery = "hiring";
+    in.scale = TextScale::large;
+    TranscriptTextView here(in);
+    here.resize(800, 600);
+    const QString expected = here.document()->toPlainText();
+    ASSERT_TRUE(here.document()->isBuilt()) << "without a builder the text is made at once";
+
+    TranscriptBuilder builder;
+    in.builder = &builder;
+    in.scale = TextScale::standard;
+    TranscriptTextView view(in);
+    view.resize(800, 600);
+    view.show();
+    auto* doc = view.document();
+    EXPECT_FALSE(doc->isBuilt()) << "only the event loop hands the text over";
+    EXPECT_TRUE(doc->controller().pendingFindQuery()) << "the find waits for the text";
+    in.scale = TextScale::large; // asked for while the first text is being made
+    view.update(in);
+    ASSERT_TRUE(processEventsUntil([&] { return doc->isBuilt(); }));
+    EXPECT_EQ(doc->scale(), TextScale::large);
+    EXPECT_EQ(doc->controller().turnCount(), 300);
+    EXPECT_EQ(doc->toPlainText(), expected);
+    EXPECT_EQ(doc->controller().playhead(), 5) << "the turn at 30 s, tinted once the text is there";
+    ASSERT_TRUE(processEventsUntil([&] { return !doc->controller().pendingFindQuery(); }));
+    settle();
+    EXPECT_EQ(doc->textCursor().selectedText(), "hiring");
+
+    // Find needs the text now: it waits for the one in the making rather than for the event loop.
+    in.scale = TextScale::standard;
+    view.update(in);
+    EXPECT_FALSE(doc->isBuilt());
+    view.findBar()->setQuery("budget");
+    view.openFindBar();
+    EXPECT_TRUE(doc->isBuilt());
+    EXPECT_FALSE(view.matches().isEmpty());
+
+    // A view that goes while its text is made drops it.
+    in.scale = TextScale::largest;
+    auto gone = std::make_unique<TranscriptTextView>(in);
+    gone.reset();
+    settle();
+}
+
+// Hidden, the tab makes no text until something reads it: a screen reader asking for it gets it.
+TEST_F(TranscriptViewTest, AHiddenTranscriptIsMadeWhenAReaderAsksForIt) {
+    auto in = inputs();
+    in.visible = false;
+    TranscriptTextView view(in);
+    view.resize(800, 600);
+    settle();
+    auto* doc = view.document();
+    EXPECT_FALSE(doc->isBuilt());
+    EXPECT_TRUE(doc->toPlainText().isEmpty());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(doc);
+    ASSERT_TRUE(reader && reader->textInterface());
+    EXPECT_GT(reader->textInterface()->characterCount(), 0);
+    EXPECT_TRUE(doc->isBuilt());
+    EXPECT_TRUE(reader->text(QAccessible::Value).contains("Ana\tThanks for joining"));
+}
+
 TEST_F(TranscriptViewTest, UserScrollStopsFollowingAndAClickSeekStartsIt) {
     auto in = inputs(longTranscript(200));
     ViewHarness<TranscriptTextView> h(in);
@@ -527,7 +594,13 @@ TEST_F(TranscriptViewTest, ANewTextSizePaletteOrTranscriptKeepsTheReadingPlace) 
     auto* doc = h.view().document();
     doc->verticalScrollBar()->setValue(4000);
     settle();
-    const auto topText = [&] { return doc->cursorForPosition(QPoint(0, 0)).block().text(); };
+    // Read once Qt has laid the text out to its end: until then a point between two turns may hit
+    // the text's end.
+    const auto topText = [&] {
+        EXPECT_TRUE(
+            processEventsUntil([&] { return doc->document()->lastBlock().layout()->lineCount() > 0; }));
+        return doc->cursorForPosition(QPoint(0, 0)).block().text();
+    };
     const QString reading = topText();
     ASSERT_FALSE(reading.isEmpty());
 

@@ -87,6 +87,48 @@ TEST_F(CallDetailControllerTest, DerivedFlagsFollowTheTabTheTranscriptTheWidthAn
     EXPECT_TRUE(detail->detailState().canProcessAgain);
 }
 
+// Read off the main thread, the transcript lands after the detail opened: until then neither the
+// transcript nor a message about it shows, on either tab; then the flags are those of a transcript
+// read before, and an unchanged file reads again at once.
+TEST_F(CallDetailControllerTest, ATranscriptReadOffTheMainThreadShowsNothingUntilItLands) {
+    doneCall("c");
+    writeDetailCall("quiet", "done", {}, noSegments, nullptr, true);
+    transcriptOffMainThread = true;
+    struct Case {
+        QString id;
+        DetailTab tab;
+        bool transcriptShowing, showsSummary;
+        std::optional<CallDetailController::Pending::Kind> pending;
+    } cases[] = {
+        {"c", DetailTab::transcript, true, true, std::nullopt},
+        {"c", DetailTab::summary, false, true, std::nullopt},
+        {"quiet", DetailTab::summary, false, false, CallDetailController::Pending::Kind::noSpeech},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.id + " " + rawValue(c.tab)).toStdString());
+        open(c.id, c.tab);
+        int changes = 0;
+        QObject::connect(detail.get(), &CallDetailController::changed, [&] { ++changes; });
+        EXPECT_TRUE(detail->transcriptLoading());
+        EXPECT_FALSE(detail->transcript());
+        EXPECT_FALSE(detail->transcriptShowing());
+        EXPECT_FALSE(detail->pending()) << "no message about a transcript still being read";
+        EXPECT_EQ(detail->showsPending(), c.id == "quiet") << "no summary: its place waits";
+        ASSERT_TRUE(processEventsUntil([&] { return !detail->transcriptLoading(); }));
+        EXPECT_GE(changes, 1);
+        EXPECT_TRUE(detail->transcript());
+        EXPECT_EQ(detail->transcriptShowing(), c.transcriptShowing);
+        EXPECT_EQ(detail->showsSummary(), c.showsSummary);
+        if (detail->showsPending()) {
+            ASSERT_TRUE(detail->pending());
+            EXPECT_EQ(std::optional(detail->pending()->kind), c.pending);
+        }
+        EXPECT_EQ(detail->detailState().hasTranscript, c.id == "c");
+        detail->loadContent();
+        EXPECT_FALSE(detail->transcriptLoading()) << "read again, the transcript it has stays";
+    }
+}
+
 TEST_F(CallDetailControllerTest, AnArrivingSummaryFadesThePendingMessageOutInTwoSteps) {
     writeDetailCall("c", "summarizing", {}, twoTurns, nullptr, true);
     open("c");

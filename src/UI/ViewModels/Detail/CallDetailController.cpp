@@ -15,6 +15,7 @@
 #include "Support/Foundation/CorvanePaths.h"
 #include "Support/Foundation/Durations.h"
 #include "Support/Foundation/L10n.h"
+#include "Support/Foundation/MainThread.h"
 #include "Support/Foundation/TimerScheduler.h"
 #include "Support/Foundation/Timestamps.h"
 #include "Support/Setup/Prerequisites.h"
@@ -80,7 +81,6 @@ CallDetailController::CallDetailController(Host host, QString callID, DetailTab 
     }
     summaryPresented_ = record_.summary.has_value();
     loadContent();
-    speakerHeard_ = transcript_ ? transcript_->speaker(0) : std::nullopt;
 
     CallStore& store = host_.model->store();
     connect(&store, &CallStore::callsChanged, this, &CallDetailController::refreshRecord);
@@ -122,15 +122,39 @@ CallActivity CallDetailController::activity() const {
 
 void CallDetailController::loadContent() {
     CallStore& store = host_.model->store();
+    ++transcriptReads_;
+    loadingContent_ = true;
     if (!listed_) {
-        transcript_.reset();
+        takeTranscript(std::nullopt);
+        loadingContent_ = false;
         actions_ = ActionState{};
         export_.reset();
         if (player_)
             player_->load(std::nullopt);
         return;
     }
-    transcript_ = store.readTranscript(id_);
+    if (host_.readsTranscriptOffMainThread) {
+        // Until a changed file is decoded the detail keeps the transcript it has; until the first
+        // one lands it shows neither a transcript nor a message about one. The Summary tab has the
+        // first one read once the detail has shown, so that decoding takes nothing from the showing.
+        transcriptLoading_ = !transcriptRead_;
+        const auto start = [this, read = transcriptReads_] {
+            if (read != transcriptReads_)
+                return;
+            host_.model->store().readTranscript(id_, this,
+                                                [this, read](std::optional<CallTranscript> transcript) {
+                                                    if (read == transcriptReads_)
+                                                        takeTranscript(std::move(transcript));
+                                                });
+        };
+        if (transcriptRead_ || tab_ == DetailTab::transcript)
+            start();
+        else
+            MainThread::post(this, start);
+    } else {
+        takeTranscript(store.readTranscript(id_));
+    }
+    loadingContent_ = false;
     actions_ = store.readActions(id_).value_or(ActionState{});
     export_ = record_.folderName.isEmpty()
                   ? std::nullopt
@@ -138,6 +162,21 @@ void CallDetailController::loadContent() {
                                                          record_.folderName + QStringLiteral("/summary.md"));
     if (player_)
         player_->load(store.audioSource(record_));
+}
+
+void CallDetailController::takeTranscript(std::optional<CallTranscript> transcript) {
+    transcript_ = std::move(transcript);
+    transcriptLoading_ = false;
+    // The speaker heard at first is the one at the start of the transcript first read.
+    if (!transcriptRead_) {
+        speakerHeard_ = transcript_ ? transcript_->speaker(0) : std::nullopt;
+        transcriptRead_ = true;
+    }
+    // Read while the content loads, it is part of what that load publishes.
+    if (!loadingContent_) {
+        emit changed();
+        emit actionsChanged();
+    }
 }
 
 void CallDetailController::refreshRecord() {
@@ -267,7 +306,8 @@ bool CallDetailController::showsSummary() const {
 }
 
 bool CallDetailController::showsPending() const {
-    return pendingLeaving_ || !record_.summary || (tab_ == DetailTab::transcript && !hasSegments());
+    return pendingLeaving_ || !record_.summary ||
+           (tab_ == DetailTab::transcript && !hasSegments() && !transcriptLoading_);
 }
 
 bool CallDetailController::showsAccessoryBar() const {
@@ -388,6 +428,9 @@ std::optional<CallDetailController::Pending> CallDetailController::pending() con
         shown.kind = Pending::Kind::processing;
         return shown;
     }
+    // What is missing is known once the transcript is read.
+    if (transcriptLoading_)
+        return std::nullopt;
     if (transcript_ && transcript_->segments.isEmpty()) {
         const Failure failure = Failure::noSpeech(hasAudio());
         shown.kind = Pending::Kind::noSpeech;

@@ -57,6 +57,10 @@ public:
         ScreenReaderStatus* screenReader = nullptr; // null: none runs
         // This detail's player; empty: the call has no playback.
         std::function<std::unique_ptr<DetailPlayback>()> makePlayer;
+        // The transcript is decoded off the main thread, so that opening a call costs the same
+        // whatever its length; until it lands the detail shows neither it nor a message about it.
+        // False: it is read before the detail shows.
+        bool readsTranscriptOffMainThread = false;
         // The window's side.
         std::function<void(DetailTab)> writeTab;
         std::function<void()> moveToTrash;
@@ -122,6 +126,8 @@ public:
     // The store still lists the call.
     bool isListed() const { return listed_; }
     const std::optional<CallTranscript>& transcript() const { return transcript_; }
+    // The first transcript is still being read (only while read off the main thread).
+    bool transcriptLoading() const { return transcriptLoading_; }
     const ActionState& actions() const { return actions_; }
     const std::optional<CallSummaryExport>& exportFile() const { return export_; }
     DetailPlayback* player() const { return player_.get(); }
@@ -262,6 +268,7 @@ signals:
 
 private:
     void refreshRecord();
+    void takeTranscript(std::optional<CallTranscript> transcript);
     void arriveSummary();
     void cancelArrival();
     void copy(const QString& text, const char* message);
@@ -280,6 +287,10 @@ private:
     DetailTab tab_;
     std::optional<CallSearchMatch> searchMatch_;
     std::optional<CallTranscript> transcript_;
+    bool transcriptLoading_ = false;
+    int transcriptReads_ = 0; // the latest read; an older one's answer is dropped
+    bool loadingContent_ = false;
+    bool transcriptRead_ = false;
     ActionState actions_;
     std::optional<CallSummaryExport> export_;
     std::unique_ptr<DetailPlayback> player_;

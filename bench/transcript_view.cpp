@@ -323,8 +323,13 @@ int main(int argc, char** argv) {
             shown.push_back(opened.shown);
             whole.push_back(opened.whole);
             editor.push_back(opening.plain());
-            longSummary.push_back(opening.detail(call + 1, DetailTab::summary).shown);
-            shortSummary.push_back(opening.detail(call + 2, DetailTab::summary).shown);
+            // Each length goes first in turn: whichever follows the Transcript tab's teardown
+            // meets colder caches.
+            const int first = call + 1 + i % 2, second = call + 2 - i % 2;
+            const double a = opening.detail(first, DetailTab::summary).shown;
+            const double b = opening.detail(second, DetailTab::summary).shown;
+            longSummary.push_back(first % 3 == 0 ? b : a);
+            shortSummary.push_back(first % 3 == 0 ? a : b);
         }
         const double d = medianOf(shown), w = medianOf(whole), p = medianOf(editor);
         const double l = medianOf(longSummary), m = medianOf(shortSummary);

@@ -7,6 +7,7 @@
 #include "ToneWave.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,6 +169,55 @@ TEST(TranscriptAndSummaryEndToEnd,
     EXPECT_TRUE(reading.headings.contains("Decisions")) << reading.headings.join(" | ").toStdString();
     EXPECT_FALSE(read(*desktop, pid, "Transcript").text) << "the hidden transcript is not read";
 
+    EXPECT_TRUE(desktop->logLines().filter("ERROR").isEmpty())
+        << desktop->logLines().join("\n").toStdString();
+}
+
+// Opened on its Summary tab, the call's transcript is read and made only once its tab shows; a long
+// one's text then reads whole, to its last turn.
+TEST(TranscriptAndSummaryEndToEnd, ACallOpenedOnItsSummaryReadsItsWholeTranscriptOnceItsTabShows) {
+    auto server = PulseServer::start(SoundServerKind::pulseAudio);
+    if (!server)
+        GTEST_SKIP() << server.error().toStdString();
+    QString whyNot;
+    auto desktop = AppSession::start({}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeCall(desktop->home());
+    // Long enough that its first screens come before the rest.
+    QJsonArray segments;
+    for (int i = 0; i < 400; ++i)
+        segments.append(QJsonObject{{"start", i * 5},
+                                    {"end", i * 5 + 4},
+                                    {"speaker", i % 2 ? "Me" : "Dana"},
+                                    {"track", i % 2 ? "mic" : "system"},
+                                    {"text", QString("Turn %1 goes over the budget line by line.").arg(i)}});
+    ASSERT_TRUE(writeFile(desktop->home() + "/calls/" + callID + "/transcript.json",
+                          QJsonDocument(QJsonObject{{"backend", "local"}, {"segments", segments}}).toJson()));
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, {{"PULSE_SERVER", (*server)->address()},
+                                                                      {"CORVANE_TEST_OPEN", "calls"},
+                                                                      {"CORVANE_TEST_CALL", callID},
+                                                                      {"CORVANE_TEST_TAB", "summary"}});
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(desktop->waitForWindow(pid, "Calls")) << desktop->logLines().join("\n").toStdString();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return read(*desktop, pid).headings.contains("Decisions"); }, 20'000))
+        << read(*desktop, pid).names.join(" | ").toStdString();
+    EXPECT_FALSE(read(*desktop, pid, "Transcript").text) << "the hidden transcript is not read";
+
+    const auto segmentActions = act(*desktop, pid, "check box", "Transcript", "actions");
+    ASSERT_TRUE(segmentActions);
+    ASSERT_TRUE(act(*desktop, pid, "check box", "Transcript", "action:Toggle"))
+        << segmentActions->toStdString();
+    Reading reading;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            reading = read(*desktop, pid, "Transcript");
+            return reading.text && reading.text->contains("Turn 399 goes over");
+        },
+        20'000))
+        << reading.text.value_or("(no text)").toStdString();
+    EXPECT_TRUE(reading.text->startsWith("Dana\tTurn 0 goes over")) << reading.text->left(200).toStdString();
+    EXPECT_EQ(reading.text->count("goes over the budget"), 400);
     EXPECT_TRUE(desktop->logLines().filter("ERROR").isEmpty())
         << desktop->logLines().join("\n").toStdString();
 }

@@ -146,6 +146,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     // Declared before the windows, so it goes after the players in them.
     std::unique_ptr<AudioEngine> playback_;
+    // Makes the call details' transcript texts off the main thread, made with the first detail;
+    // declared before the windows, so it goes after the details in them.
+    std::unique_ptr<TranscriptBuilder> transcripts_;
     std::unique_ptr<SleepMonitor> sleepMonitor_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<ScreenReaderAnnouncer> announcer_;
@@ -177,8 +180,6 @@ private:
     std::unique_ptr<DisplayList> displays_;
     std::unique_ptr<QAModeWindows> qaWindows_;
     std::unique_ptr<TipStore> tips_;
-    // Makes the call details' transcript texts off the main thread; made with the first detail.
-    std::unique_ptr<TranscriptBuilder> transcripts_;
     std::unique_ptr<AutostartEntry> autostart_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Updater> updater_;

@@ -193,10 +193,10 @@ TEST(TranscriptAndSummaryEndToEnd, ACallOpenedOnItsSummaryReadsItsWholeTranscrip
                                     {"text", QString("Turn %1 goes over the budget line by line.").arg(i)}});
     ASSERT_TRUE(writeFile(desktop->home() + "/calls/" + callID + "/transcript.json",
                           QJsonDocument(QJsonObject{{"backend", "local"}, {"segments", segments}}).toJson()));
+    // A new home opens a call on its Summary tab; no tab hook that could switch back under the test.
     QProcess& app = desktop->launch({"-setupCompletedVersion", "1"}, {{"PULSE_SERVER", (*server)->address()},
                                                                       {"CORVANE_TEST_OPEN", "calls"},
-                                                                      {"CORVANE_TEST_CALL", callID},
-                                                                      {"CORVANE_TEST_TAB", "summary"}});
+                                                                      {"CORVANE_TEST_CALL", callID}});
     const qint64 pid = app.processId();
     ASSERT_TRUE(desktop->waitForWindow(pid, "Calls")) << desktop->logLines().join("\n").toStdString();
     ASSERT_TRUE(
@@ -215,7 +215,9 @@ TEST(TranscriptAndSummaryEndToEnd, ACallOpenedOnItsSummaryReadsItsWholeTranscrip
             return reading.text && reading.text->contains("Turn 399 goes over");
         },
         20'000))
-        << reading.text.value_or("(no text)").toStdString();
+        << reading.text.value_or("(no text)").toStdString() << "\n"
+        << reading.names.join(" | ").toStdString() << "\n"
+        << desktop->logLines().join("\n").toStdString();
     EXPECT_TRUE(reading.text->startsWith("Dana\tTurn 0 goes over")) << reading.text->left(200).toStdString();
     EXPECT_EQ(reading.text->count("goes over the budget"), 400);
     EXPECT_TRUE(desktop->logLines().filter("ERROR").isEmpty())

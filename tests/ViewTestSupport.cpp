@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QMouseEvent>
@@ -126,8 +127,8 @@ QString snapshotDirectory() {
 }
 
 QString saveSnapshot(QWidget& widget, const QString& name) {
-    QDir().mkpath(snapshotDirectory());
     const QString path = QDir(snapshotDirectory()).filePath(name + ".png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return widget.grab().save(path) ? path : QString();
 }
 

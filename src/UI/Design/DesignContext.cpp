@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace corvane::Design {
@@ -102,6 +104,23 @@ void refresh(QWidget* root) {
         widget->updateGeometry();
         widget->update();
     }
+    // Only after every widget has its font: a view that measures itself reads the new ones. A
+    // view may build parts anew on it, so each widget is looked at only while it lives.
+    QList<QPointer<QWidget>> told;
+    for (QWidget* widget : widgets)
+        if (widget == root || TextScaleRoot::nearest(widget) == owner)
+            told.append(widget);
+    for (const QPointer<QWidget>& widget : told) {
+        if (!widget)
+            continue;
+        QEvent changed(scaleChange());
+        QCoreApplication::sendEvent(widget.data(), &changed);
+    }
+}
+
+QEvent::Type scaleChange() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
 } // namespace corvane::Design

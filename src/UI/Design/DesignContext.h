@@ -5,6 +5,8 @@
 #include "UI/Design/TextScale.h"
 #include "UI/Design/TextWeight.h"
 
+#include <QEvent>
+
 #include <optional>
 
 class QWidget;
@@ -29,8 +31,13 @@ void scaledControls(QWidget* widget, ControlSize base);
 ControlSize controlSize(const QWidget* widget);
 
 // Applies the role and the control size of every widget under the root that belongs to it (not
-// to a nested root), then asks each for a new layout and a repaint. The roots call it; a caller
-// that moves a shown subtree from one root to another calls it for that subtree.
+// to a nested root), then asks each for a new layout and a repaint, and sends each the
+// scaleChange event. The roots call it; a caller that moves a shown subtree from one root to
+// another calls it for that subtree.
 void refresh(QWidget* root);
+
+// The event a widget gets when the scale it sits under may have changed: views that size parts
+// of their own by the scale look at it again.
+QEvent::Type scaleChange();
 
 } // namespace corvane::Design

@@ -18,7 +18,8 @@ bool RescaledRebuild::rescaled() const {
 }
 
 void RescaledRebuild::event(QEvent* event) {
-    if (event->type() != QEvent::Polish && event->type() != QEvent::FontChange)
+    if (event->type() != QEvent::Polish && event->type() != QEvent::FontChange &&
+        event->type() != QEvent::Show && event->type() != Design::scaleChange())
         return;
     if (!rescaled() || pending_)
         return;

@@ -17,7 +17,7 @@ public:
 
     // The factor the parts are built for now; call from the rebuild.
     double built();
-    // From the view's event(): Polish and FontChange look at the scale.
+    // From the view's event(): Polish, Show, FontChange and Design::scaleChange look at the scale.
     void event(QEvent* event);
 
 private:

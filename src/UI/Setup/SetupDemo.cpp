@@ -88,7 +88,10 @@ SetupDemo::SetupDemo(Services services, QWidget* parent) : QWidget(parent), serv
     (void)factoryInstalled;
     setObjectName(QStringLiteral("setupDemo"));
     setAccessibleName(stageName());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than the stage; narrower, it keeps the stage's proportions.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     Clock& clock = services_.clock ? *services_.clock : Clock::system();
     TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
     timeline_ = std::make_unique<SetupDemoTimeline>(clock, timers);
@@ -371,9 +374,27 @@ bool SetupDemo::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+double SetupDemo::fit() const {
+    const QSize stage = stageSize();
+    return stage.width() > 0 ? std::min(1.0, double(width()) / stage.width()) : 1.0;
+}
+
+int SetupDemo::heightForWidth(int width) const {
+    const QSize stage = stageSize();
+    if (stage.width() <= 0)
+        return stage.height();
+    return int(std::lround(std::min(width, stage.width()) * double(stage.height()) / stage.width()));
+}
+
+QSize SetupDemo::minimumSizeHint() const {
+    return stageSize() / 2;
+}
+
 void SetupDemo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A window narrower than the stage draws all of it smaller.
+    painter.scale(fit(), fit());
     const QRectF stage(QPointF(0, 0), QSizeF(stageSize()));
     QPainterPath shape;
     shape.addRoundedRect(stage, 12, 12);
@@ -476,6 +497,12 @@ bool SetupDemo::event(QEvent* event) {
         break;
     default:
         break;
+    }
+    // Built before it reached its window's root, or that root's scale changed.
+    if ((event->type() == QEvent::Show || event->type() == Design::scaleChange()) &&
+        Design::scale(this).factor() != drawnFactor_) {
+        rebuild();
+        updateGeometry();
     }
     return handled;
 }

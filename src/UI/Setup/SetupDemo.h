@@ -25,7 +25,7 @@ class TimerScheduler;
 // prompt, the recording pill with moving meters and a running clock, its saved state and a short
 // summary, played once by the timeline and again on a click or "Play again". Under reduced motion
 // the still stage shows the end states side by side. The surfaces are laid out on a stage 25 %
-// larger and drawn at 80 %.
+// larger and drawn at 80 %; a window narrower than the stage draws it smaller still.
 class SetupDemo : public QWidget {
     Q_OBJECT
 
@@ -58,8 +58,13 @@ public:
     // How far down the saved pill's glyph is in its bounce, in points (0 at rest).
     double glyphDrop() const;
 
+    // The whole stage; in a narrower window it is drawn smaller, down to half its size.
     QSize sizeHint() const override { return stageSize(); }
-    QSize minimumSizeHint() const override { return stageSize(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // How much smaller than the stage it is drawn, 0.5…1.
+    double fit() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

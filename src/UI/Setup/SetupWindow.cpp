@@ -6,12 +6,14 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Design/VerticalScrollArea.h"
 #include "UI/ViewModels/Setup/SetupWindowController.h"
 
 #include <QEvent>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +31,7 @@ namespace corvane {
 namespace {
 constexpr int baseWidth = 560;
 constexpr int leastHeight = 560;
+constexpr int idealHeight = 600;
 constexpr int padding = 40;
 
 // Of their own classes, so that the design system's accessibility applies to them.
@@ -125,12 +129,15 @@ QAbstractButton* link(const QString& key, QWidget* context, std::function<void()
     return button;
 }
 
-QHBoxLayout* buttonRow(const QList<QAbstractButton*>& buttons) {
-    auto* row = new QHBoxLayout;
+// Side by side where they fit, else one under the other.
+QWidget* buttonRow(const QList<QAbstractButton*>& buttons) {
+    auto* holder = new QWidget;
+    auto* row = new RowOrColumnLayout(false, holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
     for (auto* button : buttons)
         row->addWidget(button);
-    row->addStretch(1);
-    return row;
+    return holder;
 }
 } // namespace
 
@@ -161,10 +168,9 @@ SetupWindow::SetupWindow(SetupWindowController& controller, Parts parts, QWidget
 
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(24);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
+    // Pages wrap to the window's width and scroll down only.
+    scroll_ = new VerticalScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(scroll_, 1);
 
     auto* footer = new QHBoxLayout;
@@ -203,10 +209,27 @@ double SetupWindow::factor() const {
 }
 
 void SetupWindow::keepSizes() {
+    if (!layout())
+        return;
     const double f = factor();
     const int margin = int(padding * f);
     layout()->setContentsMargins(margin, margin, margin, margin);
-    setMinimumSize(int(baseWidth * f), leastHeight);
+    // Never more than the screen holds: the pages wrap and scroll instead.
+    const QSize screen = this->screen() ? this->screen()->availableGeometry().size() : QSize(4096, 4096);
+    setMinimumSize(std::min(int(baseWidth * f), screen.width()), std::min(leastHeight, screen.height()));
+    updateGeometry();
+}
+
+QSize SetupWindow::sizeHint() const {
+    // Taller with the text too, where the screen has room: at 200 % a 600-point page would show
+    // a few lines at a time.
+    return {int(baseWidth * factor()), int(idealHeight * factor())};
+}
+
+bool SetupWindow::event(QEvent* event) {
+    if (event->type() == Design::scaleChange() && !rebuilding_)
+        keepSizes();
+    return QWidget::event(event);
 }
 
 void SetupWindow::changeEvent(QEvent* event) {
@@ -321,8 +344,7 @@ void SetupWindow::rebuild() {
     block->addLayout(content);
     block->addStretch(1);
 
-    QWidget* old = scroll_->takeWidget();
-    scroll_->setWidget(page);
+    QWidget* old = scroll_->replaceContent(page);
     page_ = page;
     if (old)
         old->deleteLater();
@@ -389,7 +411,7 @@ void SetupWindow::buildMicrophone(QVBoxLayout* content) {
         auto* open = bordered(QStringLiteral("Open Microphone Settings…"), this,
                               [this] { controller_.open(SettingsPane::microphone); });
         open->setObjectName(QStringLiteral("openMicrophoneSettings"));
-        content->addLayout(buttonRow({open}));
+        content->addWidget(buttonRow({open}));
     }
 }
 
@@ -407,13 +429,13 @@ void SetupWindow::buildCallAudio(QVBoxLayout* content) {
         auto* open = link(QStringLiteral("Open System Audio Settings…"), this,
                           [this] { controller_.open(SettingsPane::audioCapture); });
         open->setObjectName(QStringLiteral("openSystemAudioSettings"));
-        content->addLayout(buttonRow({open}));
+        content->addWidget(buttonRow({open}));
     }
     if (guidance.continuesWithoutVerification) {
         auto* skip = link(QStringLiteral("Continue Without Verification"), this,
                           [this] { controller_.continueWithoutVerification(); });
         skip->setObjectName(QStringLiteral("continueWithoutVerification"));
-        content->addLayout(buttonRow({skip}));
+        content->addWidget(buttonRow({skip}));
     }
 }
 
@@ -435,7 +457,7 @@ void SetupWindow::buildReady(QVBoxLayout* content) {
         auto* skip =
             bordered(QStringLiteral("Skip Summaries"), this, [this] { controller_.skipSummaries(); });
         skip->setObjectName(QStringLiteral("skipSummaries"));
-        content->addLayout(buttonRow({key, skip}));
+        content->addWidget(buttonRow({key, skip}));
         if (const auto& error = controller_.skipSummariesError())
             content->addWidget(text(*error, TextRole::meta, false, true));
     }
@@ -494,7 +516,7 @@ void SetupWindow::buildTrackTest(QVBoxLayout* content) {
         buttons.append(button);
     }
     if (!buttons.isEmpty())
-        stack->addLayout(buttonRow(buttons));
+        stack->addWidget(buttonRow(buttons));
     content->addWidget(area);
 }
 

@@ -10,13 +10,13 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace corvane {
 
 class AppPreferences;
 class SetupWindowController;
+class VerticalScrollArea;
 
 // The content of the "Welcome to Corvane" window: the page block in a scroll area over a footer
 // with the step counter and the primary button. It draws the controller's state and forwards
@@ -46,7 +46,11 @@ public:
     QLabel* pageTitle() const { return title_; }
     QPushButton* primaryButton() const { return primary_; }
 
+    // 560 × 600 points times the text scale; the window holds it to the screen.
+    QSize sizeHint() const override;
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -72,7 +76,7 @@ private:
 
     SetupWindowController& controller_;
     Parts parts_;
-    QScrollArea* scroll_ = nullptr;
+    VerticalScrollArea* scroll_ = nullptr;
     QWidget* page_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* step_ = nullptr;

@@ -3,6 +3,7 @@
 #include "UI/Setup/SetupWindow.h"
 
 #include "FakeCorvane.h"
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include "Audio/LevelMonitor.h"
@@ -13,6 +14,8 @@
 #include "Support/Setup/SetupService.h"
 #include "UI/Setup/LoginItemRow.h"
 #include "UI/Setup/PrerequisiteRows.h"
+#include "UI/Setup/SetupDemo.h"
+#include "UI/Shell/ShellWindow.h"
 #include "UI/ViewModels/Setup/LoginItemRowModel.h"
 #include "UI/ViewModels/Setup/PrerequisiteRowsModel.h"
 #include "UI/ViewModels/Setup/SetupWindowController.h"
@@ -22,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -426,4 +430,86 @@ TEST(SetupWindow, TheLastPagesButtonsOutliveADownloadsLinesAndAPressAcrossOneCli
     service.pause();
     EXPECT_TRUE(processEventsUntil([&] { return !service.downloading(); }, 20000));
     fake.killAtEnd();
+}
+
+// Every page as the application opens it on a 1366×768 screen, in light and dark at 100, 150 and
+// 200 %: the window fits the screen, its texts wrap to its width, and the page's buttons are in view.
+TEST(SetupWindowPictures, EveryPageFitsTheLaptopScreenAtEveryScale) {
+    QString why;
+    ASSERT_TRUE(onLaptopScreen(&why)) << why.toStdString();
+    struct Page {
+        const char* name;
+        int page;
+        MicrophoneAuthorization microphone;
+        std::optional<AudioCheckOutcome> outcome;
+    };
+    const Page pages[] = {
+        {"welcome", 0, MicrophoneAuthorization::authorized, std::nullopt},
+        {"microphone-denied", 1, MicrophoneAuthorization::denied, std::nullopt},
+        {"call-audio-failed", 2, MicrophoneAuthorization::authorized,
+         AudioCheckOutcome::failed("The sound server refused the tap: pa_stream_connect_record() failed "
+                                   "with an error that goes on for a while")},
+        {"ready", 3, MicrophoneAuthorization::denied, heard(false, false)},
+    };
+    for (const PictureCase& picture : pictureCases()) {
+        PictureScope scope(picture);
+        for (const Page& page : pages) {
+            Fixture f;
+            f.preferences.setTextScale(picture.factor);
+            f.microphone = page.microphone;
+            PrerequisiteCheck login;
+            login.name = "claude-login";
+            PrerequisiteCheck model;
+            model.name = QStringLiteral("ggml-large-v3-turbo.bin");
+            model.totalBytes = 1.6e9;
+            f.checks = {login, model};
+            f.missing = true;
+            SimAutostartEntry entry;
+            LoginItem item(entry, false);
+            LoginItemRowModel loginModel(item, [] { return true; });
+            PrerequisiteRowsModel::Services rowServices;
+            rowServices.read = [&f] {
+                PrerequisiteRowsModel::Snapshot snapshot;
+                snapshot.checks = f.checks;
+                return snapshot;
+            };
+            PrerequisiteRowsModel rowsModel(std::move(rowServices));
+            auto controller = f.controller(page.page, NotificationRowStatus::canAsk);
+            PictureWindows windows([&](AppWindow, ShellWindow& window) {
+                SetupWindow::Parts parts = f.parts();
+                parts.makeDemo = [&f] {
+                    return new SetupDemo({&f.clock, &f.clock, nullptr, QStringLiteral("summary"), {}});
+                };
+                parts.loginItemRow = new LoginItemRow(loginModel);
+                parts.prerequisiteRows = new PrerequisiteRows(rowsModel);
+                window.setContent(new SetupWindow(*controller, std::move(parts)));
+            });
+            ShellWindow& window = windows.show(AppWindow::setup);
+            if (page.page >= 2) {
+                const QString start = page.page == 2 ? "Check" : "Test Both Tracks";
+                if (page.page == 2)
+                    controller->advance();
+                else if (QAbstractButton* test = button(*window.findChild<SetupWindow*>(), start))
+                    test->click();
+                if (page.outcome)
+                    f.answer(*page.outcome);
+            }
+            const QString name = QStringLiteral("setup-%1-%2").arg(page.name, picture.suffix());
+            const QStringList faults = takePicture(window, name);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << "\n" << faults.join('\n').toStdString();
+            // The footer's button, and on the last page the track test's, are on screen as the page opens.
+            auto* setup = window.findChild<SetupWindow*>();
+            QList<QWidget*> inView{setup->primaryButton()};
+            for (auto* found : setup->findChildren<QAbstractButton*>())
+                if (found->isVisibleTo(setup) && found->objectName().startsWith("trackTest:"))
+                    inView << found;
+            for (QWidget* shown : inView) {
+                const QRect at(shown->mapTo(&window, QPoint()), shown->size());
+                auto* scroll = setup->findChild<QScrollArea*>();
+                const QRect view(scroll->viewport()->mapTo(&window, QPoint()), scroll->viewport()->size());
+                EXPECT_TRUE(window.rect().contains(at) && (!scroll->isAncestorOf(shown) || view.contains(at)))
+                    << name.toStdString() << ": " << shown->objectName().toStdString();
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The three main windows as shells: titles, accessible names, sizes, the main menu on each, and a
 // PNG of each for a person to look at.
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include "UI/Shell/AppWindows.h"
@@ -16,23 +17,9 @@
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-MainMenuCommands::Host idleHost() {
-    MainMenuCommands::Host host;
-    host.isRecording = [] { return false; };
-    host.stopRecording = [] {};
-    host.open = [](AppWindow) {};
-    host.request = [](WindowRequest::Kind) {};
-    host.quit = [] {};
-    host.openExternally = [](const QUrl&) { return false; };
-    host.readmePath = [] { return QString(); };
-    return host;
-}
-} // namespace
-
 TEST(ShellWindows, EachShellHasItsTitleSizesAndTheMainMenu) {
     FocusedCommandTargets targets;
-    MainMenuCommands commands(idleHost(), targets);
+    MainMenuCommands commands(idleMenuHost(), targets);
     struct Case {
         AppWindow window;
         QString title;

@@ -3,6 +3,7 @@
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/ElidedCheckBox.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SpeakerNamesRow.h"
@@ -79,8 +80,7 @@ void CallsSettingsTab::rebuildApps() {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* enabled = new QCheckBox(Design::plainMenuText(app.name));
-        enabled->setAccessibleName(app.name);
+        auto* enabled = new ElidedCheckBox(app.name);
         enabled->setChecked(app.enabled);
         auto* always = new QCheckBox(L10n::text("Always take notes"));
         always->setAccessibleName(always->text());
@@ -93,7 +93,6 @@ void CallsSettingsTab::rebuildApps() {
         remove->setToolTip(Design::plainToolTip(removeName));
         remove->setAccessibleName(removeName);
         remove->setAutoRaise(true);
-        enabled->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(enabled, 1);
         line->addWidget(always);
         line->addWidget(remove);

@@ -7,6 +7,7 @@
 #include "Support/Desktop/SystemSettings.h"
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
@@ -72,11 +73,11 @@ GeneralSettingsTab::GeneralSettingsTab(SettingsState& state, AppPreferences& pre
     notices->addRow(SettingsForm::note(L10n::text(
         "In-app notices stay visible when macOS suppresses banners, but can also appear during Focus. "
         "Enable system notifications only to let macOS control all delivery.")));
-    auto* noticeButtons = new QHBoxLayout;
+    // Side by side where they fit, one under the other at large text.
+    auto* noticeButtons = new RowOrColumnLayout(false);
     noticeButtons->addWidget(button("Allow Notifications…", actions.allowNotifications));
     noticeButtons->addWidget(
         button("Open Notification Settings…", [] { SystemSettings::open(SettingsPane::notifications); }));
-    noticeButtons->addStretch();
     notices->addRow(noticeButtons);
     noticeTimeout_ = SettingsForm::picker(SettingsChoices::noticeTimeouts(), [this](const QVariant& v) {
         preferences_.setNoticeTimeout(v.toDouble());
@@ -94,10 +95,9 @@ GeneralSettingsTab::GeneralSettingsTab(SettingsState& state, AppPreferences& pre
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addRow(updates, "Version", version);
     version->setAccessibleDescription(version->text());
-    auto* links = new QHBoxLayout;
+    auto* links = new RowOrColumnLayout(false);
     links->addWidget(button("Privacy Policy", [] { ExternalOpener::open(LegalPages::privacyPolicy()); }));
     links->addWidget(button("Terms of Service", [] { ExternalOpener::open(LegalPages::termsOfService()); }));
-    links->addStretch();
     updates->addRow(links);
     layout->addStretch();
 

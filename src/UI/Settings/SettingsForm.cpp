@@ -44,6 +44,18 @@ QWidget* labelledRow(const char* label, QWidget* control, QWidget* below) {
     return box;
 }
 
+void alignLabels(QWidget* tab) {
+    QList<QLabel*> captions;
+    int widest = 0;
+    for (QLabel* label : tab->findChildren<QLabel*>())
+        if (label->buddy()) {
+            captions.append(label);
+            widest = std::max(widest, label->sizeHint().width());
+        }
+    for (QLabel* caption : captions)
+        caption->setMinimumWidth(widest);
+}
+
 QLabel* note(const QString& text, QWidget* parent) {
     auto* label = Design::plainLabel(text, parent);
     label->setWordWrap(true);

@@ -28,6 +28,9 @@ QFormLayout* section(QVBoxLayout* tab, const char* title);
 void addRow(QFormLayout* form, const char* label, QWidget* control);
 // A label-and-control row in a widget of its own, which shows and hides as one; below: a note under it.
 QWidget* labelledRow(const char* label, QWidget* control, QWidget* below = nullptr);
+// Gives every row label of the tab the width of its widest one, so that the fields of its forms
+// (those of labelledRow too) start at one x.
+void alignLabels(QWidget* tab);
 // A secondary note under the rows.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 

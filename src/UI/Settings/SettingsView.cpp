@@ -5,9 +5,12 @@
 #include "Support/Desktop/ExternalOpener.h"
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/AttentionLabel.h"
+#include "UI/Design/DesignFont.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/TextRole.h"
+#include "UI/Design/VerticalScrollArea.h"
 #include "UI/Design/WheelGuard.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/CallsSettingsTab.h"
@@ -30,20 +33,35 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corvane {
 
 namespace {
+// A tab scrolls down when its rows need more height than the window has.
 QWidget* scrolling(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setWidget(content);
-    area->setWidgetResizable(true);
+    auto* area = new VerticalScrollArea;
+    area->replaceContent(content);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
+}
+
+// The desktop's text size where the five tab titles fit the fixed window, else the largest size
+// down to the standard one at which they do: the Calls window's sidebar caps its text too.
+void fitTabTitles(QTabBar* bar, int width) {
+    const int least = int(std::lround(TextRole::body.pointSize(TextScale::standard)));
+    QFont font = bar->font();
+    for (int size = int(std::floor(Design::pixelSize(font))); size > least; --size) {
+        if (bar->sizeHint().width() <= width)
+            return;
+        font.setPixelSize(size - 1);
+        bar->setFont(font);
+    }
 }
 
 QIcon tabIcon(const char* symbol, const QPalette& palette) {
@@ -119,11 +137,13 @@ SettingsView::SettingsView(Services services, QWidget* parent)
         {new StorageSettingsTab(*state_, services_.home), {"Storage", "internaldrive"}},
     };
     for (const auto& [page, label] : pages) {
+        SettingsForm::alignLabels(page);
         const int index =
             tabs_->addTab(scrolling(page), tabIcon(label.second, palette()), L10n::text(label.first));
         tabs_->widget(index)->setAccessibleName(L10n::text(label.first));
     }
     layout->addWidget(tabs_, 1);
+    fitTabTitles(tabs_->tabBar(), width());
 
     remembered_ = services_.tabs ? services_.tabs : new SettingsTabs(preferences, this);
     tabs_->setCurrentIndex(remembered_->current());

@@ -28,7 +28,8 @@ ShellWindow::Shape AppWindows::shape(AppWindow window) {
     case AppWindow::setup:
         return {QStringLiteral("Welcome to Corvane"), QSize(560, 600), QSize(560, 600)};
     case AppWindow::settings:
-        return {QStringLiteral("Corvane Settings"), QSize(560, 420), QSize(640, 520)};
+        // The settings view's own fixed size; the window holds it with the main menu.
+        return {QStringLiteral("Corvane Settings"), QSize(620, 600), QSize(620, 600)};
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // dialog.
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimAccessibilityTrust.h"
@@ -18,6 +19,7 @@
 #include "Support/Foundation/Log.h"
 #include "Support/Foundation/ManualClock.h"
 #include "Support/QA/QAMode.h"
+#include "UI/Design/DesignFont.h"
 #include "UI/Design/HierarchicalStyle.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Settings/AppChooserDialog.h"
@@ -70,11 +72,16 @@ public:
 
 // One window over a home, with its services in memory.
 struct Window {
-    explicit Window(const QByteArray& config) {
+    // shown: the view in a window of its own; else the test shows it where it likes.
+    explicit Window(const QByteArray& config, bool shown = true) {
         ExternalOpener::overrideQAMode(true);
         SummaryKeys::setShared(std::make_shared<SummaryKeys::Store>(keyring, false));
         if (!config.isNull())
             writeFile(configPath(), config);
+        if (shown)
+            view = std::make_unique<ViewHarness<SettingsView>>(services());
+    }
+    SettingsView::Services services() {
         SettingsView::Services services;
         services.preferences = &preferences;
         services.writes = &ConfigWriteStatus::shared();
@@ -95,7 +102,7 @@ struct Window {
             return QMetaObject::Connection();
         };
         services.setupRows = std::move(rows);
-        view = std::make_unique<ViewHarness<SettingsView>>(services);
+        return services;
     }
     ~Window() {
         view.reset();
@@ -675,4 +682,38 @@ TEST(SettingsView, TheSharedRowsStandInTheirTabsAndAllowNotificationsReadsTheSer
 
     w.choose("Written by", "Off");
     EXPECT_FALSE(rows->isVisibleTo(summary));
+}
+
+// Every tab as the application opens the window on a 1366×768 screen, in light and dark, with the
+// desktop's text at 100, 150 and 200 % (the settings window follows the desktop's text size, not
+// the text-size setting): the window keeps its size, its rows fit their column, a tab that needs
+// more height scrolls down.
+TEST(SettingsWindowPictures, EveryTabFitsItsFixedWindowAtEveryTextSize) {
+    QString why;
+    ASSERT_TRUE(onLaptopScreen(&why)) << why.toStdString();
+    for (const PictureCase& picture : pictureCases()) {
+        PictureScope scope(picture);
+        setTextScale(picture.factor);
+        Design::overrideFontRatio(picture.factor);
+        const std::shared_ptr<void> restore(nullptr, [](void*) { Design::overrideFontRatio(std::nullopt); });
+        Window w(R"({"ownerName": "Ana", "detection": {"watchedApps": [
+            {"name": "Slack", "bundlePrefix": "com.tinyspeck.slackmacgap", "enabled": true, "autoRecord": false},
+            {"name": "A meeting application with a very long name that does not fit in one row of the list",
+             "bundlePrefix": "org.example.long", "enabled": false, "autoRecord": true}]},
+            "summary": {"backend": "openai-compatible", "baseURL": "http://127.0.0.1:11434/v1"}})",
+                 false);
+        PictureWindows windows(
+            [&](AppWindow, ShellWindow& window) { window.setContent(new SettingsView(w.services())); });
+        ShellWindow& window = windows.show(AppWindow::settings);
+        auto* settings = window.findChild<SettingsView*>();
+        ASSERT_NE(settings, nullptr);
+        for (int tab = 0; tab < settings->tabs()->count(); ++tab) {
+            settings->openOnTab(tab);
+            const QString name = QStringLiteral("settings-%1-%2").arg(tab).arg(picture.suffix());
+            const QStringList faults = takePicture(window, name);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << "\n" << faults.join('\n').toStdString();
+            EXPECT_EQ(settings->size(), QSize(620, 600)) << name.toStdString();
+        }
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a window of a fixed size";
+    }
 }

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -327,7 +328,9 @@ TEST(SetupWindow, DarkAndLargestTextKeepTheFrameLimits) {
         auto controller = f.controller(1);
         setAppearance(Appearance::dark);
         ViewHarness<SetupWindow> h(*controller, f.parts());
-        EXPECT_EQ(h.view().minimumWidth(), int(560 * scale));
+        // Never wider than the screen (the test's is 800 points wide).
+        EXPECT_EQ(h.view().minimumWidth(),
+                  std::min(int(560 * scale), h.view().screen()->availableGeometry().width()));
         EXPECT_EQ(h.view().minimumHeight(), 560);
         h.view().resize(h.view().minimumWidth(), 600);
         h.snapshot(scale > 1 ? QStringLiteral("setup-page1-dark-largest")

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(ShellWindows, EachShellHasItsTitleSizesAndTheMainMenu) {
     };
     const Case cases[] = {{AppWindow::calls, "Calls", {960, 600}, {1080, 700}},
                           {AppWindow::setup, "Welcome to Corvane", {560, 600}, {560, 600}},
-                          {AppWindow::settings, "Corvane Settings", {560, 420}, {640, 520}}};
+                          {AppWindow::settings, "Corvane Settings", {620, 600}, {620, 600}}};
     for (const Case& c : cases) {
         for (Appearance appearance : {Appearance::light, Appearance::dark}) {
             ViewHarness<ShellWindow> h(AppWindows::shape(c.window));
@@ -37,8 +38,10 @@ TEST(ShellWindows, EachShellHasItsTitleSizesAndTheMainMenu) {
             h.settle();
             EXPECT_EQ(h.view().windowTitle(), c.title);
             EXPECT_EQ(h.view().accessibleName(), c.title);
-            EXPECT_EQ(h.view().minimumSize(), c.minimum) << c.title.toStdString();
-            EXPECT_EQ(h.view().size(), c.preferred) << c.title.toStdString();
+            // Never larger than the screen (the test's is 800 × 600).
+            const QSize screen = h.view().screen()->availableGeometry().size();
+            EXPECT_EQ(h.view().minimumSize(), c.minimum.boundedTo(screen)) << c.title.toStdString();
+            EXPECT_EQ(h.view().size(), c.preferred.boundedTo(screen)) << c.title.toStdString();
 
             const auto tree = h.tree();
             ASSERT_FALSE(tree.empty());

@@ -243,8 +243,11 @@ ShellWindow& PictureWindows::show(AppWindow window) {
 }
 
 QStringList takePicture(QWidget& window, const QString& name) {
-    for (int i = 0; i < 3; ++i)
+    // Views rebuilt for a new scale post their layouts again: until nothing is left to do.
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
+    }
     saveSnapshot(window, QStringLiteral("pictures/") + name);
     return layoutFaults(window);
 }

@@ -168,6 +168,8 @@ QWidget* CallsWindow::makeSidebar(const AppPreferences& preferences) {
     connect(scopes_, &QButtonGroup::idClicked, this,
             [this](int id) { controller_.setScope(SearchScope(id)); });
     layout->addLayout(scopeRow);
+    sidebar_->installEventFilter(this);
+    keepScopesInView();
 
     sidebarStack_ = new QStackedWidget(sidebar_);
     list_ = new QListView(sidebarStack_);
@@ -454,7 +456,19 @@ void CallsWindow::focusList() {
         list_->setFocus(Qt::OtherFocusReason);
 }
 
+void CallsWindow::keepScopesInView() {
+    // The sidebar is never narrower than its four scopes side by side at its text scale.
+    int needed = sidebar_->layout() ? sidebar_->layout()->contentsMargins().left() : 0;
+    const auto buttons = scopes_->buttons();
+    for (QAbstractButton* button : buttons)
+        needed += button->sizeHint().width();
+    needed += 2 * int(buttons.size() - 1);
+    sidebar_->setMinimumWidth(std::clamp(needed, sidebarMinimum, sidebarMaximum));
+}
+
 bool CallsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sidebar_ && event->type() == Design::scaleChange())
+        keepScopesInView();
     if (watched == emptyPage_ && event->type() == QEvent::Resize)
         ReadingColumn::publish(emptyPage_,
                                ReadingColumn{double(emptyPage_->width()), Design::scale(emptyPage_)});

@@ -82,6 +82,7 @@ protected:
 private:
     QWidget* makeSidebar(const AppPreferences& preferences);
     QWidget* makeDetail();
+    void keepScopesInView();
     void showEmptyState();
     void showDetail();
     void showImportFailure();

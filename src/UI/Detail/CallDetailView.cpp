@@ -31,6 +31,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TipView.h"
 #include "UI/Design/TransientNotice.h"
+#include "UI/Design/VerticalScrollArea.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptTextView.h"
 #include "UI/ViewModels/Calls/CallsWindowNotifications.h"
@@ -195,8 +196,7 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
     recordingPage_->setObjectName(QStringLiteral("recording-column"));
     auto* recordingLayout = new QVBoxLayout(recordingPage_);
     recordingLayout->setContentsMargins(0, 0, 0, 0);
-    recordingScroll_ = new QScrollArea(recordingPage_);
-    recordingScroll_->setWidgetResizable(true);
+    recordingScroll_ = new VerticalScrollArea(recordingPage_);
     recordingScroll_->setFrameShape(QFrame::NoFrame);
     recordingLayout->addWidget(recordingScroll_);
     modes_->addWidget(recordingPage_);
@@ -274,9 +274,8 @@ QWidget* CallDetailView::summaryPane() const {
 // --- building
 
 void CallDetailView::buildPanes() {
-    summaryPane_ = new QScrollArea(panesPage_);
+    summaryPane_ = new VerticalScrollArea(panesPage_);
     summaryPane_->setObjectName(QStringLiteral("summary-pane"));
-    summaryPane_->setWidgetResizable(true);
     summaryPane_->setFrameShape(QFrame::NoFrame);
     summaryPane_->setFocusPolicy(Qt::StrongFocus);
     summaryPane_->installEventFilter(this);
@@ -508,8 +507,7 @@ void CallDetailView::refreshSummaryPane() {
         column->addWidget(error);
     }
     column->addStretch(1);
-    delete summaryPane_->takeWidget();
-    summaryPane_->setWidget(content);
+    delete summaryPane_->replaceContent(content);
     summaryPane_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -643,8 +641,7 @@ void CallDetailView::refreshRecordingColumn() {
         layout->addWidget(inReadingColumn(makeLiveColumn(content, page), 0, page));
     }
     layout->addStretch(1);
-    delete recordingScroll_->takeWidget();
-    recordingScroll_->setWidget(page);
+    delete recordingScroll_->replaceContent(page);
 }
 
 QWidget* CallDetailView::makeLiveColumn(CallDetailController::RecordingContent content, QWidget* parent) {

@@ -13,7 +13,6 @@ class QAction;
 class QButtonGroup;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QSlider;
 class QStackedLayout;
 class QToolBar;
@@ -34,6 +33,7 @@ class TipStore;
 class TransientNoticeHost;
 class TranscriptBuilder;
 class TranscriptTextView;
+class VerticalScrollArea;
 
 // The Calls window's detail for one call: the live recording column while it records, else the
 // summary and the transcript panes (both built, one shown), the accessory bar of a narrow pane,
@@ -105,10 +105,10 @@ private:
     Design::ElidedLabel* subtitle_ = nullptr;
     QStackedLayout* modes_ = nullptr;
     QWidget* recordingPage_ = nullptr;
-    QScrollArea* recordingScroll_ = nullptr;
+    VerticalScrollArea* recordingScroll_ = nullptr;
     QWidget* panesPage_ = nullptr;
     QStackedLayout* panes_ = nullptr;
-    QScrollArea* summaryPane_ = nullptr;
+    VerticalScrollArea* summaryPane_ = nullptr;
     QWidget* transcriptPane_ = nullptr;
     QVBoxLayout* transcriptLayout_ = nullptr;
     TranscriptTextView* transcriptView_ = nullptr;

@@ -205,4 +205,11 @@ void SummaryView::resizeEvent(QResizeEvent* event) {
     placeColumn();
 }
 
+bool SummaryView::event(QEvent* event) {
+    // A part built again (the checklist at a new text scale) asks for another height.
+    if (event->type() == QEvent::LayoutRequest)
+        placeColumn();
+    return QWidget::event(event);
+}
+
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,6 +56,15 @@ public:
     }
 };
 
+// A layout and the layouts nested in it forget the sizes they measured: Qt clears a nested
+// layout's only when the posted layout request runs.
+void forgetSizes(QLayout* layout) {
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* nested = layout->itemAt(i)->layout())
+            forgetSizes(nested);
+}
+
 void keep(QWidget* widget) {
     static Keeper* const keeper = new Keeper;
     widget->removeEventFilter(keeper);
@@ -94,22 +104,26 @@ void refresh(QWidget* root) {
     if (!root)
         return;
     const TextScaleRoot* owner = TextScaleRoot::nearest(root);
-    QList<QWidget*> widgets{root};
-    widgets += root->findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        // A nested root looks after its own subtree.
-        if (widget != root && TextScaleRoot::nearest(widget) != owner)
-            continue;
+    QList<QWidget*> widgets;
+    // A nested root looks after its own subtree.
+    for (QWidget* widget : QList<QWidget*>{root} + root->findChildren<QWidget*>())
+        if (widget == root || TextScaleRoot::nearest(widget) == owner)
+            widgets.append(widget);
+    for (QWidget* widget : widgets)
         apply(widget);
-        widget->updateGeometry();
-        widget->update();
+    // Once every font is in place, children before their parents: a size measured on the way up,
+    // before the posted layout requests run, already reads the new fonts.
+    for (auto widget = widgets.crbegin(); widget != widgets.crend(); ++widget) {
+        if (QLayout* layout = (*widget)->layout())
+            forgetSizes(layout);
+        (*widget)->updateGeometry();
+        (*widget)->update();
     }
-    // Only after every widget has its font: a view that measures itself reads the new ones. A
-    // view may build parts anew on it, so each widget is looked at only while it lives.
+    // A view that measures itself reads the new sizes. A view may build parts anew on it, so
+    // each widget is looked at only while it lives.
     QList<QPointer<QWidget>> told;
     for (QWidget* widget : widgets)
-        if (widget == root || TextScaleRoot::nearest(widget) == owner)
-            told.append(widget);
+        told.append(widget);
     for (const QPointer<QWidget>& widget : told) {
         if (!widget)
             continue;

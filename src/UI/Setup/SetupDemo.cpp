@@ -89,7 +89,7 @@ SetupDemo::SetupDemo(Services services, QWidget* parent) : QWidget(parent), serv
     setObjectName(QStringLiteral("setupDemo"));
     setAccessibleName(stageName());
     // Never wider than the stage; narrower, it keeps the stage's proportions.
-    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     Clock& clock = services_.clock ? *services_.clock : Clock::system();

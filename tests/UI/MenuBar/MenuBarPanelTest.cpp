@@ -2,6 +2,7 @@
 // state, the quit title, the bounded height, the tray popup's opening and closing and the QA
 // preview; a PNG of each.
 #include "TestSupport.h"
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include "Support/App/AppPreferences.h"
@@ -474,4 +475,31 @@ TEST(MenuBarPanel, ItsClocksTickOnlyWhileItShows) {
     panel->show();
     panel.reset();
     EXPECT_FALSE(f.controller.isTicking()) << "a panel that goes while shown lets go";
+}
+
+// The panel as the tray opens it on a 1366×768 screen, listening with recent calls and recording,
+// in light and dark at 100, 150 and 200 %: its geometry read from its widgets.
+TEST(MenuBarPanelPictures, ThePanelFitsTheLaptopScreenAtEveryScale) {
+    QString why;
+    ASSERT_TRUE(onLaptopScreen(&why)) << why.toStdString();
+    for (const PictureCase& picture : pictureCases()) {
+        PictureScope scope(picture);
+        for (const bool recording : {false, true}) {
+            Fixture f;
+            f.preferences.setTextScale(picture.factor);
+            HeroContent::Inputs inputs = f.base();
+            if (recording) {
+                inputs.recording = f.recording();
+                inputs.callsInProgress = {zoom, slack};
+            }
+            f.controller.preview(inputs, true, f.rows(4));
+            MenuBarPanelWindow window(f.windowServices());
+            window.open();
+            ASSERT_TRUE(window.isOpen());
+            const QString name = QStringLiteral("menu-bar-panel-%1-%2")
+                                     .arg(recording ? "recording" : "listening", picture.suffix());
+            const QStringList faults = takePicture(*window.popup(), name);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << "\n" << faults.join('\n').toStdString();
+        }
+    }
 }

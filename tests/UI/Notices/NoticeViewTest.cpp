@@ -17,6 +17,7 @@
 #include "UI/Panels/FloatingPanel.h"
 #include "UI/ViewModels/Notices/NoticePanelController.h"
 #include "UI/ViewModels/Panels/FloatingPanels.h"
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include <QAccessible>
@@ -416,13 +417,16 @@ TEST(NoticeView, LeadingSymbolsBounceOnceAfterTheCardSettles) {
     EXPECT_EQ(cards.view()->bouncesPlayed(), 1);
 }
 
-// Pictures of every card in its floating panel, light and dark, at the standard and largest scale.
-TEST(NoticeView, Pictures) {
+// Pictures of every card in its floating panel on a 1366×768 screen, light and dark, at 100, 150
+// and 200 %, and the geometry of each read from its widgets.
+TEST(NoticeViewPictures, EveryCardFitsItsPanelAtEveryScale) {
+    QString why;
+    ASSERT_TRUE(test::onLaptopScreen(&why)) << why.toStdString();
     ManualClock clock;
     SimulatedFloatingWindows windows{true};
     SimulatedDisplaySettings desktop;
     MotionPolicy policy{desktop, DisplayOptions{}};
-    for (const TextScale scale : {TextScale::standard, TextScale::largest}) {
+    for (const TextScale scale : {TextScale::standard, TextScale::larger, TextScale::largest}) {
         for (const auto& [look, palette] :
              {std::pair{"light", test::lightPalette()}, {"dark", test::darkPalette()}}) {
             QApplication::setPalette(palette);
@@ -450,6 +454,10 @@ TEST(NoticeView, Pictures) {
                 panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
                 EXPECT_TRUE(
                     image.save(test::galleryPath(QString("notice-%1-%2-%3").arg(name, scale.name(), look))));
+                const QStringList faults = test::layoutFaults(panel);
+                EXPECT_TRUE(faults.isEmpty())
+                    << name.toStdString() << " at " << scale.name().toStdString() << ", " << look << "\n"
+                    << faults.join('\n').toStdString();
             };
             cards.controller.enqueue(cards.prompt("Slack"));
             cards.clock.advance(0.15 + 4);

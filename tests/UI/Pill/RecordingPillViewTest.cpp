@@ -1,6 +1,7 @@
 // The recording pill's card, offscreen, from fixed states: its rows and texts, its width, the one
 // accessible element with its three actions, and a PNG of each state.
 #include "TestSupport.h"
+#include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
 #include "Support/App/AppPreferences.h"
@@ -8,6 +9,7 @@
 #include "Support/Foundation/ManualClock.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Panels/FloatingPanel.h"
 #include "UI/Pill/RecordingPillView.h"
 #include "UI/ViewModels/Pill/RecordingPillController.h"
 
@@ -276,5 +278,63 @@ TEST(RecordingPillView, LightAndDarkAppearances) {
         EXPECT_FALSE(
             h.snapshot(appearance == Appearance::light ? "pill-countdown-light" : "pill-countdown-dark")
                 .isEmpty());
+    }
+}
+
+// Each row of the pill in its floating panel on a 1366×768 screen, light and dark, at 100, 150 and
+// 200 %: its geometry read from its widgets, and the Stop button at its full size on screen.
+TEST(RecordingPillPictures, EveryRowFitsItsPanelAndStopKeepsItsSizeAtEveryScale) {
+    QString why;
+    ASSERT_TRUE(onLaptopScreen(&why)) << why.toStdString();
+    const std::vector<std::pair<const char*, std::function<Inputs(Fixture&)>>> rows = {
+        {"live",
+         [](Fixture& f) {
+             return Inputs{f.recording(), {}, {}, heard(), heard()};
+         }},
+        {"countdown",
+         [](Fixture& f) {
+             return Inputs{f.recording(), {}, PillRow::countdown(30), heard(), {}};
+         }},
+        {"consent",
+         [](Fixture& f) {
+             return Inputs{f.recording(), {}, PillRow::consentRow(ConsentRow::offered), heard(), heard()};
+         }},
+        {"attention",
+         [](Fixture& f) {
+             return Inputs{f.recording(),
+                           {},
+                           PillRow::attentionRow(Lane::you, LaneState::Attention::microphoneDenied()),
+                           {},
+                           heard()};
+         }},
+        {"saved",
+         [](Fixture& f) {
+             return Inputs{{}, f.moment(SavedMoment::Outcome::waitingForSetup), {}, {}, {}};
+         }},
+    };
+    for (const PictureCase& picture : pictureCases()) {
+        PictureScope scope(picture);
+        for (const auto& [name, inputs] : rows) {
+            Fixture f;
+            f.preferences.setTextScale(picture.factor);
+            f.controller.preview(inputs(f));
+            auto* view = new RecordingPillView(f.controller, f.services());
+            textScaleRoot(view, f.preferences);
+            FloatingPanel panel(view, false, true, {&f.clock, &f.clock, nullptr, true, {}});
+            panel.resize(WindowMotion::instant, 16);
+            panel.present();
+            const QString shot = QStringLiteral("pill-%1-%2").arg(name, picture.suffix());
+            const QStringList faults = takePicture(panel, shot);
+            EXPECT_TRUE(faults.isEmpty()) << shot.toStdString() << "\n" << faults.join('\n').toStdString();
+            if (auto* stop = qobject_cast<QAbstractButton*>(view->stopButton())) {
+                const double side = 28 * picture.factor;
+                EXPECT_EQ(stop->accessibleName(), "Stop");
+                EXPECT_GE(stop->width(), std::max(44.0, side) - 0.5) << shot.toStdString();
+                EXPECT_GE(stop->height(), side + 16 - 0.5) << shot.toStdString();
+                EXPECT_TRUE(QRect(QPoint(), panel.size())
+                                .contains(QRect(stop->mapTo(&panel, QPoint()), stop->size())))
+                    << shot.toStdString();
+            }
+        }
     }
 }

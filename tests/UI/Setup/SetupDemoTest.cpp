@@ -146,8 +146,21 @@ TEST(SetupDemo, TheStageIsOneButtonThatPlaysAgain) {
 
 TEST(SetupDemo, AtTheLargestScaleTheSurfacesKeepTheirProportions) {
     Stage s(2.0);
+    s.window->resize(1000, 440);
+    s.settle();
     EXPECT_EQ(s.demo->size(), QSize(960, 400));
+    EXPECT_EQ(s.demo->fit(), 1.0);
     EXPECT_EQ(s.demo->layoutStage()->size(), QSize(1200, 500));
+    // A narrower window draws the whole stage smaller, in its proportions.
+    s.window->resize(620, 440);
+    s.settle();
+    EXPECT_LT(s.demo->width(), 620);
+    EXPECT_NEAR(s.demo->heightForWidth(s.demo->width()), s.demo->width() * 200.0 / 480, 1);
+    EXPECT_NEAR(s.demo->fit(), s.demo->width() / 960.0, 0.01);
+    EXPECT_EQ(s.demo->layoutStage()->size(), QSize(1200, 500)) << "laid out as before";
+    s.snapshot("setup-demo-narrow-largest");
+    s.window->resize(1000, 440);
+    s.settle();
     ASSERT_EQ(s.shown<DemoPrompt>().size(), 1);
     EXPECT_EQ(s.shown<DemoPrompt>()[0]->sizeHint().width(), 680);
     s.advance(0.5);

@@ -31,6 +31,7 @@
 #include "Support/QA/QALaunchHooks.h"
 #include "Support/QA/QAMode.h"
 #include "UI/Calls/CallsWindow.h"
+#include "UI/Design/AppStyle.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/WheelGuard.h"
@@ -184,6 +185,8 @@ std::optional<int> CorvaneApp::launch() {
     motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
     motionPolicy_->makeShared();
     TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
+    // Edges, marks and rings that read in any palette, and a palette whose texts do.
+    Design::AppStyle::install();
     // A wheel over a setting in any scrolled page scrolls the page.
     Design::WheelGuard::install();
     configureTips();

@@ -8,6 +8,8 @@
 #include "Support/Foundation/Log.h"
 
 #if defined(CORVANE_TEST_WIDGETS)
+#include "UI/Design/AppStyle.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #elif defined(CORVANE_TEST_GUI)
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     corvane::Log::setSystemSink(&corvane::SystemLog::write);
     TestApplication app(argc, argv);
+#if defined(CORVANE_TEST_WIDGETS)
+    // The views are drawn as the application draws them.
+    corvane::Design::AppStyle::install();
+#endif
     testing::UnitTest::GetInstance()->listeners().Append(new TemporaryHome);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // corvane-devtool: tries parts of the system from a shell. Each command is a small function.
 #include "Platform/SystemLog.h"
 #include "Support/Foundation/Log.h"
+#include "UI/Design/AppStyle.h"
 #include "UI/Panels/PanelWindowSystem.h"
 #include "tools/DevCommands.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        // Drawn as the application draws.
+        corvane::Design::AppStyle::install();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -2,10 +2,12 @@
 
 #include "Support/Foundation/OutsideText.h"
 #include "UI/Design/AttentionSymbol.h"
+#include "UI/Design/Contrast.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/Palette.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/Symbol.h"
@@ -180,6 +182,19 @@ CallRowDelegate::Metrics CallRowDelegate::metrics(TextScale scale) {
     return m;
 }
 
+QColor CallRowDelegate::headerColor(const QPalette& palette) {
+    return Design::Palette::text(palette, HierarchicalStyle::secondary, QPalette::Base);
+}
+
+QColor CallRowDelegate::secondaryColor(const QPalette& palette, bool selected) {
+    if (!selected)
+        return Design::Palette::text(palette, HierarchicalStyle::secondary, QPalette::Base);
+    // On the selection: its text colour, as faint as it may be over the selection's fill.
+    QColor faint = palette.color(QPalette::HighlightedText);
+    faint.setAlphaF(0.62f);
+    return Design::readable(faint, palette.color(QPalette::Highlight));
+}
+
 CallRowDelegate::SecondLine CallRowDelegate::secondLine(const CallRowText& text, double width,
                                                         TextScale scale) {
     const QFontMetricsF fm(TextRole::secondaryLine.font(scale));
@@ -246,7 +261,7 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (index.data(CallsListModel::KindRole).value<CallsListModel::RowKind>() ==
         CallsListModel::RowKind::header) {
         painter->setFont(m.header);
-        painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
+        painter->setPen(headerColor(palette));
         const QRectF textRect = rect.adjusted(0, 0, 0, -scaled(2, scale));
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
         const QString count = index.data(CallsListModel::HeaderCountRole).toString();
@@ -265,8 +280,7 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const bool selected = option.state & QStyle::State_Selected;
     const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.62);
+    const QColor secondary = secondaryColor(palette, selected);
 
     const CallRowText text = index.data(CallsListModel::RowTextRole).value<CallRowText>();
     double y = rect.top() + scaled(verticalPadding, scale);

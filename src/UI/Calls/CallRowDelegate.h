@@ -48,6 +48,10 @@ public:
     };
     static BadgeGeometry badgeGeometry(const StatusViewModel::Badge& badge, TextScale scale, double right,
                                        double centreY);
+    // The day headers' text and a row's second line and excerpt, on the list or on the selection:
+    // as faint as 4.5:1 against what is behind them allows.
+    static QColor headerColor(const QPalette& palette);
+    static QColor secondaryColor(const QPalette& palette, bool selected);
     // The mark's side: the footnote text's size, or the stepped mini spinner's.
     static double markSide(StatusViewModel::Mark mark, TextScale scale);
     // Rows measured since the cache was last cleared (the bench counts them).

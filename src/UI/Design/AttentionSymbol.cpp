@@ -28,7 +28,7 @@ QColor AttentionSymbol::markColor(const QPalette& palette) {
 }
 
 QColor AttentionSymbol::triangleColor(const QPalette& palette) {
-    return Design::Palette::attention(palette);
+    return Design::Palette::attentionMark(palette);
 }
 
 QSize AttentionSymbol::sizeHint() const {

@@ -1,5 +1,7 @@
 #include "UI/Design/Foreground.h"
 
+#include "UI/Design/Palette.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -14,7 +16,9 @@ void apply(QWidget* widget) {
         return;
     const QPalette surrounding = widget->parentWidget() ? widget->parentWidget()->palette() : QPalette();
     QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color(surrounding, static_cast<HierarchicalStyle>(style.toInt())));
+    // A level that still reads against the window: a faint grey is made as dark as it must be.
+    colours.setColor(QPalette::WindowText,
+                     Palette::text(surrounding, static_cast<HierarchicalStyle>(style.toInt())));
     colours.setColor(QPalette::Text, colours.color(QPalette::WindowText));
     widget->setPalette(colours);
 }

@@ -55,13 +55,20 @@ TransientNotice::TransientNotice(TransientNoticeController& controller, const Tr
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QColor TransientNotice::material(const QPalette& palette) {
+    // Opaque: the transcript's text behind it never shows through its own.
+    return palette.color(QPalette::Active, QPalette::Window);
+}
+
 void TransientNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    floatingMaterial(painter, capsule, palette(), options());
+    painter.fillPath(capsule, material(palette()));
+    painter.setPen(QPen(PanelSurface::edgeColor(palette(), options()), PanelSurface::edgeWidth(options())));
+    painter.drawPath(capsule);
 }
 
 bool TransientNotice::isCurrent() const {

@@ -12,8 +12,8 @@ namespace corvane {
 
 class ShapeAwareButton;
 
-// The toast itself: a capsule of floating material with its line and at most one link button.
-// Hover and focus pause its controller's countdown.
+// The toast itself: an opaque capsule with its line and at most one link button, so its text
+// reads over whatever lies behind. Hover and focus pause its controller's countdown.
 class TransientNotice : public QWidget {
     Q_OBJECT
 
@@ -24,6 +24,8 @@ public:
     QUuid id() const { return id_; }
     QLabel* text() const { return text_; }
     ShapeAwareButton* actionButton() const { return action_; }
+    // The capsule's fill; the text is the palette's window text on it.
+    static QColor material(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -25,6 +25,7 @@
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RecordingClock.h"
 #include "UI/Design/ScaledSystemButton.h"
+#include "UI/Design/SegmentButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
@@ -340,18 +341,18 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
     row->addStretch(1);
 
     picker_ = new QWidget(controls);
-    picker_->setFixedWidth(190);
+    picker_->setMinimumWidth(190);
     Design::setAccessible(picker_, QAccessible::PageTabList, L10n::text("View"));
     auto* segments = new QHBoxLayout(picker_);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    segments->setSpacing(2);
     tabs_ = new QButtonGroup(picker_);
     tabs_->setExclusive(true);
     for (DetailTab tab : allDetailTabs) {
-        auto* segment = new QToolButton(picker_);
-        segment->setText(L10n::text(rawValue(tab)));
-        segment->setCheckable(true);
+        auto* segment = new SegmentButton(L10n::text(rawValue(tab)), picker_);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // With the text of the detail, so both names fit at any scale.
+        Design::setTextRole(segment, TextRole::body);
         segment->setAccessibleName(segment->text());
         tabs_->addButton(segment, int(tab));
         segments->addWidget(segment);

@@ -1,5 +1,6 @@
 #include "UI/MenuBar/MenuBarGlyphs.h"
 
+#include "UI/Design/Contrast.h"
 #include "UI/Design/SymbolRenderer.h"
 
 #include <QPainter>
@@ -103,11 +104,32 @@ QImage trayImage(MenuBarGlyph glyph, int side, double devicePixelRatio, const QC
     return image;
 }
 
+QColor halo(const QColor& color) {
+    return Design::relativeLuminance(color) > 0.18 ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 220);
+}
+
+QImage withHalo(const QImage& glyph, const QColor& halo) {
+    QImage shape = glyph;
+    {
+        QPainter painter(&shape);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(), QSizeF(shape.size()) / shape.devicePixelRatio()), halo);
+    }
+    QImage result = blank(qRound(glyph.width() / glyph.devicePixelRatio()), glyph.devicePixelRatio());
+    QPainter painter(&result);
+    for (const int dx : {-1, 0, 1})
+        for (const int dy : {-1, 0, 1})
+            if (dx || dy)
+                painter.drawImage(QPointF(dx, dy) / glyph.devicePixelRatio(), shape);
+    painter.drawImage(QPointF(), glyph);
+    return result;
+}
+
 QIcon trayIcon(MenuBarGlyph glyph, const QColor& color) {
     QIcon icon;
     for (const int side : {16, 22, 24, 32})
         for (const double ratio : {1.0, 2.0})
-            icon.addPixmap(QPixmap::fromImage(trayImage(glyph, side, ratio, color)));
+            icon.addPixmap(QPixmap::fromImage(withHalo(trayImage(glyph, side, ratio, color), halo(color))));
     return icon;
 }
 

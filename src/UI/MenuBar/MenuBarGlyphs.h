@@ -17,9 +17,14 @@ inline constexpr double unitHeight = 16;
 QImage head(bool headIsFilled, int side, double devicePixelRatio, const QColor& color);
 
 // What the tray shows for the glyph, in one colour: the head glyphs or the icon set's symbols,
-// with the exclamation mark composited in while a recording has a fault. Carries the tray's
-// usual sizes at 1× and 2×.
+// with the exclamation mark composited in while a recording has a fault, and a one-pixel halo
+// round it in the halo colour, so it reads on a light and on a dark panel whatever the
+// application's palette. Carries the tray's usual sizes at 1× and 2×.
 QIcon trayIcon(MenuBarGlyph glyph, const QColor& color);
+// Black round a light glyph, white round a dark one.
+QColor halo(const QColor& color);
+// The image with that halo round its shape.
+QImage withHalo(const QImage& glyph, const QColor& halo);
 // One of those images.
 QImage trayImage(MenuBarGlyph glyph, int side, double devicePixelRatio, const QColor& color);
 

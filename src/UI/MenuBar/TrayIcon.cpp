@@ -64,9 +64,13 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+QColor TrayIcon::ink(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::WindowText);
+}
+
 void TrayIcon::draw() {
     const auto& snapshot = presentation_->snapshot();
-    const QColor ink = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor ink = TrayIcon::ink(QApplication::palette());
     // A tray cannot bounce: a new note sets the icon again, which hosts that animate a new icon show.
     if (snapshot.readyCount != drawnReadyCount_)
         icon_->setIcon(QIcon());

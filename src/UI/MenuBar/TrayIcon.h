@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QRect>
 
 #include <memory>
@@ -25,6 +27,8 @@ public:
     ~TrayIcon() override;
 
     static bool isAvailable();
+    // The glyph's colour: the application's text colour; its halo makes it read on any panel.
+    static QColor ink(const QPalette& palette);
     bool isVisible() const;
     QMenu* menu() const { return menu_.get(); }
     QString toolTip() const;

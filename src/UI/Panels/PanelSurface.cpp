@@ -147,14 +147,4 @@ void PanelSurface::placeContent() {
     }
 }
 
-void floatingMaterial(QPainter& painter, const QPainterPath& shape, const QPalette& palette,
-                      const DisplayOptions& options) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(PanelSurface::background(palette, options, true));
-    painter.drawPath(shape);
-    painter.restore();
-}
-
 } // namespace corvane

@@ -58,9 +58,4 @@ private:
     bool translucent_ = false;
 };
 
-// The background of small floating elements inside windows (the transient notice, controls over
-// the call detail): shape filled with the window colour, opaque under reduced transparency.
-void floatingMaterial(QPainter& painter, const QPainterPath& shape, const QPalette& palette,
-                      const DisplayOptions& options = DisplayOptions::current());
-
 } // namespace corvane

@@ -2,8 +2,8 @@
 
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/L10n.h"
-#include "UI/Design/PlainText.h"
 #include "UI/Design/ElidedCheckBox.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SpeakerNamesRow.h"

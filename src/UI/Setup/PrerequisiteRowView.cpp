@@ -2,6 +2,7 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
@@ -48,10 +49,12 @@ PrerequisiteRowView::PrerequisiteRowView(PrerequisiteRow row, PrerequisiteRowsMo
     iconFrame_ = new QWidget;
     auto* iconLayout = new QVBoxLayout(iconFrame_);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new SymbolImage(
-        row_.ok ? Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary}
-                : Symbol{QStringLiteral("circle"), std::nullopt, Symbol::Tone::fill},
-        std::nullopt, TextWeight::medium);
+    // Ready or needing the user: told apart by colour as well as by shape.
+    QWidget* icon =
+        row_.ok ? static_cast<QWidget*>(new SymbolImage(
+                      Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary},
+                      std::nullopt, TextWeight::medium))
+                : new AttentionSymbol(std::nullopt, TextWeight::medium);
     icon->setObjectName(row_.ok ? QStringLiteral("okIcon") : QStringLiteral("missingIcon"));
     Design::setTextRole(icon, TextRole::body);
     iconLayout->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);

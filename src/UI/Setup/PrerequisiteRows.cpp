@@ -6,6 +6,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ScaledSpacing.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/TextRole.h"
@@ -17,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <map>
 
@@ -92,11 +92,8 @@ void PrerequisiteRows::rebuild(const Shown& shown) {
         checking->setObjectName(QStringLiteral("checkingSetup"));
         auto* line = new QHBoxLayout(checking);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setMaximumWidth(48);
-        Design::scaledControls(spinner, ControlSize::small);
+        // One indicator, labelled by the line beside it.
+        auto* spinner = new ProgressCircle(ControlSize::small);
         Design::hideFromAccessibility(spinner);
         auto* label = Design::plainLabel(L10n::text("Checking setup…"));
         Design::setTextRole(label, TextRole::body);

@@ -2,10 +2,12 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/ProgressCircle.h"
 #include "UI/Design/RowOrColumnLayout.h"
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
@@ -20,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -84,16 +85,15 @@ SymbolImage* symbolImage(const char* name, Symbol::Tone tone) {
     return image;
 }
 
-QProgressBar* spinner() {
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumWidth(48);
-    Design::scaledControls(bar, ControlSize::small);
-    return bar;
+// A check under way: the turning circle, labelled by the word beside it.
+QWidget* spinner() {
+    auto* circle = new ProgressCircle(ControlSize::small);
+    Design::hideFromAccessibility(circle);
+    return circle;
 }
 
-// Title, symbol, progress, check or circle and the status word, read as one element.
+// Title, symbol, then one mark with the status word, read as one element: the turning circle
+// while the check runs, a check once it is ready, the attention mark while it needs the user.
 QWidget* statusRow(const SetupWindowController::StatusRow& row) {
     auto* widget = new SetupRow;
     widget->setObjectName(QStringLiteral("statusRow"));
@@ -105,13 +105,19 @@ QWidget* statusRow(const SetupWindowController::StatusRow& row) {
     layout->addWidget(symbol);
     layout->addWidget(new RowPart(row.title));
     layout->addStretch(1);
+    QWidget* mark = nullptr;
     if (row.progress) {
-        auto* bar = spinner();
-        Design::hideFromAccessibility(bar);
-        layout->addWidget(bar);
+        mark = spinner();
+    } else if (row.success) {
+        mark = symbolImage("checkmark.circle.fill", Symbol::Tone::secondary);
+    } else {
+        mark = new AttentionSymbol;
+        Design::setTextRole(mark, TextRole::body);
     }
-    layout->addWidget(row.success ? symbolImage("checkmark.circle.fill", Symbol::Tone::secondary)
-                                  : symbolImage("circle", Symbol::Tone::fill));
+    mark->setObjectName(row.progress  ? QStringLiteral("checking")
+                        : row.success ? QStringLiteral("ready")
+                                      : QStringLiteral("needsAction"));
+    layout->addWidget(mark);
     layout->addWidget(new RowPart(row.word));
     return widget;
 }

@@ -98,8 +98,10 @@ TEST(DesignCommands, SymbolsListsTheSetAndRendersEveryName) {
         const QImage image(QDir(out.path()).filePath(name + ".png"));
         EXPECT_EQ(image.size(), QSize(32, 32)) << name.toStdString();
     }
-    // The attention mark in its two colours: the orange triangle and the dark mark.
+    // The attention mark in its two colours: the orange triangle (as dark as a light window needs)
+    // and the dark mark.
     const QImage attention(QDir(out.path()).filePath("exclamationmark.triangle.fill.png"));
-    EXPECT_EQ(attention.pixelColor(6, 24).rgb(), QColor(0xff, 0x78, 0x00).rgb());
+    EXPECT_NEAR(attention.pixelColor(6, 24).hueF(), QColor(0xff, 0x78, 0x00).hueF(), 0.02);
+    EXPECT_LT(attention.pixelColor(6, 24).lightness(), QColor(0xff, 0x78, 0x00).lightness());
     EXPECT_LT(attention.pixelColor(16, 14).lightness(), 80);
 }

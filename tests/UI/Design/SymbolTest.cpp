@@ -9,6 +9,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/AttentionLabel.h"
 #include "UI/Design/AttentionSymbol.h"
+#include "UI/Design/Contrast.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptionsSource.h"
@@ -185,8 +186,11 @@ TEST(AttentionMark, KeepsTheOrangeTriangleWhileTheMarkFollowsThePrimaryColour) {
         mark.setPalette(palette);
         mark.resize(mark.sizeHint());
         const QImage image = mark.grab().toImage();
-        const QColor triangle = Design::Palette::attention(palette);
-        EXPECT_EQ(dominant(image, palette.color(QPalette::Window)), triangle);
+        // The orange, darkened where the window is light so the mark stands out from it at 3:1.
+        const QColor triangle = AttentionSymbol::triangleColor(palette);
+        EXPECT_GE(Design::contrastRatio(triangle, palette.color(QPalette::Window)), Design::edgeContrast);
+        EXPECT_NEAR(triangle.hueF(), Design::Palette::attention(palette).hueF(), 0.01);
+        EXPECT_EQ(dominant(image, palette.color(QPalette::Window)).rgb(), triangle.rgb());
         EXPECT_TRUE(hasColor(image, palette.color(QPalette::WindowText)));
         EXPECT_TRUE(Design::isHiddenFromAccessibility(&mark));
     }

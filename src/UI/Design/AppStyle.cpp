@@ -1,0 +1,199 @@
+#include "UI/Design/AppStyle.h"
+
+#include "UI/Design/DesignFont.h"
+#include "UI/Design/DisplayOptions.h"
+#include "UI/Design/Palette.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+#include <cmath>
+
+namespace corvane::Design {
+
+namespace {
+QStyle* desktopStyle(const QString& name) {
+    const QString wanted = name.isEmpty() && QApplication::style() ? QApplication::style()->name() : name;
+    QStyle* made = QStyleFactory::create(wanted);
+    return made ? made : QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+DisplayOptions options() {
+    return DisplayOptions::current() | DisplayOptions::forced();
+}
+
+double edgeWidth() {
+    return options().increasesContrast ? 1.5 : 1.0;
+}
+
+// Keeps the application's palette readable: a desktop's new palette is corrected as it arrives.
+class PaletteKeeper : public QObject {
+public:
+    using QObject::QObject;
+    void apply() {
+        const QPalette wanted = Palette::readableRoles(QApplication::palette());
+        if (wanted == QApplication::palette())
+            return;
+        applying_ = true;
+        QApplication::setPalette(wanted);
+        applying_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !applying_)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool applying_ = false;
+};
+
+void drawRing(QPainter* painter, const QRectF& around, double radius, const QPalette& palette) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Palette::focusRing(palette), AppStyle::ringWidth));
+    painter->setBrush(Qt::NoBrush);
+    const double inset = AppStyle::ringWidth / 2;
+    painter->drawRoundedRect(around.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter->restore();
+}
+} // namespace
+
+AppStyle::AppStyle(const QString& base) : QProxyStyle(desktopStyle(base)) {}
+
+void AppStyle::install() {
+    static const bool installed = [] {
+        if (!qobject_cast<AppStyle*>(QApplication::style()))
+            QApplication::setStyle(new AppStyle);
+        auto* keeper = new PaletteKeeper(qApp);
+        qApp->installEventFilter(keeper);
+        keeper->apply();
+        return true;
+    }();
+    (void)installed;
+}
+
+int AppStyle::indicatorSide(double textPixels) {
+    // 14 beside 13-pixel text, as the desktop's own; in step with larger text.
+    return std::max(14, int(std::lround(textPixels * 14 / 13)));
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        if (widget)
+            return indicatorSide(pixelSize(widget->font()));
+        break;
+    default:
+        break;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    const QPalette& palette = option->palette;
+    const bool enabled = option->state & State_Enabled;
+    switch (element) {
+    case PE_IndicatorCheckBox: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double w = edgeWidth();
+        const QRectF box = QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        const double radius = std::max(2.0, box.width() / 6);
+        const bool on = option->state & (State_On | State_NoChange);
+        painter->setOpacity(enabled ? 1 : 0.4);
+        painter->setPen(
+            QPen(on ? Palette::selectedFill(palette) : Palette::controlEdge(palette, options()), w));
+        painter->setBrush(on ? Palette::selectedFill(palette) : palette.color(QPalette::Base));
+        painter->drawRoundedRect(box, radius, radius);
+        if (on) {
+            QPen mark(Palette::selectedText(palette), std::max(1.5, box.width() / 7));
+            mark.setCapStyle(Qt::RoundCap);
+            mark.setJoinStyle(Qt::RoundJoin);
+            painter->setPen(mark);
+            painter->setBrush(Qt::NoBrush);
+            const QRectF in =
+                box.adjusted(box.width() / 4.5, box.height() / 4.5, -box.width() / 4.5, -box.height() / 4.5);
+            if (option->state & State_NoChange) {
+                painter->drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
+            } else {
+                QPainterPath tick;
+                tick.moveTo(in.left(), in.top() + in.height() * 0.55);
+                tick.lineTo(in.left() + in.width() * 0.38, in.bottom());
+                tick.lineTo(in.right(), in.top());
+                painter->drawPath(tick);
+            }
+        }
+        painter->restore();
+        return;
+    }
+    case PE_IndicatorRadioButton: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double w = edgeWidth();
+        const QRectF ring = QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        const bool on = option->state & State_On;
+        painter->setOpacity(enabled ? 1 : 0.4);
+        painter->setPen(
+            QPen(on ? Palette::selectedFill(palette) : Palette::controlEdge(palette, options()), w));
+        painter->setBrush(on ? Palette::selectedFill(palette) : palette.color(QPalette::Base));
+        painter->drawEllipse(ring);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Palette::selectedText(palette));
+            const double dot = ring.width() * 0.4;
+            painter->drawEllipse(QRectF(ring.center().x() - dot / 2, ring.center().y() - dot / 2, dot, dot));
+        }
+        painter->restore();
+        return;
+    }
+    case PE_FrameFocusRect:
+        // Fusion draws a faint rounded line, and only after a key moved the focus: a ring that reads.
+        if (option->state & State_KeyboardFocusChange)
+            drawRing(painter, option->rect, 3, palette);
+        return;
+    case PE_FrameLineEdit: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double w = edgeWidth();
+        painter->setPen(QPen(Palette::controlEdge(palette, options()), w));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
+        painter->restore();
+        if (option->state & State_HasFocus)
+            drawRing(painter, option->rect, 2, palette);
+        return;
+    }
+    case PE_PanelButtonCommand:
+    case PE_PanelButtonBevel: {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // Fusion's outline is a darker window colour; over it, one that reads against the window.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const double w = edgeWidth();
+        painter->setPen(QPen(Palette::controlEdge(palette, options()), w));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
+        painter->restore();
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+            drawRing(painter, option->rect, 2, palette);
+        return;
+    }
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+} // namespace corvane::Design

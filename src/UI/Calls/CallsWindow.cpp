@@ -12,6 +12,7 @@
 #include "UI/Design/EmptyState.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/ReadingColumn.h"
+#include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TransientNotice.h"
@@ -420,16 +421,19 @@ void CallsWindow::showRowMenu(int row, const QPoint& globalPosition) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString callID = *id;
-    QAction* copy = menu->addAction(L10n::text("Copy Summary"), this,
+    const auto icon = [menu](const char* name) {
+        return Design::menuIcon(QString::fromLatin1(name), menu->palette());
+    };
+    QAction* copy = menu->addAction(icon("doc.on.doc"), L10n::text("Copy Summary"), this,
                                     [this, callID] { controller_.copySummary(callID); });
     copy->setEnabled(controller_.canCopySummary(*call));
     menu->addAction(L10n::text("Reveal in Finder"), this,
                     [this, callID] { controller_.revealInFileManager(callID); });
-    QAction* again = menu->addAction(L10n::text("Process Again"), this,
+    QAction* again = menu->addAction(icon("arrow.clockwise"), L10n::text("Process Again"), this,
                                      [this, callID] { controller_.processAgain(callID); });
     again->setEnabled(controller_.canProcessAgain(*call));
     menu->addSeparator();
-    QAction* trash = menu->addAction(L10n::text("Move to Trash"), this,
+    QAction* trash = menu->addAction(icon("trash"), L10n::text("Move to Trash"), this,
                                      [this, callID] { controller_.moveToTrash(callID); });
     trash->setEnabled(call->canMoveToTrash);
     menu->popup(globalPosition);

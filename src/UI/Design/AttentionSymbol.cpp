@@ -7,6 +7,7 @@
 #include "UI/Design/Palette.h"
 #include "UI/Design/SymbolRenderer.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -33,7 +34,17 @@ QColor AttentionSymbol::triangleColor(const QPalette& palette) {
 
 QSize AttentionSymbol::sizeHint() const {
     const int pixels = static_cast<int>(std::ceil(side()));
+    hinted_ = pixels;
     return QSize(pixels, pixels);
+}
+
+bool AttentionSymbol::event(QEvent* event) {
+    const auto type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Polish || type == QEvent::ParentChange ||
+         type == Design::scaleChange()) &&
+        hinted_ >= 0 && hinted_ != static_cast<int>(std::ceil(side())))
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void AttentionSymbol::paintEvent(QPaintEvent*) {

@@ -33,10 +33,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::optional<SymbolRole> role_;
     TextWeight weight_;
+    // The side the layouts were last told: built apart and moved under a root of another scale,
+    // the image asks for its new size when it is shown there.
+    mutable int hinted_ = -1;
 };
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/SymbolRenderer.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -54,7 +55,17 @@ QColor SymbolImage::toneColor() const {
 
 QSize SymbolImage::sizeHint() const {
     const int pixels = static_cast<int>(std::ceil(side()));
+    hinted_ = pixels;
     return QSize(pixels, pixels);
+}
+
+bool SymbolImage::event(QEvent* event) {
+    const auto type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Polish || type == QEvent::ParentChange ||
+         type == Design::scaleChange()) &&
+        hinted_ >= 0 && hinted_ != static_cast<int>(std::ceil(side())))
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void SymbolImage::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -136,6 +137,14 @@ void paintAttentionMark(QPainter& painter, const QRectF& rect, const QColor& mar
         renderAttentionMark(target.width(), painter.device()->devicePixelRatioF(), mark, triangle);
     if (!image.isNull())
         painter.drawImage(target, image);
+}
+
+QIcon menuIcon(const QString& name, const QPalette& palette) {
+    QIcon icon;
+    for (const double ratio : {1.0, 2.0})
+        icon.addPixmap(
+            QPixmap::fromImage(renderSymbol(name, 16, ratio, palette.color(QPalette::WindowText))));
+    return icon;
 }
 
 } // namespace corvane::Design

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QRectF>
 #include <QString>
 
@@ -22,6 +24,9 @@ bool hasSymbol(const QString& name);
 QImage renderSymbol(const QString& name, double side, double devicePixelRatio, const QColor& color);
 // The attention mark in its two layers: the exclamation mark and the triangle.
 QImage renderAttentionMark(double side, double devicePixelRatio, const QColor& mark, const QColor& triangle);
+
+// A menu item's symbol: 16 pixels at 1× and 2×, in the palette's text colour.
+QIcon menuIcon(const QString& name, const QPalette& palette);
 
 // Draws into the square centred in rect, at the painter's device pixel ratio.
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);

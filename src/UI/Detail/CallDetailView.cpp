@@ -178,9 +178,10 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The window keeps its title "Calls"; the call's title and line sit under the toolbar.
+    // The window keeps its title "Calls"; the call's title and line sit under the toolbar. The
+    // title is the pane's heading, its largest text.
     title_ = new Design::ElidedLabel({}, this);
-    Design::setTextRole(title_, TextRole::panelTitle, TextWeight::semibold);
+    Design::setTextRole(title_, TextRole::onboardingTitle, TextWeight::semibold);
     title_->setObjectName(QStringLiteral("call-title"));
     title_->setContentsMargins(16, 8, 16, 0);
     layout->addWidget(title_);
@@ -389,18 +390,25 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
     menuButton_->setAccessibleName(L10n::text("Call actions"));
     menu_ = new QMenu(menuButton_);
     CallDetailController& c = *controller_;
-    copySummary_ = menu_->addAction(L10n::text("Copy Summary"), &c, &CallDetailController::copySummary);
+    const auto icon = [this](const char* name) {
+        return Design::menuIcon(QString::fromLatin1(name), menuButton_->palette());
+    };
+    copySummary_ = menu_->addAction(icon("doc.on.doc"), L10n::text("Copy Summary"), &c,
+                                    &CallDetailController::copySummary);
     copyTranscript_ =
         menu_->addAction(L10n::text("Copy Transcript"), &c, &CallDetailController::copyTranscript);
-    copyChecklist_ =
-        menu_->addAction(L10n::text("Copy as Checklist"), &c, &CallDetailController::copyChecklist);
+    copyChecklist_ = menu_->addAction(icon("checklist"), L10n::text("Copy as Checklist"), &c,
+                                      &CallDetailController::copyChecklist);
     // Linux has no share sheet: the notes are saved where the user says.
-    export_ = menu_->addAction(L10n::text("Share…"), this, &CallDetailView::exportSummary);
+    export_ = menu_->addAction(icon("square.and.arrow.up"), L10n::text("Share…"), this,
+                               &CallDetailView::exportSummary);
     reveal_ =
         menu_->addAction(L10n::text("Reveal in Finder"), &c, &CallDetailController::revealInFileManager);
-    processAgain_ = menu_->addAction(L10n::text("Process Again"), &c, &CallDetailController::processAgain);
+    processAgain_ = menu_->addAction(icon("arrow.clockwise"), L10n::text("Process Again"), &c,
+                                     &CallDetailController::processAgain);
     menu_->addSeparator();
-    trash_ = menu_->addAction(L10n::text("Move to Trash"), &c, &CallDetailController::moveToTrash);
+    trash_ =
+        menu_->addAction(icon("trash"), L10n::text("Move to Trash"), &c, &CallDetailController::moveToTrash);
     connect(menu_, &QMenu::aboutToShow, this, &CallDetailView::refreshMenu);
     menuButton_->setMenu(menu_);
     row->addWidget(menuButton_);

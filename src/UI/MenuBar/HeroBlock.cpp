@@ -101,7 +101,6 @@ void HeroBlock::build() {
 
     auto* one = new QHBoxLayout(rowOne_);
     one->setContentsMargins(0, 0, 0, 0);
-    one->setAlignment(Qt::AlignTop);
     QWidget* symbol = nullptr;
     if (content_.glyph == Glyph::attention)
         symbol = new AttentionSymbol(std::nullopt, TextWeight::regular, rowOne_);
@@ -150,7 +149,9 @@ void HeroBlock::build() {
         texts->addWidget(line_);
         break;
     }
-    one->addWidget(text_, 1);
+    // Aligned as an item, not by the row's layout: a layout aligns by its size hint, which is one
+    // line of a text that wraps.
+    one->addWidget(text_, 1, Qt::AlignTop);
 
     if (content_.control != HeroContent::Action::none) {
         auto* button = new ScaledSystemButton(content_.controlProminent ? ScaledSystemButton::Kind::prominent

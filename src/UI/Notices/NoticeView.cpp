@@ -459,7 +459,10 @@ QWidget* NoticeView::compactForm() {
 QSize NoticeView::sizeHint() const {
     if (!body_)
         return QWidget::sizeHint();
-    const int width = std::max(body_->minimumWidth(), body_->sizeHint().width());
+    // A fixed-width card's layout asks for more than it may have; its height is measured at the width it
+    // gets.
+    const int width =
+        std::min(std::max(body_->minimumWidth(), body_->sizeHint().width()), body_->maximumWidth());
     const QLayout* form = body_->layout();
     const int height = form->hasHeightForWidth() ? form->heightForWidth(width) : form->sizeHint().height();
     return {width, height};

@@ -60,7 +60,10 @@ std::unique_ptr<AppSession> AppSession::start(const Options& options, QString* w
 
     // The server picks a free display and tells it on the descriptor: never a fixed number.
     session->xvfb_ = std::make_unique<QProcess>();
-    session->display_ = startXvfb(*session->xvfb_, {"-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    session->display_ = startXvfb(
+        *session->xvfb_,
+        {"-screen", "0", QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height()),
+         "-nolisten", "tcp"});
     if (session->display_.isEmpty())
         return refuse("Xvfb did not start");
 

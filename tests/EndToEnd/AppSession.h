@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ public:
         // openbox managing the session's display before any application starts, with its
         // default configuration (focus follows clicks, its own key bindings).
         bool windowManager = false;
+        // The screen's size in pixels.
+        QSize screen{1280, 800};
     };
 
     // Empty with the reason when Xvfb, dbus-daemon or python3-gi is missing.

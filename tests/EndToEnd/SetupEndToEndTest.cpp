@@ -1,13 +1,17 @@
 // corvane-app before setup on a private desktop: the "Welcome to Corvane" window opens by itself,
 // the QA check runs the last page's two-track test, "Done" pressed over AT-SPI completes setup
 // with a recovery sweep, the last page's login item and setup status rows are read and pressed
-// over AT-SPI, and the first page's demo holds the phase the QA harness asks for.
+// over AT-SPI, the first page's demo holds the phase the QA harness asks for, and an owner walks
+// setup to its end with the keyboard at double text on a small laptop's screen.
 #include "AppSession.h"
+#include "PulseServer.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +186,90 @@ TEST(SetupEndToEnd, TheDemoHoldsThePhaseTheHarnessAsksFor) {
     EXPECT_TRUE(desktop->waitForLog("qa hooks: holding the setup demo at recording"));
     EXPECT_TRUE(waitForElement(*desktop, app.processId(), "push button",
                                "Demo of a call being recorded and summarized"));
+}
+
+namespace {
+QRect rectOf(const QJsonValue& value) {
+    const QJsonArray box = value.toArray();
+    return QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+}
+
+// The window's place, its focused element and the named buttons, as atspi_focus.py reads them.
+QJsonObject focusOf(const AppSession& desktop, qint64 pid, const QString& window,
+                    const QStringList& buttons) {
+    QProcess process;
+    process.setProcessEnvironment(desktop.environment());
+    process.start("/usr/bin/python3", QStringList{CORVANE_SOURCE_DIR "/tests/EndToEnd/atspi_focus.py",
+                                                  QString::number(pid), window} +
+                                          buttons);
+    if (!process.waitForFinished(10'000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+} // namespace
+
+TEST(SetupKeyboardEndToEnd, AtDoubleTextOnASmallLaptopEveryPageKeepsItsButtonInViewAndTabReachesIt) {
+    auto server = PulseServer::start(SoundServerKind::pulseAudio);
+    if (!server)
+        GTEST_SKIP() << server.error().toStdString();
+    const QSize screen(1366, 768);
+    QString whyNot;
+    auto desktop = AppSession::start(
+        {.environment = {}, .qaMode = false, .windowManager = true, .screen = screen}, &whyNot);
+    ASSERT_TRUE(desktop) << whyNot.toStdString();
+    writeFile(desktop->home() + "/config.json", "{}");
+    QProcess& app = desktop->launch({"-setupCompletedVersion", "0", "-textScale", "2"},
+                                    {{"PULSE_SERVER", (*server)->address()}});
+    const qint64 pid = app.processId();
+    const QString title = QStringLiteral("Welcome to Corvane");
+    ASSERT_TRUE(desktop->waitForWindow(pid, title)) << desktop->logLines().join('\n').toStdString();
+    const QStringList primaries{"Continue", "Continue Anyway", "Check Again", "Done"};
+    const auto key = [&](const QString& keys) { return desktop->runOnDesktop("xdotool", {"key", keys}); };
+
+    const auto shows = [&](const QString& name) { return desktop->shownNames(pid, title).contains(name); };
+    for (int page = 1; page <= 4; ++page) {
+        const QString step = QStringLiteral("Step %1 of 4").arg(page);
+        ASSERT_TRUE(processEventsUntil([&] { return shows(step); }, 20'000))
+            << step.toStdString() << ": " << desktop->shownNames(pid, title).join(" | ").toStdString();
+        // A check may still be running: its button waits, and a first press may check again.
+        bool left = false;
+        for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+            QJsonObject read;
+            QString primary;
+            ASSERT_TRUE(processEventsUntil(
+                [&] {
+                    read = focusOf(*desktop, pid, title, primaries);
+                    const QJsonObject buttons = read.value("buttons").toObject();
+                    for (const QString& name : primaries)
+                        if (buttons.contains(name))
+                            primary = name;
+                    return !primary.isEmpty();
+                },
+                20'000))
+                << step.toStdString() << ": " << QJsonDocument(read).toJson().toStdString();
+            const QRect window = rectOf(read.value("window"));
+            const QRect button = rectOf(read.value("buttons").toObject().value(primary));
+            EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(window)) << step.toStdString();
+            EXPECT_TRUE(window.contains(button)) << step.toStdString() << " " << primary.toStdString();
+            EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(button)) << step.toStdString();
+
+            // Tab until the button has the focus, then Space presses it.
+            bool focused = false;
+            for (int stop = 0; stop < 40 && !focused; ++stop) {
+                const QJsonObject element = focusOf(*desktop, pid, title, {}).value("focused").toObject();
+                focused = element.value("role").toString() == "push button" &&
+                          primaries.contains(element.value("name").toString());
+                if (!focused) {
+                    ASSERT_TRUE(key("Tab"));
+                }
+            }
+            ASSERT_TRUE(focused) << step.toStdString() << ": Tab never reached " << primary.toStdString();
+            ASSERT_TRUE(key("space"));
+            left = processEventsUntil([&] { return !shows(step); }, 8'000);
+        }
+        EXPECT_TRUE(left) << step.toStdString() << ": "
+                          << desktop->shownNames(pid, title).join(" | ").toStdString();
+    }
+    EXPECT_TRUE(desktop->waitForLog("window closed: " + title))
+        << desktop->logLines().join('\n').toStdString();
 }

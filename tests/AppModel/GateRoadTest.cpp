@@ -106,11 +106,11 @@ TEST_F(GateRoad, AQAInstanceGrabsNoShortcutAndItsHintFollowsThePreference) {
     EXPECT_EQ(surfaces.mirrored, QStringList{"Zoom"}) << "an app without a bundle id is named by its name";
     EXPECT_TRUE(surfaces.prompts.back().compact);
     EXPECT_EQ(surfaces.announcements.last().text,
-              "Call detected in Zoom. Open Corvane in the menu bar to take notes.");
+              "Call detected in Zoom. Open Corvane from the system tray to take notes.");
     surfaces.mirrorDelivers = true;
     model->presentPrompt({"Zoom", std::nullopt}, 30, false, [](PromptDecision) {});
     EXPECT_EQ(surfaces.announcements.last().text,
-              "Call detected in Zoom. Open Notification Center to answer.");
+              "Call detected in Zoom. Open its notification to answer.");
 }
 
 TEST_F(GateRoad, SleepFromTheMonitorStopsTheRecordingAndReleasesTheHold) {

@@ -83,7 +83,7 @@ TEST(SetupEndToEnd, TheWelcomeWindowOpensOnItsFirstPage) {
     QProcess& app = desktop->launch({"-setupCompletedVersion", "0"});
     ASSERT_TRUE(desktop->waitForWindow(app.processId(), "Welcome to Corvane"))
         << desktop->logLines().join('\n').toStdString();
-    EXPECT_TRUE(waitForText(*desktop, app.processId(), "Corvane lives in your menu bar."));
+    EXPECT_TRUE(waitForText(*desktop, app.processId(), "Corvane lives in your system tray."));
     EXPECT_TRUE(waitForText(*desktop, app.processId(), "Step 1 of 4"));
 }
 

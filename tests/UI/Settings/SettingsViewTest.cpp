@@ -207,10 +207,10 @@ TEST(SettingsView, ControlsCarryTheirLabelsAsAccessibleNames) {
     const QStringList names = w.view->names();
     for (const char* label : {"Your name",
                               "Corvane shortcut",
-                              "Show recording time in the menu bar",
+                              "Show recording time in the system tray",
                               "Show the recording indicator",
                               "Show level meters",
-                              "Show Corvane in the menu bar",
+                              "Show Corvane in the system tray",
                               "Notice timeout",
                               "Text size",
                               "Run Setup Again…",

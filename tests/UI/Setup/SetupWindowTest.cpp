@@ -112,11 +112,11 @@ TEST(SetupWindow, EachPageShowsItsTitleTextsAndFooter) {
     ViewHarness<SetupWindow> h(*controller, f.parts());
     h.view().resize(560, 600);
     auto names = h.names();
-    EXPECT_TRUE(names.contains("Corvane lives in your menu bar.")) << h.describe().toStdString();
+    EXPECT_TRUE(names.contains("Corvane lives in your system tray.")) << h.describe().toStdString();
     EXPECT_TRUE(names.contains("Step 1 of 4"));
     EXPECT_TRUE(names.contains("Continue"));
     EXPECT_TRUE(h.view().primaryButton()->isDefault());
-    EXPECT_TRUE(h.describe().contains("Heading Corvane lives in your menu bar."))
+    EXPECT_TRUE(h.describe().contains("Heading Corvane lives in your system tray."))
         << h.describe().toStdString();
     EXPECT_TRUE(h.describe().contains("transcribes on this computer")) << h.describe().toStdString();
     EXPECT_TRUE(h.describe().contains("/home/ada/.local/share/corvane"));

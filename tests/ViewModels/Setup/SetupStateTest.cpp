@@ -139,7 +139,7 @@ TEST(SetupState, MicrophoneLabelAndGrantFollowTheLiveReadingAndTheOverride) {
 
 TEST(SetupState, TitlesAreClampedAndAnnouncedWithTheirStep) {
     EXPECT_EQ(SetupState::title(-1, "Zoom"), SetupState::title(0, "Zoom"));
-    EXPECT_EQ(SetupState::title(0, "Zoom"), "Corvane lives in your menu bar.");
+    EXPECT_EQ(SetupState::title(0, "Zoom"), "Corvane lives in your system tray.");
     EXPECT_EQ(SetupState::title(7, "Zoom and Teams"), "Corvane is listening for Zoom and Teams.");
     EXPECT_EQ(SetupState::title(7, "Zoom"), SetupState::title(3, "Zoom"));
     Fixture f;

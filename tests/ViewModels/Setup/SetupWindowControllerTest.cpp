@@ -96,7 +96,7 @@ TEST(SetupWindowController, WalksThePagesAndCompletesOnlyWithDone) {
     auto setup = s.open();
     int closes = 0;
     QObject::connect(setup.get(), &SetupWindowController::closeRequested, [&] { ++closes; });
-    EXPECT_EQ(setup->title(), "Corvane lives in your menu bar.");
+    EXPECT_EQ(setup->title(), "Corvane lives in your system tray.");
     EXPECT_EQ(setup->stepText(), "Step 1 of 4");
     setup->advance();
     EXPECT_EQ(setup->state().page(), 1);

@@ -1,5 +1,6 @@
 #include "ViewGeometry.h"
 
+#include "UI/Design/FocusRing.h"
 #include "UI/Setup/SetupDemo.h"
 
 #include <QAbstractButton>
@@ -8,12 +9,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace corvane::test {
 
@@ -242,6 +247,72 @@ ShellWindow& PictureWindows::show(AppWindow window) {
     return *windows_.show(window);
 }
 
+QStringList focusFaults(QWidget& window) {
+    QStringList faults;
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    std::vector<const QWidget*> ringed;
+    Design::watchFocusRings([&ringed](const QWidget* owner) { ringed.push_back(owner); });
+    const auto shown = [&](QWidget* stop) {
+        ringed.clear();
+        stop->grab();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(stop))
+            area->viewport()->grab();
+        return std::any_of(ringed.begin(), ringed.end(), [&](const QWidget* owner) {
+            return owner && (owner == stop || stop->isAncestorOf(owner) || owner->isAncestorOf(stop));
+        });
+    };
+    // Where a stop stands in the window with every scroll area at its top, so that places read
+    // while different stops had the focus (and the views had scrolled to them) compare.
+    const auto place = [&](const QWidget* widget) {
+        QPoint at = widget->mapTo(&window, QPoint());
+        for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget())
+            if (const auto* area = qobject_cast<const QScrollArea*>(up); area && area->widget())
+                at -= area->widget()->mapTo(area->viewport(), QPoint());
+        return QRect(at, widget->size());
+    };
+
+    const auto tab = [](QWidget* at) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(at, &press);
+    };
+    // Tab from the first stop, as a person would, until it comes round again.
+    window.setFocus(Qt::OtherFocusReason);
+    tab(&window);
+    // Each stop where it is while it has the focus (a scroll area has brought it into view).
+    std::vector<std::pair<QWidget*, QRect>> stops;
+    for (QWidget* stop = QApplication::focusWidget();
+         stop && stop->window() == &window && stops.size() < 400;) {
+        if (std::any_of(stops.begin(), stops.end(), [&](const auto& seen) { return seen.first == stop; }))
+            break;
+        QApplication::processEvents();
+        stops.emplace_back(stop, place(stop));
+        if (stop != &window && !shown(stop))
+            faults << QStringLiteral("%1 shows no focus ring").arg(described(stop));
+        tab(stop);
+        if (QApplication::focusWidget() == stop)
+            break; // a stop that keeps Tab for itself ends the walk
+        stop = QApplication::focusWidget();
+    }
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            qWarning() << "WCHAIN" << described(w) << w->isVisible();
+    // Tab goes round: it goes back up the window's column once, from the last stop to the first.
+    QStringList upward;
+    for (std::size_t i = 0; stops.size() > 1 && i < stops.size(); ++i) {
+        const auto& [stop, from] = stops[i];
+        const auto& [next, to] = stops[(i + 1) % stops.size()];
+        if (to.bottom() < from.top() && to.left() < from.right() && from.left() < to.right())
+            upward << QStringLiteral("Tab goes up from %1 at %2 to %3 at %4")
+                          .arg(described(stop), rect(from), described(next), rect(to));
+    }
+    if (upward.size() > 1)
+        faults << upward;
+    Design::watchFocusRings({});
+    return faults;
+}
+
 QStringList takePicture(QWidget& window, const QString& name) {
     // Views rebuilt for a new scale post their layouts again: until nothing is left to do.
     for (int i = 0; i < 8; ++i) {
@@ -249,7 +320,7 @@ QStringList takePicture(QWidget& window, const QString& name) {
         QApplication::processEvents();
     }
     saveSnapshot(window, QStringLiteral("pictures/") + name);
-    return layoutFaults(window);
+    return layoutFaults(window) + focusFaults(window);
 }
 
 } // namespace corvane::test

@@ -39,6 +39,11 @@ bool onLaptopScreen(QString* why = nullptr);
 // - a top-level window is larger than the screen's available area or cannot be made to fit it.
 QStringList layoutFaults(QWidget& window);
 
+// One line for each Tab stop of the window that shows no focus ring when Tab lands on it, and for
+// each step of Tab that goes back up the window's column (out of reading order). Tabs through the
+// window from its first stop; the focus is left where the walk ends.
+QStringList focusFaults(QWidget& window);
+
 // The scales and palettes of the pictures: 100, 150 and 200 %, each light and dark.
 struct PictureCase {
     double factor;
@@ -77,7 +82,8 @@ private:
     AppWindows windows_;
 };
 
-// Lets layout settle, saves <snapshots>/pictures/<name>.png and gives the window's layout faults.
+// Lets layout settle, saves <snapshots>/pictures/<name>.png and gives the window's layout and focus
+// faults.
 QStringList takePicture(QWidget& window, const QString& name);
 
 } // namespace corvane::test

@@ -7,6 +7,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
@@ -277,6 +278,9 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    // The row the keyboard is on: the selection alone does not say the list has the focus.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange))
+        Design::paintFocusRing(*painter, QRectF(option.rect), 4, palette, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
     const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);

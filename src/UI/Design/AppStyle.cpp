@@ -2,6 +2,7 @@
 
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
 
 #include <QApplication>
@@ -55,15 +56,6 @@ private:
     bool applying_ = false;
 };
 
-void drawRing(QPainter* painter, const QRectF& around, double radius, const QPalette& palette) {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(Palette::focusRing(palette), AppStyle::ringWidth));
-    painter->setBrush(Qt::NoBrush);
-    const double inset = AppStyle::ringWidth / 2;
-    painter->drawRoundedRect(around.adjusted(inset, inset, -inset, -inset), radius, radius);
-    painter->restore();
-}
 } // namespace
 
 AppStyle::AppStyle(const QString& base) : QProxyStyle(desktopStyle(base)) {}
@@ -161,7 +153,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_FrameFocusRect:
         // Fusion draws a faint rounded line, and only after a key moved the focus: a ring that reads.
         if (option->state & State_KeyboardFocusChange)
-            drawRing(painter, option->rect, 3, palette);
+            paintFocusRing(*painter, option->rect, 3, palette, widget);
         return;
     case PE_FrameLineEdit: {
         painter->save();
@@ -172,7 +164,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
         painter->restore();
         if (option->state & State_HasFocus)
-            drawRing(painter, option->rect, 2, palette);
+            paintFocusRing(*painter, option->rect, 2, palette, widget);
         return;
     }
     case PE_PanelButtonCommand:
@@ -187,13 +179,43 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
         painter->restore();
         if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
-            drawRing(painter, option->rect, 2, palette);
+            paintFocusRing(*painter, option->rect, 2, palette, widget);
         return;
     }
+    case PE_Frame:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // A framed text view (a multi-line field) rings its frame like a line field.
+        if (option->state & State_HasFocus)
+            paintFocusRing(*painter, option->rect, 2, palette, widget);
+        return;
     default:
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const bool keyboardFocus =
+        (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    // Fusion draws a focused pop-up button as it draws any other.
+    if (control == CC_ComboBox && keyboardFocus)
+        paintFocusRing(*painter, option->rect, 3, option->palette, widget);
+    if (control == CC_Slider && keyboardFocus) {
+        const QRect handle = subControlRect(CC_Slider, option, SC_SliderHandle, widget);
+        const int reach = int(ringWidth) + 1;
+        paintFocusRing(*painter, handle.adjusted(-reach, -reach, reach, reach), 4, option->palette, widget);
+    }
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // Fusion marks the focused tab no more than the selected one.
+    if (element == CE_TabBarTab && (option->state & State_HasFocus) &&
+        (option->state & State_KeyboardFocusChange))
+        paintFocusRing(*painter, option->rect, 3, option->palette, widget);
 }
 
 } // namespace corvane::Design

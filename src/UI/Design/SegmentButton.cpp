@@ -1,8 +1,8 @@
 #include "UI/Design/SegmentButton.h"
 
-#include "UI/Design/AppStyle.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
 
 #include <QPainter>
@@ -60,11 +60,8 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     painter.setPen(label(colours, selected));
     painter.setFont(font());
     painter.drawText(face, Qt::AlignCenter, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(Design::Palette::focusRing(colours), Design::AppStyle::ringWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius + 1, radius + 1);
-    }
+    if (hasFocus())
+        Design::paintFocusRing(painter, QRectF(rect()), radius + 1, colours, this);
 }
 
 } // namespace corvane

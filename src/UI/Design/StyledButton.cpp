@@ -3,6 +3,7 @@
 #include "Support/QA/QAHooks.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
 
 #include <QEnterEvent>
@@ -204,14 +205,12 @@ void StyledButton::paintEvent(QPaintEvent*) {
         const Qt::Alignment align = current.fullWidth ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
         painter.drawText(face.marginsRemoved(current.padding), static_cast<int>(align), text());
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus && !current.fullWidth) {
-        QPen ring(colours.color(QPalette::Highlight), 2);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        if (!shape.isEmpty())
-            painter.drawPath(shape);
+    // A row as wide as its panel shows the ring too: it is a Tab stop like any button.
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        if (!shape.isEmpty() && !current.fullWidth)
+            Design::paintFocusRing(painter, shape, colours, this);
         else
-            painter.drawRoundedRect(face.adjusted(1, 1, -1, -1), 4, 4);
+            Design::paintFocusRing(painter, QRectF(face), 4, colours, this);
     }
 }
 

@@ -1,7 +1,11 @@
 #include "UI/Design/VerticalScrollArea.h"
 
+#include "UI/Design/AppStyle.h"
+#include "UI/Design/FocusRing.h"
+
 #include <QEvent>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -12,6 +16,20 @@ VerticalScrollArea::VerticalScrollArea(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The keys scroll it, so it is a Tab stop: its ring is drawn in this band round the view.
+    const int band = int(Design::AppStyle::ringWidth);
+    setViewportMargins(band, band, band, band);
+}
+
+bool VerticalScrollArea::event(QEvent* event) {
+    const bool handled = QScrollArea::event(event);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    if (event->type() == QEvent::Paint && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(this);
+        Design::paintFocusRing(painter, QRectF(rect()), 3, palette(), this);
+    }
+    return handled;
 }
 
 QWidget* VerticalScrollArea::replaceContent(QWidget* widget) {

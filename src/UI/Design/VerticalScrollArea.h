@@ -18,6 +18,7 @@ public:
     QWidget* replaceContent(QWidget* widget);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

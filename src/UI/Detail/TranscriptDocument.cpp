@@ -8,6 +8,7 @@
 #include "UI/Calls/CachedScrollBar.h"
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ReadingColumn.h"
@@ -389,6 +390,10 @@ void TranscriptDocument::paintEvent(QPaintEvent* event) {
             painter.fillRect(line, *paintedTint_);
     }
     QTextEdit::paintEvent(event);
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(viewport());
+        Design::paintFocusRing(painter, QRectF(viewport()->rect()), 3, palette(), this);
+    }
 }
 
 void TranscriptDocument::setFindMatches(const QList<QTextCursor>& matches, int current) {

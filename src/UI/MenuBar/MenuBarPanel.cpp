@@ -156,6 +156,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelController& controller, HeroBlock::Servic
     auto* shrink = new ShrinkToContent(listHolder);
     scroll_ = new RecentList(listHolder);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Its rows are the Tab stops; the list itself would be one more, with nothing to show for it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);

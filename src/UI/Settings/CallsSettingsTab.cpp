@@ -5,6 +5,7 @@
 #include "UI/Design/ElidedCheckBox.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Design/TabOrder.h"
 #include "UI/Settings/SettingsForm.h"
 #include "UI/Settings/SpeakerNamesRow.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
@@ -66,6 +67,12 @@ void CallsSettingsTab::refresh() {
     rebuildApps();
 }
 
+void CallsSettingsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Moved into its window, the tab's stops take their place in the window's order again.
+    Design::tabInLayoutOrder(this);
+}
+
 void CallsSettingsTab::rebuildApps() {
     // Rows are rebuilt only when the list changed, so a click is never lost to a rebuild.
     const QList<WatchedApp>& apps = state_.watchedApps();
@@ -101,6 +108,8 @@ void CallsSettingsTab::rebuildApps() {
         connect(remove, &QToolButton::clicked, this, [this, app] { state_.remove(app); });
         apps_->addWidget(row);
     }
+    // Made after the rest of the tab, the rows would come last in the Tab order.
+    Design::tabInLayoutOrder(this);
 }
 
 } // namespace corvane

@@ -24,6 +24,9 @@ public:
 
     SpeakerNamesRow* speakerNames() const { return speakerNames_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void rebuildApps();

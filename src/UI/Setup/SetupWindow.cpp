@@ -5,6 +5,7 @@
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/FocusRing.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
@@ -12,6 +13,7 @@
 #include "UI/Design/ScaledSystemButton.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Design/TabOrder.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Design/TextScaleRoot.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -45,6 +48,15 @@ public:
         // The role goes before the text: setting the text may already make the accessible interface.
         Design::setAccessible(this, QAccessible::Heading, text);
         setText(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            QPainter painter(this);
+            Design::paintFocusRing(painter, QRectF(rect()), 4, palette(), this);
+        }
     }
 };
 
@@ -356,6 +368,8 @@ void SetupWindow::rebuild() {
         old->deleteLater();
 
     refreshFooter();
+    // The page is made after the footer: Tab reads it first, then the footer's buttons.
+    Design::tabInLayoutOrder(this);
 
     if (!focused.isEmpty())
         if (auto* again = findChild<QWidget*>(focused); again && again->isVisibleTo(this))

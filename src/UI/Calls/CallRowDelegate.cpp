@@ -345,7 +345,10 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             format.format.setForeground(primary);
             formats.append(format);
         }
-        QTextLayout layout(Design::oneLine(*text.excerpt), m.secondary);
+        // Bold matches are wider than the font the cut measures with: a little room for them.
+        QTextLayout layout(
+            Design::inTwoLines(Design::oneLine(*text.excerpt), m.secondary, rect.width() * 0.96),
+            m.secondary);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(textOption);

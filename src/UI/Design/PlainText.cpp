@@ -2,9 +2,11 @@
 
 #include "Support/Foundation/OutsideText.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace corvane::Design {
 
@@ -56,6 +58,26 @@ QString oneLine(QString text) {
             c == QChar::ParagraphSeparator)
             c = u' ';
     return text;
+}
+
+QString inTwoLines(const QString& value, const QFont& font, double width) {
+    QTextLayout layout(value, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return value;
+    }
+    first.setLineWidth(width);
+    const int rest = first.textStart() + first.textLength();
+    layout.endLayout();
+    if (rest >= value.size())
+        return value;
+    return value.left(rest) +
+           QFontMetricsF(font).elidedText(value.mid(rest), Qt::ElideRight, width, Qt::TextSingleLine);
 }
 
 } // namespace corvane::Design

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFont;
 class QLabel;
 class QWidget;
 
@@ -25,6 +26,9 @@ QString plainMenuText(const QString& text);
 // with "…" earlier where a run without a line break opportunity grows longer than a thousand
 // characters (Qt lays out such a run in quadratic time).
 QString laidOutPart(const QString& text, qsizetype limit);
+// The text in at most two lines of the width (wrapped as a label wraps it), the second cut with
+// "…" where the text goes on.
+QString inTwoLines(const QString& text, const QFont& font, double width);
 // The text on one line: line and paragraph breaks and tabs become spaces.
 QString oneLine(QString text);
 

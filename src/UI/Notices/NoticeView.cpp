@@ -54,27 +54,6 @@ QLabel* label(const QString& value, TextRole role, QWidget* parent) {
     return text;
 }
 
-// The text in at most two lines of the width, the second elided.
-QString twoLines(const QString& value, const QFont& font, double width) {
-    QTextLayout layout(value, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return value;
-    }
-    first.setLineWidth(width);
-    const int rest = first.textStart() + first.textLength();
-    layout.endLayout();
-    if (rest >= value.size())
-        return value;
-    return value.left(rest) +
-           QFontMetricsF(font).elidedText(value.mid(rest), Qt::ElideRight, width, Qt::TextSingleLine);
-}
-
 // A square that centres its one picture, which can be lifted for a bounce.
 class ImageFrame : public QWidget {
 public:
@@ -397,7 +376,7 @@ QWidget* NoticeView::textBlock(QWidget* parent) {
         const double closeSide = 28 * scale.factor();
         const double width = Design::floatingWidth(340, scale) - 2 * cardPadding - imageSide(scale) -
                              3 * cardSpacing - closeSide;
-        message->setText(twoLines(notice.message, TextRole::secondaryLine.font(scale), width));
+        message->setText(Design::inTwoLines(notice.message, TextRole::secondaryLine.font(scale), width));
         message->setToolTip(Design::plainToolTip(notice.message));
     }
     stack->addWidget(message);

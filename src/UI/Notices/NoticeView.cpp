@@ -17,6 +17,7 @@
 #include "UI/Design/TextRole.h"
 #include "UI/Design/WrappingLabel.h"
 #include "UI/Panels/MotionTransitions.h"
+#include "UI/Panels/PanelSurface.h"
 #include "UI/ViewModels/Notices/NoticePanelController.h"
 
 #include <QAbstractAnimation>
@@ -492,8 +493,12 @@ void NoticeView::refreshDrain() {
 void NoticeView::placeDrain() {
     if (!drain_ || !body_)
         return;
+    // Inside the card's rounded outline: clear of its corners and above its bottom edge.
     const int height = drain_->sizeHint().height();
-    drain_->setGeometry(0, body_->height() - height, body_->width(), height);
+    const int inset = int(std::ceil(PanelSurface::cornerRadius));
+    const int lift = cardPadding / 4;
+    drain_->setGeometry(inset, body_->height() - height - lift, std::max(0, body_->width() - 2 * inset),
+                        height);
 }
 
 void NoticeView::bounce() {

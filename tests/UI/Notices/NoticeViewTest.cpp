@@ -15,6 +15,7 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Notices/NoticeView.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelSurface.h"
 #include "UI/ViewModels/Notices/NoticePanelController.h"
 #include "UI/ViewModels/Panels/FloatingPanels.h"
 #include "ViewGeometry.h"
@@ -26,6 +27,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -454,6 +456,18 @@ TEST(NoticeViewPictures, EveryCardFitsItsPanelAtEveryScale) {
                 panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
                 EXPECT_TRUE(
                     image.save(test::galleryPath(QString("notice-%1-%2-%3").arg(name, scale.name(), look))));
+                // The countdown line stays inside the card's rounded outline.
+                for (const DrainLine* line : view->findChildren<DrainLine*>()) {
+                    const auto* surface = qobject_cast<const PanelSurface*>(view->parentWidget());
+                    ASSERT_TRUE(surface);
+                    const QPainterPath card = PanelSurface::cardPath(QRectF(view->geometry()));
+                    const QRectF at(QPointF(line->mapTo(surface, QPoint())), QSizeF(line->size()));
+                    for (const QPointF corner :
+                         {at.topLeft(), at.topRight() - QPointF(1, 0), at.bottomLeft() - QPointF(0, 1),
+                          at.bottomRight() - QPointF(1, 1)})
+                        EXPECT_TRUE(card.contains(corner))
+                            << name.toStdString() << " " << scale.name().toStdString();
+                }
                 const QStringList faults = test::layoutFaults(panel);
                 EXPECT_TRUE(faults.isEmpty())
                     << name.toStdString() << " at " << scale.name().toStdString() << ", " << look << "\n"

@@ -328,8 +328,19 @@ QString Failure::sentenceCased(const QString& text) {
     QString result = text.trimmed();
     if (result.isEmpty())
         return result;
-    const qsizetype firstLength = result[0].isHighSurrogate() && result.size() > 1 ? 2 : 1;
-    result = result.left(firstLength).toUpper() + result.mid(firstLength);
+    static const QStringList programs = {QStringLiteral("whisper-cli"), QStringLiteral("ffmpeg"),
+                                         QStringLiteral("ffprobe"),     QStringLiteral("claude"),
+                                         QStringLiteral("codex"),       QStringLiteral("ollama")};
+    const qsizetype wordEnd = [&] {
+        qsizetype end = 0;
+        while (end < result.size() && !result[end].isSpace() && result[end] != u':' && result[end] != u',')
+            ++end;
+        return end;
+    }();
+    if (!programs.contains(result.left(wordEnd))) {
+        const qsizetype firstLength = result[0].isHighSurrogate() && result.size() > 1 ? 2 : 1;
+        result = result.left(firstLength).toUpper() + result.mid(firstLength);
+    }
     static const QString endings = QStringLiteral(".!?…");
     if (!endings.contains(result.back()))
         result += QLatin1Char('.');

@@ -114,6 +114,8 @@ struct Failure {
     static Failure noSpeech(bool audioAvailable);
 
     // Trimmed, first character in upper case, a final "." unless it ends in ".", "!", "?" or "…".
+    // A sentence that starts with a program's name (whisper-cli, ffmpeg, claude…) keeps its case:
+    // that is what the user types to run it.
     static QString sentenceCased(const QString& text);
 };
 

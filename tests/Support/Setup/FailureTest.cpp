@@ -56,7 +56,7 @@ TEST(Failure, FromClassifiesTheFirstLineByTheFirstMatchingRule) {
          "Install Claude Code or choose another summary option. The transcript is available."},
         // rule 4
         {"claude reported an error: rate limited", Kind::claudeError, Severity::failed, ActionKind::tryAgain,
-         ActionKind::showLog, "Notes couldn't be written", "Claude reported an error: rate limited."},
+         ActionKind::showLog, "Notes couldn't be written", "claude reported an error: rate limited."},
         // rule 5 and the audio conditions
         {"No usable audio is available: the recording files are empty", Kind::noUsableAudio, Severity::failed,
          ActionKind::revealInFinder, ActionKind::showLog, "No usable audio is available",
@@ -76,7 +76,7 @@ TEST(Failure, FromClassifiesTheFirstLineByTheFirstMatchingRule) {
         // rule 7
         {"whisper-cli finished without writing a transcript", Kind::engineOutput, Severity::failed,
          ActionKind::tryAgain, ActionKind::showLog, "Notes couldn't be written",
-         "Whisper-cli finished without writing a transcript."},
+         "whisper-cli finished without writing a transcript."},
         {"nemo-speech wrote a transcript that could not be read!", Kind::engineOutput, Severity::failed,
          ActionKind::tryAgain, ActionKind::showLog, "Notes couldn't be written",
          "Nemo-speech wrote a transcript that could not be read!"},
@@ -86,7 +86,7 @@ TEST(Failure, FromClassifiesTheFirstLineByTheFirstMatchingRule) {
          "Microphone access is off for Corvane in Settings."},
         // rule 9
         {"ffmpeg exited with status 1", Kind::processing, Severity::failed, ActionKind::tryAgain,
-         ActionKind::showLog, "Notes couldn't be written", "Ffmpeg exited with status 1."},
+         ActionKind::showLog, "Notes couldn't be written", "ffmpeg exited with status 1."},
         {" \n\t ", Kind::processing, Severity::failed, ActionKind::tryAgain, ActionKind::showLog,
          "Notes couldn't be written",
          "Processing was interrupted. Check the saved files before trying again."},
@@ -223,6 +223,11 @@ TEST(SentenceCased, CapitalizesAndEndsTheSentence) {
     for (const Case c :
          {Case{"  whisper failed \n", "Whisper failed."}, Case{"done!", "Done!"}, Case{"why?", "Why?"},
           Case{"waiting…", "Waiting…"}, Case{"Already.", "Already."}, Case{"\t \n", ""},
-          Case{"ßtraße", "SStraße."}, Case{"élan", "Élan."}, Case{"1 thing", "1 thing."}})
+          Case{"ßtraße", "SStraße."}, Case{"élan", "Élan."}, Case{"1 thing", "1 thing."},
+          // A program's name is written as it is run.
+          Case{"ffmpeg: no such file", "ffmpeg: no such file."},
+          Case{"whisper-cli exited with 1", "whisper-cli exited with 1."},
+          Case{"claude is not logged in", "claude is not logged in."},
+          Case{"ffmpegx failed", "Ffmpegx failed."}})
         EXPECT_EQ(Failure::sentenceCased(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }

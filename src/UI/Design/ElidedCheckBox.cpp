@@ -1,17 +1,12 @@
 #include "UI/Design/ElidedCheckBox.h"
 
+#include "UI/Design/PlainText.h"
+
 #include <QEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 namespace corvane {
-
-namespace {
-// "&" would mark a mnemonic.
-QString literally(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-} // namespace
 
 ElidedCheckBox::ElidedCheckBox(const QString& name, QWidget* parent) : QCheckBox(parent), full_(name) {
     setAccessibleName(name);
@@ -51,8 +46,8 @@ void ElidedCheckBox::elide() {
     initStyleOption(&option);
     const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
     const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0));
-    setToolTip(shown == full_ ? QString() : full_.toHtmlEscaped());
-    const QString label = literally(shown);
+    setToolTip(shown == full_ ? QString() : Design::plainToolTip(full_));
+    const QString label = Design::plainMenuText(shown);
     if (text() != label)
         setText(label);
 }

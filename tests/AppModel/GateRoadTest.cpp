@@ -109,8 +109,7 @@ TEST_F(GateRoad, AQAInstanceGrabsNoShortcutAndItsHintFollowsThePreference) {
               "Call detected in Zoom. Open Corvane from the system tray to take notes.");
     surfaces.mirrorDelivers = true;
     model->presentPrompt({"Zoom", std::nullopt}, 30, false, [](PromptDecision) {});
-    EXPECT_EQ(surfaces.announcements.last().text,
-              "Call detected in Zoom. Open its notification to answer.");
+    EXPECT_EQ(surfaces.announcements.last().text, "Call detected in Zoom. Open its notification to answer.");
 }
 
 TEST_F(GateRoad, SleepFromTheMonitorStopsTheRecordingAndReleasesTheHold) {

@@ -56,6 +56,16 @@ private:
     bool applying_ = false;
 };
 
+// A control's outline at 3:1 against the window.
+void drawEdge(QPainter& painter, const QRectF& rect, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = edgeWidth();
+    painter.setPen(QPen(Palette::controlEdge(palette, options()), w));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
+    painter.restore();
+}
 } // namespace
 
 AppStyle::AppStyle(const QString& base) : QProxyStyle(desktopStyle(base)) {}
@@ -156,13 +166,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
             paintFocusRing(*painter, option->rect, 3, palette, widget);
         return;
     case PE_FrameLineEdit: {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const double w = edgeWidth();
-        painter->setPen(QPen(Palette::controlEdge(palette, options()), w));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
-        painter->restore();
+        drawEdge(*painter, option->rect, palette);
         if (option->state & State_HasFocus)
             paintFocusRing(*painter, option->rect, 2, palette, widget);
         return;
@@ -171,13 +175,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_PanelButtonBevel: {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // Fusion's outline is a darker window colour; over it, one that reads against the window.
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const double w = edgeWidth();
-        painter->setPen(QPen(Palette::controlEdge(palette, options()), w));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), 2, 2);
-        painter->restore();
+        drawEdge(*painter, option->rect, palette);
         if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
             paintFocusRing(*painter, option->rect, 2, palette, widget);
         return;

@@ -137,4 +137,10 @@ QEvent::Type scaleChange() {
     return type;
 }
 
+bool mayChangeScale(const QEvent* event) {
+    const auto type = event->type();
+    return type == scaleChange() || type == QEvent::Show || type == QEvent::Polish ||
+           type == QEvent::ParentChange;
+}
+
 } // namespace corvane::Design

@@ -39,5 +39,8 @@ void refresh(QWidget* root);
 // The event a widget gets when the scale it sits under may have changed: views that size parts
 // of their own by the scale look at it again.
 QEvent::Type scaleChange();
+// Whether the event may bring a new scale: scaleChange, or the widget shown, polished or moved
+// under another parent (built apart and moved under a root of another scale).
+bool mayChangeScale(const QEvent* event);
 
 } // namespace corvane::Design

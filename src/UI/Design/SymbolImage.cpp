@@ -60,10 +60,7 @@ QSize SymbolImage::sizeHint() const {
 }
 
 bool SymbolImage::event(QEvent* event) {
-    const auto type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Polish || type == QEvent::ParentChange ||
-         type == Design::scaleChange()) &&
-        hinted_ >= 0 && hinted_ != static_cast<int>(std::ceil(side())))
+    if (Design::mayChangeScale(event) && hinted_ >= 0 && hinted_ != static_cast<int>(std::ceil(side())))
         updateGeometry();
     return QWidget::event(event);
 }

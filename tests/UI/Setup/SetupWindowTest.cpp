@@ -85,6 +85,24 @@ struct Fixture {
     }
 };
 
+// The last page's shared rows: a login item that is off and the setup checks of the fixture.
+struct LastPageRows {
+    explicit LastPageRows(Fixture& f)
+        : rowsModel([&f] {
+              PrerequisiteRowsModel::Services services;
+              services.read = [&f] {
+                  PrerequisiteRowsModel::Snapshot snapshot;
+                  snapshot.checks = f.checks;
+                  return snapshot;
+              };
+              return services;
+          }()) {}
+    SimAutostartEntry entry;
+    LoginItem item{entry, false};
+    LoginItemRowModel loginModel{item, [] { return true; }};
+    PrerequisiteRowsModel rowsModel;
+};
+
 bool hasButton(SetupWindow& window, const QString& title) {
     for (auto* button : window.findChildren<QAbstractButton*>())
         if (button->isVisibleTo(&window) && button->text() == title)
@@ -352,21 +370,12 @@ TEST(SetupWindow, TheLastPageHoldsTheLoginItemAndTheSetupStatusRowsAcrossRedraws
     model.name = QStringLiteral("ggml-large-v3-turbo.bin");
     model.totalBytes = 1.6e9;
     f.checks = {engine, model};
-    SimAutostartEntry entry;
-    LoginItem item(entry, false);
-    LoginItemRowModel loginModel(item, [] { return true; });
-    PrerequisiteRowsModel::Services rowServices;
-    rowServices.read = [&f] {
-        PrerequisiteRowsModel::Snapshot snapshot;
-        snapshot.checks = f.checks;
-        return snapshot;
-    };
-    PrerequisiteRowsModel rowsModel(std::move(rowServices));
+    LastPageRows last(f);
 
     auto controller = f.controller(2);
     SetupWindow::Parts parts = f.parts();
-    parts.loginItemRow = new LoginItemRow(loginModel);
-    parts.prerequisiteRows = new PrerequisiteRows(rowsModel);
+    parts.loginItemRow = new LoginItemRow(last.loginModel);
+    parts.prerequisiteRows = new PrerequisiteRows(last.rowsModel);
     ViewHarness<SetupWindow> h(*controller, std::move(parts));
     h.view().resize(560, 900);
     auto* rows = h.view().findChild<PrerequisiteRows*>();
@@ -467,24 +476,15 @@ TEST(SetupWindowPictures, EveryPageFitsTheLaptopScreenAtEveryScale) {
             model.totalBytes = 1.6e9;
             f.checks = {login, model};
             f.missing = true;
-            SimAutostartEntry entry;
-            LoginItem item(entry, false);
-            LoginItemRowModel loginModel(item, [] { return true; });
-            PrerequisiteRowsModel::Services rowServices;
-            rowServices.read = [&f] {
-                PrerequisiteRowsModel::Snapshot snapshot;
-                snapshot.checks = f.checks;
-                return snapshot;
-            };
-            PrerequisiteRowsModel rowsModel(std::move(rowServices));
+            LastPageRows last(f);
             auto controller = f.controller(page.page, NotificationRowStatus::canAsk);
             PictureWindows windows([&](AppWindow, ShellWindow& window) {
                 SetupWindow::Parts parts = f.parts();
                 parts.makeDemo = [&f] {
                     return new SetupDemo({&f.clock, &f.clock, nullptr, QStringLiteral("summary"), {}});
                 };
-                parts.loginItemRow = new LoginItemRow(loginModel);
-                parts.prerequisiteRows = new PrerequisiteRows(rowsModel);
+                parts.loginItemRow = new LoginItemRow(last.loginModel);
+                parts.prerequisiteRows = new PrerequisiteRows(last.rowsModel);
                 window.setContent(new SetupWindow(*controller, std::move(parts)));
             });
             ShellWindow& window = windows.show(AppWindow::setup);

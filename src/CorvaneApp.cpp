@@ -39,6 +39,7 @@
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/MenuBar/TrayIcon.h"
 #include "UI/Notices/FloatingNoticeHost.h"
+#include "UI/Panels/TransitionPlayer.h"
 #include "UI/Pill/FloatingPillHost.h"
 #include "UI/QA/QASurfaces.h"
 #include "UI/QA/TestAppearance.h"
@@ -184,6 +185,8 @@ std::optional<int> CorvaneApp::launch() {
     displayOptions_->makeCurrent();
     motionPolicy_ = std::make_unique<MotionPolicy>(*displaySettings_);
     motionPolicy_->makeShared();
+    transitions_ = std::make_unique<TransitionPlayer>(Clock::system(), TimerScheduler::main());
+    transitions_->makeShared();
     TestAppearance::apply(qEnvironmentVariable("CORVANE_TEST_APPEARANCE"));
     // Edges, marks and rings that read in any palette, and a palette whose texts do.
     Design::AppStyle::install();

@@ -32,6 +32,7 @@ class InstanceChannel;
 class LoginItem;
 class MainMenuCommands;
 class MotionPolicy;
+class TransitionPlayer;
 class QALaunchHooks;
 class QAModeWindows;
 class QASurfaces;
@@ -141,6 +142,8 @@ private:
     std::unique_ptr<DisplaySettings> displaySettings_;
     std::unique_ptr<DisplayOptionsSource> displayOptions_;
     std::unique_ptr<MotionPolicy> motionPolicy_;
+    // Plays the views' transitions on the system clock.
+    std::unique_ptr<TransitionPlayer> transitions_;
     // The model goes before the services and view models it was handed (the destructor says so).
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<AudioSystem> audio_;

@@ -8,7 +8,6 @@
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/Panels/PanelSurface.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -135,25 +134,20 @@ bool TransientNoticeHost::eventFilter(QObject* watched, QEvent* event) {
 void TransientNoticeHost::place() {
     if (!notice_)
         return;
-    // An arrival under way would carry the notice back to where it started: it ends here.
-    if (arrival_)
-        arrival_->stop();
+    // An arrival under way moves the notice's picture, not the notice: it goes on from the new place.
     notice_->adjustSize();
     notice_->setGeometry(noticeGeometry(notice_->sizeHint()));
-    if (notice_->graphicsEffect())
-        playTransition(notice_, TransitionPlan{}, notice_->pos());
 }
 
 void TransientNoticeHost::remove(TransientNotice* notice) {
     const bool reduce = options().reducesMotion;
     const TransitionPlan plan =
         MotionTransition::arrival.removal(QSizeF(notice->size()), Motion::popOut, reduce);
-    QAbstractAnimation* animation =
-        notice->isVisible() ? playTransition(notice, plan, notice->pos()) : nullptr;
-    if (animation)
-        connect(animation, &QAbstractAnimation::finished, notice, &QObject::deleteLater);
-    else
-        notice->deleteLater();
+    QPointer<TransientNotice> going(notice);
+    playTransition(notice, plan, [going] {
+        if (going)
+            going->deleteLater();
+    });
 }
 
 void TransientNoticeHost::messageChanged() {
@@ -171,7 +165,7 @@ void TransientNoticeHost::messageChanged() {
         return; // nothing to watch arrive
     const TransitionPlan plan =
         MotionTransition::arrival.insertion(QSizeF(notice_->size()), Motion::pop, options().reducesMotion);
-    arrival_ = playTransition(notice_, plan, notice_->pos());
+    playTransition(notice_, plan);
 }
 
 } // namespace corvane

@@ -2,7 +2,6 @@
 
 #include "UI/ViewModels/Design/TransientNoticeController.h"
 
-#include <QAbstractAnimation>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,7 +69,6 @@ private:
     QWidget* content_;
     TransientNoticeController& controller_;
     TransientNotice* notice_ = nullptr;
-    QPointer<QAbstractAnimation> arrival_;
     QHash<QObject*, double> accessories_;
 };
 

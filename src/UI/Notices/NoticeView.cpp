@@ -18,9 +18,9 @@
 #include "UI/Design/WrappingLabel.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/Panels/PanelSurface.h"
+#include "UI/Panels/TransitionPlayer.h"
 #include "UI/ViewModels/Notices/NoticePanelController.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -30,10 +30,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSequentialAnimationGroup>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +53,7 @@ QLabel* label(const QString& value, TextRole role, QWidget* parent) {
     return text;
 }
 
-// A square that centres its one picture, which can be lifted for a bounce.
+// A square that centres its one picture.
 class ImageFrame : public QWidget {
 public:
     ImageFrame(int side, QWidget* parent) : QWidget(parent) {
@@ -64,10 +62,6 @@ public:
     }
     void setPicture(QWidget* picture) {
         picture_ = picture;
-        place();
-    }
-    void setLift(double lift) {
-        lift_ = lift;
         place();
     }
 
@@ -81,11 +75,9 @@ private:
             return;
         const QSize size = picture_->sizeHint().boundedTo(this->size());
         picture_->resize(size);
-        picture_->move((width() - size.width()) / 2,
-                       int(std::lround((height() - size.height()) / 2.0 - lift_)));
+        picture_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
     }
     QWidget* picture_ = nullptr;
-    double lift_ = 0;
 };
 
 // A row that toggles its checkbox wherever it is clicked; the label wraps.
@@ -211,7 +203,6 @@ void NoticeView::rebuild() {
     symbol_ = nullptr;
     countdown_ = nullptr;
     close_ = nullptr;
-    closeFade_ = nullptr;
     always_ = nullptr;
     primary_ = nullptr;
     drain_ = nullptr;
@@ -235,17 +226,18 @@ void NoticeView::rebuild() {
     // The new form at its place before the transition pins it there.
     layout()->activate();
     const TransitionPair swap = panelContent(WindowMotion::promptCollapse, reducesMotion());
-    QAbstractAnimation* out = nullptr;
-    if (isVisible()) {
-        previous->setEnabled(false);
-        previous->setAttribute(Qt::WA_TransparentForMouseEvents);
-        out = playTransition(previous, swap.removal, previous->pos());
-        playTransition(body_, swap.insertion, body_->pos());
-    }
-    if (out)
-        connect(out, &QAbstractAnimation::finished, previous, &QObject::deleteLater);
-    else
+    if (!isVisible()) {
         delete previous;
+        return;
+    }
+    previous->setEnabled(false);
+    previous->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<QWidget> old(previous);
+    playTransition(previous, swap.removal, [old] {
+        if (old)
+            old->deleteLater();
+    });
+    playTransition(body_, swap.insertion);
 }
 
 QWidget* NoticeView::fullForm() {
@@ -396,9 +388,6 @@ StyledButton* NoticeView::closeButton(QWidget* parent) {
     Design::setAccessible(button, QAccessible::NoRole, L10n::text("Dismiss"));
     button->setToolTip(L10n::text("Dismiss"));
     connect(button, &QAbstractButton::clicked, this, [this] { controller_.dismiss(slot_); });
-    closeFade_ = new QVariantAnimation(button);
-    connect(closeFade_, &QVariantAnimation::valueChanged, button,
-            [button](const QVariant& value) { button->setReveal(value.toDouble()); });
     close_ = button;
     return button;
 }
@@ -463,18 +452,20 @@ void NoticeView::refreshClose() {
     if (!button)
         return;
     const double target = reveals ? 1 : 0;
-    closeFade_->stop();
+    TransitionPlayer& player = TransitionPlayer::shared();
     // The hover motion, or the reduced fade under reduced motion.
     const std::optional<Motion> fade = Motion::policy(Motion::hover, reducesMotion());
     if (!changed || !isVisible() || !fade) {
+        player.stop(button, "reveal");
         button->setReveal(target);
         return;
     }
-    closeFade_->setDuration(fade->milliseconds());
-    closeFade_->setEasingCurve(fade->toEasing());
-    closeFade_->setStartValue(button->reveal());
-    closeFade_->setEndValue(target);
-    closeFade_->start();
+    const double from = button->reveal();
+    QPointer<CloseButton> guarded(button);
+    player.run(button, "reveal", MotionTiming::of(*fade), [guarded, from, target](double t) {
+        if (guarded)
+            guarded->setReveal(from + (target - from) * t);
+    });
 }
 
 void NoticeView::refreshCountdown() {
@@ -505,22 +496,7 @@ void NoticeView::bounce() {
     if (!symbol_ || !bounceOnce(false, reducesMotion()))
         return;
     ++bouncesPlayed_;
-    // Up and back: the image bounce's keyframes, mirrored upward.
-    auto* frame = static_cast<ImageFrame*>(symbol_);
-    auto* group = new QSequentialAnimationGroup(frame);
-    double from = 0;
-    for (const Keyframe& key : imageBounceOnce(false)) {
-        auto* step = new QVariantAnimation(group);
-        step->setStartValue(from);
-        step->setEndValue(key.yOffset * 1.5);
-        step->setDuration(int(std::lround(key.seconds * 1000)));
-        step->setEasingCurve(QEasingCurve::OutCubic);
-        connect(step, &QVariantAnimation::valueChanged, frame,
-                [frame](const QVariant& value) { frame->setLift(value.toDouble()); });
-        group->addAnimation(step);
-        from = key.yOffset * 1.5;
-    }
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    playBounce(symbol_, false, reducesMotion());
 }
 
 void NoticeView::keyPressEvent(QKeyEvent* event) {

@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QLabel;
-class QVariantAnimation;
 
 namespace corvane {
 
@@ -83,7 +82,6 @@ private:
     QWidget* symbol_ = nullptr;    // the leading symbol that bounces
     QWidget* countdown_ = nullptr; // the element that speaks "Closes in"
     StyledButton* close_ = nullptr;
-    QVariantAnimation* closeFade_ = nullptr;
     QCheckBox* always_ = nullptr;
     QWidget* primary_ = nullptr;
     DrainLine* drain_ = nullptr;

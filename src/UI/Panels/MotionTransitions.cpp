@@ -1,9 +1,9 @@
 #include "UI/Panels/MotionTransitions.h"
 
-#include <QGraphicsOpacityEffect>
+#include "UI/Panels/TransitionPlayer.h"
+
+#include <QPainter>
 #include <QPointer>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -129,47 +129,201 @@ TransitionPlan celebration(bool active, bool reduceMotion) {
     return plan;
 }
 
-QAbstractAnimation* playTransition(QWidget* widget, const TransitionPlan& plan, QPoint base) {
-    if (!widget)
-        return nullptr;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
+ReplacementPlan symbolReplacement(ReplaceEffect effect, double side, bool reduceMotion) {
+    if (symbolReplaceTransition(reduceMotion) == SymbolReplacement::crossFade)
+        return {Motion::reduced, {0, {}, 1}, {0, {}, 1}};
+    const double travel = side / 3;
+    switch (effect) {
+    case ReplaceEffect::plain:
+        break;
+    case ReplaceEffect::downUp:
+        return {Motion::state, {0, QPointF(0, travel), 0.6}, {0, QPointF(0, travel), 0.6}};
+    case ReplaceEffect::offUp:
+        return {Motion::state, {0, {}, 1}, {0, QPointF(0, travel), 0.8}};
     }
-    QPointer<QWidget> guarded(widget);
-    auto apply = [guarded, effect, plan, base](double t) {
-        if (!guarded)
-            return;
-        effect->setOpacity(std::clamp(plan.fromOpacity + (plan.toOpacity - plan.fromOpacity) * t, 0.0, 1.0));
-        const QPointF offset = plan.fromOffset + (plan.toOffset - plan.fromOffset) * t;
-        guarded->move(base + offset.toPoint());
+    return {Motion::state, {0, {}, 0.5}, {0, {}, 0.5}};
+}
+
+TransitionLook startLook(const TransitionPlan& plan) {
+    return {plan.fromOpacity, plan.fromOffset, plan.fromScale};
+}
+
+TransitionLook endLook(const TransitionPlan& plan) {
+    return {plan.toOpacity, plan.toOffset, plan.toScale};
+}
+
+namespace {
+const QByteArray transitionChannel = QByteArrayLiteral("transition");
+const QByteArray bounceChannel = QByteArrayLiteral("bounce");
+const QByteArray replacementChannel = QByteArrayLiteral("replacement");
+
+using Layer = MotionEffect::Layer;
+
+// Shows what a widget leaves behind while it is being replaced: a picture, deaf to the pointer
+// and silent to assistive technologies.
+class LeavingPicture : public QWidget {
+public:
+    LeavingPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QString());
+        setProperty("corvane.leavingPicture", true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(QPointF(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+} // namespace
+
+bool playTransition(QWidget* widget, const TransitionPlan& plan, std::function<void()> completion) {
+    if (!widget) {
+        if (completion)
+            completion();
+        return false;
+    }
+    TransitionPlayer& player = TransitionPlayer::shared();
+    MotionEffect* effect = MotionEffect::of(widget);
+    // Interrupted: on from where the running one had come.
+    const TransitionLook from =
+        player.isRunning(widget, transitionChannel) ? effect->look(Layer::transition) : startLook(plan);
+    const TransitionLook to = endLook(plan);
+    if (!plan.animation) {
+        player.stop(widget, transitionChannel);
+        effect->setLook(Layer::transition, to);
+        if (completion)
+            completion();
+        return false;
+    }
+    QPointer<MotionEffect> guarded(effect);
+    return player.run(
+        widget, transitionChannel, MotionTiming::of(*plan.animation, plan.delay),
+        [guarded, from, to](double t) {
+            if (guarded)
+                guarded->setLook(Layer::transition, TransitionLook::between(from, to, t));
+        },
+        std::move(completion));
+}
+
+QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal) {
+    QWidget* parent = leaving ? leaving->parentWidget() : nullptr;
+    if (!parent || !removal.animation || !leaving->isVisible())
+        return nullptr;
+    auto* picture = new LeavingPicture(pictureOf(leaving), parent);
+    picture->setGeometry(leaving->geometry());
+    picture->show();
+    picture->raise();
+    QPointer<QWidget> guarded(picture);
+    if (!playTransition(picture, removal, [guarded] {
+            if (guarded)
+                guarded->deleteLater();
+        }))
+        return nullptr;
+    return picture;
+}
+
+bool playBounce(QWidget* widget, bool downward, bool reduceMotion, std::function<void()> completion) {
+    const auto bounce = bounceOnce(downward, reduceMotion);
+    if (!widget || !bounce) {
+        if (completion)
+            completion();
+        return false;
+    }
+    // Down (or up) and back along the keyframes, each segment a spring without overshoot.
+    const std::vector<Keyframe> keys = imageBounceOnce(false);
+    double total = 0;
+    for (const Keyframe& key : keys)
+        total += key.seconds;
+    const double sign = *bounce == Bounce::down ? 1 : -1;
+    const Motion spring = Motion::makeSpring(0.5, 1);
+    MotionTiming timing;
+    timing.seconds = total;
+    timing.ease = [keys, total, sign, spring](double progress) {
+        if (progress >= 1)
+            return sign * keys.back().yOffset;
+        double at = progress * total;
+        double from = 0;
+        for (const Keyframe& key : keys) {
+            if (at < key.seconds)
+                return sign * (from + (key.yOffset - from) * spring.valueAt(at / key.seconds));
+            at -= key.seconds;
+            from = key.yOffset;
+        }
+        return sign * from;
     };
-    const double duration = plan.animation ? plan.animation->duration() : 0;
-    // A negative delay as long as the animation leaves nothing to see.
-    if (!plan.animation || duration <= 0 || -plan.delay >= duration) {
-        apply(1);
-        return nullptr;
+    QPointer<MotionEffect> effect(MotionEffect::of(widget));
+    return TransitionPlayer::shared().run(
+        widget, bounceChannel, timing,
+        [effect](double y) {
+            if (effect)
+                effect->setLook(Layer::bounce, {1, QPointF(0, y), 1});
+        },
+        std::move(completion));
+}
+
+namespace {
+bool playReplacementPlan(QWidget* widget, const QPixmap& before, const ReplacementPlan& plan,
+                         std::optional<QPointF> at, double delay) {
+    if (!widget)
+        return false;
+    QPointer<MotionEffect> effect(MotionEffect::of(widget));
+    const auto clear = [effect] {
+        if (!effect)
+            return;
+        effect->setLook(Layer::replacement, {});
+        effect->setLeaving({});
+    };
+    if (before.isNull() || !widget->isVisible()) {
+        TransitionPlayer::shared().stop(widget, replacementChannel);
+        clear();
+        return false;
     }
-    apply(0);
-    auto* animation = new QVariantAnimation(widget);
-    const double skipped = std::max(0.0, -plan.delay);
-    animation->setDuration(int(std::lround((duration - skipped) * 1000)));
-    const Motion motion = *plan.animation;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, widget,
-                     [apply, motion, skipped, duration](const QVariant& value) {
-                         const double progress =
-                             (skipped + value.toDouble() * (duration - skipped)) / duration;
-                         apply(motion.valueAt(progress));
-                     });
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    if (plan.delay > 0)
-        QTimer::singleShot(int(std::lround(plan.delay * 1000)), animation,
-                           [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
-    else
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    return animation;
+    TransitionPlayer::shared().stop(widget, replacementChannel);
+    effect->setLeaving(before, {}, at);
+    return TransitionPlayer::shared().run(
+        widget, replacementChannel, MotionTiming::of(plan.animation, delay),
+        [effect, plan](double t) {
+            if (!effect)
+                return;
+            effect->setLeavingLook(TransitionLook::between({}, plan.outgoing, t));
+            effect->setLook(Layer::replacement, TransitionLook::between(plan.incoming, {}, t));
+        },
+        clear);
+}
+} // namespace
+
+bool playReplacement(QWidget* widget, const QPixmap& before, ReplaceEffect effect, bool reduceMotion,
+                     std::optional<Motion> animation) {
+    const double side = widget ? widget->height() : 0;
+    ReplacementPlan plan = symbolReplacement(effect, side, reduceMotion);
+    if (animation && !reduceMotion)
+        plan.animation = *animation;
+    return playReplacementPlan(widget, before, plan, std::nullopt, 0);
+}
+
+bool playCrossFade(QWidget* widget, const QPixmap& before, const Motion& animation, bool reduceMotion,
+                   double delay) {
+    const ReplacementPlan plan{*Motion::policy(animation, reduceMotion), {0, {}, 1}, {0, {}, 1}};
+    return playReplacementPlan(widget, before, plan, QPointF(0, 0), reduceMotion ? 0 : delay);
+}
+
+QPixmap pictureOf(QWidget* widget) {
+    if (!widget || widget->size().isEmpty())
+        return {};
+    // As it looks at rest: a transition under way is not part of the picture.
+    MotionEffect* effect = MotionEffect::find(widget);
+    const bool enabled = effect && effect->isEnabled();
+    if (enabled)
+        effect->setEnabled(false);
+    const QPixmap picture = widget->grab();
+    if (enabled)
+        effect->setEnabled(true);
+    return picture;
 }
 
 } // namespace corvane

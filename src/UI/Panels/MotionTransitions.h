@@ -2,22 +2,24 @@
 
 #include "UI/Design/Motion.h"
 #include "UI/Design/WindowMotion.h"
+#include "UI/Panels/MotionEffect.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class QAbstractAnimation;
 class QWidget;
 
 namespace corvane {
 
 // One step of a transition or one-shot effect, as plain values: from where to where, with which
 // animation after which delay. The plans below depend only on their inputs and reduce motion, so
-// tests read them; playTransition() plays one on a widget.
+// tests read them; playTransition() and the functions after it play them on widgets.
 struct TransitionPlan {
     std::optional<Motion> animation; // none: the change is immediate
     double delay = 0;                // seconds; negative starts that far into the animation
@@ -110,9 +112,45 @@ private:
 // motion a fade with Motion::reduced.
 TransitionPlan celebration(bool active, bool reduceMotion);
 
-// Plays a plan on a widget: opacity through a QGraphicsOpacityEffect, offset through the widget's
-// position relative to base (its resting position). Scale is left to painters that read the plan.
-// Returns the running animation, or null for an immediate change.
-QAbstractAnimation* playTransition(QWidget* widget, const TransitionPlan& plan, QPoint base);
+// How a replaced symbol gives way to the new one: the plain replacement shrinks the old one away
+// while the new one grows into place; down-up moves the old one down and brings the new one up from
+// below; off-up fades the old one where it is while the new one rises. Under reduced motion a
+// cross-fade.
+enum class ReplaceEffect { plain, downUp, offUp };
+struct ReplacementPlan {
+    Motion animation;
+    TransitionLook outgoing; // where the old content goes (from the identity)
+    TransitionLook incoming; // where the new content comes from (to the identity)
+};
+// side: the symbol's height, for the moving effects.
+ReplacementPlan symbolReplacement(ReplaceEffect effect, double side, bool reduceMotion);
+
+// The looks at either end of a plan.
+TransitionLook startLook(const TransitionPlan& plan);
+TransitionLook endLook(const TransitionPlan& plan);
+
+// Playing the plans on widgets, through the widget's MotionEffect on the shared TransitionPlayer:
+// the widget keeps its geometry while its picture moves, and each completion runs exactly once.
+// Each returns whether it animates; when it does not, the end is in place and the completion has
+// run before it returns.
+//
+// A plan played while another plays on the same widget starts from where that one had come.
+bool playTransition(QWidget* widget, const TransitionPlan& plan, std::function<void()> completion = {});
+// A content that goes while its place is taken: a picture of it stands where it stood, over its
+// parent, plays removal and goes; the content itself may go at once. Returns the picture, or null
+// when there is nothing to see go (no animation, or a hidden window).
+QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal);
+// One bounce of a symbol (imageBounceOnce's keyframes, upward unless downward); none under
+// reduced motion.
+bool playBounce(QWidget* widget, bool downward, bool reduceMotion, std::function<void()> completion = {});
+// The widget now shows new content; before is a picture of what it showed.
+bool playReplacement(QWidget* widget, const QPixmap& before, ReplaceEffect effect, bool reduceMotion,
+                     std::optional<Motion> animation = std::nullopt);
+// An opacity content transition: the old picture fades out at the widget's top left while the new
+// content fades in, with the policy's animation (Motion::reduced under reduced motion).
+bool playCrossFade(QWidget* widget, const QPixmap& before, const Motion& animation, bool reduceMotion,
+                   double delay = 0);
+// A picture of the widget as it looks now, for a replacement or a cross-fade.
+QPixmap pictureOf(QWidget* widget);
 
 } // namespace corvane

@@ -72,6 +72,9 @@ void PanelPresentation::enter(QWidget* window) {
         window->show();
         window->raise();
     }
+    // The leave this entry interrupts is over; its window stays.
+    if (auto finish = std::exchange(finishLeave_, {}))
+        finish(false);
     const auto generation = generation_;
     deferred_ = timers_.once(0, [this, generation] {
         if (generation != generation_ || phase_ != Phase::start)
@@ -88,22 +91,30 @@ void PanelPresentation::leave(QWidget* window, std::function<void()> completion)
     QPointer<QWidget> guarded(window);
     auto once = std::make_shared<std::function<void()>>(std::move(completion));
     auto finished = std::make_shared<bool>(false);
-    auto finish = [this, guarded, once, finished] {
+    // An earlier leave still under way ends with this one.
+    if (auto earlier = std::exchange(finishLeave_, {}))
+        earlier(false);
+    auto finish = [this, guarded, once, finished](bool hide) {
         if (std::exchange(*finished, true))
             return;
-        shadowTimer_.reset();
-        if (guarded)
-            guarded->hide();
+        finishLeave_ = {};
+        if (hide) {
+            shadowTimer_.reset();
+            fallback_.reset();
+            if (guarded)
+                guarded->hide();
+        }
         if (auto run = std::exchange(*once, {}))
             run();
     };
     if (!window || !window->isVisible()) {
-        finish();
+        finish(true);
         return;
     }
+    finishLeave_ = finish;
     refreshShadow(0.2);
-    animateTo(Phase::exit, reducesMotion() ? Motion::reduced : Motion::exit, finish);
-    fallback_ = timers_.once(leaveFallback, finish);
+    animateTo(Phase::exit, reducesMotion() ? Motion::reduced : Motion::exit, [finish] { finish(true); });
+    fallback_ = timers_.once(leaveFallback, [finish] { finish(true); });
 }
 
 void PanelPresentation::animateTo(Phase phase, Motion motion, std::function<void()> done) {

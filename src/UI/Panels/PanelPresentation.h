@@ -45,10 +45,12 @@ public:
     Motion motion() const { return motion_; }
 
     // Shows the window without activating it, raised, in phase start; on the next turn of the
-    // event loop, if still in start, animates to settled. Calling it again starts over.
+    // event loop, if still in start, animates to settled. Calling it again starts over. A leave
+    // still under way ends here: its completion runs, with the window left shown.
     void enter(QWidget* window);
     // Animates to exit, then hides the window and calls completion, exactly once: at the end of the
-    // animation or 1.0 s after the call, whichever comes first; at once for a hidden window.
+    // animation or 1.0 s after the call, whichever comes first; at once for a hidden window; or
+    // when an enter comes first, which keeps the window (the completion sees it visible).
     void leave(QWidget* window, std::function<void()> completion = {});
 
 signals:
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<Timer> frames_;
     std::unique_ptr<Timer> shadowTimer_;
     std::unique_ptr<Timer> fallback_;
+    // The end of a leave under way: hides the window unless told to keep it.
+    std::function<void(bool hide)> finishLeave_;
 };
 
 } // namespace corvane

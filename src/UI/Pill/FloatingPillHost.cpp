@@ -89,9 +89,12 @@ void FloatingPillHost::leave(int id, std::function<void()> done) {
     }
     // Kept until its exit ends, so that a new recording can take it off screen at once.
     window->dismiss([this, id, window, done = std::move(done)] {
-        if (panel(id) == window)
-            panels_.erase(id);
-        window->deleteLater();
+        // Shown again before its exit ended: the pill stays, taken by the new recording.
+        if (!window->isVisible()) {
+            if (panel(id) == window)
+                panels_.erase(id);
+            window->deleteLater();
+        }
         if (done)
             done();
     });

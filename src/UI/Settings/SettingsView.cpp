@@ -230,20 +230,14 @@ void SettingsView::refreshBanner() {
     if (bannerShown_) {
         banner_->show();
         layout()->activate();
-        playTransition(banner_, bannerTransition(true, banner_->size(), reduce), banner_->pos());
+        playTransition(banner_, bannerTransition(true, banner_->size(), reduce));
         return;
     }
-    QAbstractAnimation* going =
-        playTransition(banner_, bannerTransition(false, banner_->size(), reduce), banner_->pos());
-    const auto hide = [this] {
+    playTransition(banner_, bannerTransition(false, banner_->size(), reduce), [this] {
         // Unless an error came back meanwhile.
         if (!bannerShown_)
             banner_->hide();
-    };
-    if (going)
-        connect(going, &QAbstractAnimation::finished, banner_, hide);
-    else
-        hide();
+    });
 }
 
 } // namespace corvane

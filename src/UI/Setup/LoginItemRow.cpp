@@ -84,8 +84,7 @@ void LoginItemRow::update() {
         // The approval line comes with the state's motion.
         const bool reduce = DisplayOptions::current().reducesMotion;
         approval_->show();
-        playTransition(approval_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1},
-                       approval_->pos());
+        playTransition(approval_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1});
     }
     approval_->setVisible(waits);
     const auto failure = model_.failure();

@@ -101,8 +101,7 @@ PrerequisiteRowView::PrerequisiteRowView(PrerequisiteRow row, PrerequisiteRowsMo
 
 void PrerequisiteRowView::markChanged() {
     const bool reduce = DisplayOptions::current().reducesMotion;
-    playTransition(iconFrame_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1},
-                   iconFrame_->pos());
+    playTransition(iconFrame_, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1});
 }
 
 void PrerequisiteRowView::showProgress() {

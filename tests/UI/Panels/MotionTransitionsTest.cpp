@@ -1,6 +1,9 @@
 // The shared transitions and one-shot effects as plans, with and without reduced motion.
 #include "UI/Panels/MotionTransitions.h"
+#include "UI/ManualMotion.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -45,13 +48,20 @@ TEST(MotionTransitions, PanelContentDelaysFollowTheWindowMotion) {
         EXPECT_EQ(panelContent(c.motion, true).insertion.delay, 0);
     }
     // Instant: the delay as long as the fade shows the new content at once.
+    test::ManualMotion motion;
     QWidget parent;
     auto* content = new QWidget(&parent);
-    EXPECT_EQ(playTransition(content, panelContent(WindowMotion::instant, false).insertion, QPoint(5, 6)),
-              nullptr);
-    EXPECT_EQ(content->pos(), QPoint(5, 6));
-    EXPECT_NE(playTransition(content, panelContent(WindowMotion::pillResize, false).insertion, QPoint(5, 6)),
-              nullptr);
+    parent.show();
+    EXPECT_FALSE(playTransition(content, panelContent(WindowMotion::instant, false).insertion));
+    EXPECT_EQ(MotionEffect::of(content)->combined(), TransitionLook{});
+    EXPECT_TRUE(playTransition(content, panelContent(WindowMotion::pillResize, false).insertion));
+    motion.clock.advance(0.09);
+    EXPECT_EQ(MotionEffect::of(content)->opacity(), 0) << "waits for the window's resize";
+    motion.clock.advance(0.1);
+    EXPECT_GT(MotionEffect::of(content)->opacity(), 0);
+    motion.settle();
+    EXPECT_EQ(MotionEffect::of(content)->opacity(), 1);
+    EXPECT_FALSE(MotionEffect::of(content)->isEnabled()) << "at rest it costs nothing";
 }
 
 TEST(MotionTransitions, SectionsStaggerUpToTheSixthAndCelebrationsGrowUnlessReduced) {
@@ -92,4 +102,84 @@ TEST(MotionTransitions, PlaybackGlidesSmallStepsAndJumpsSeeks) {
     EXPECT_EQ(glide.change(std::nullopt, false), std::nullopt);
     EXPECT_EQ(glide.change(40.3, false), std::nullopt) << "after no position";
     EXPECT_EQ(glide.change(40.4, false), Motion::track);
+}
+
+TEST(MotionTransitions, APlayedPlanMovesThePictureNotTheWidgetAndGoesOnFromWhereItWasInterrupted) {
+    test::ManualMotion motion;
+    QWidget parent;
+    parent.resize(200, 100);
+    auto* content = new QWidget(&parent);
+    content->setGeometry(10, 20, 100, 30);
+    parent.show();
+    int completions = 0;
+    const TransitionPlan in = MotionTransition::arrival.insertion(QSizeF(100, 30), Motion::arrive, false);
+    playTransition(content, in, [&] { ++completions; });
+    const MotionEffect* effect = MotionEffect::find(content);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->combined(), (TransitionLook{0, QPointF(0, 8), 1}));
+    motion.clock.advance(Motion::arrive.duration() / 3);
+    const TransitionLook midway = effect->combined();
+    EXPECT_GT(midway.opacity, 0);
+    EXPECT_LT(midway.offset.y(), 8);
+    EXPECT_EQ(content->pos(), QPoint(10, 20)) << "the layout's place stays";
+
+    // Going again before it arrived: from where it is, and the arrival completes.
+    const TransitionPlan out = MotionTransition::arrival.removal(QSizeF(100, 30), Motion::exit, false);
+    playTransition(content, out, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(effect->combined(), midway);
+    motion.settle();
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(effect->combined(), (TransitionLook{0, QPointF(0, 8), 1}));
+    EXPECT_EQ(motion.clock.pendingTimers(), 0);
+}
+
+TEST(MotionTransitions, ALeavingContentFadesAsAPictureAndTheBounceAndReplacementReturnToRest) {
+    test::ManualMotion motion;
+    QWidget parent;
+    parent.resize(200, 100);
+    auto* old = new QWidget(&parent);
+    old->setGeometry(0, 0, 80, 24);
+    parent.show();
+    QPointer<QWidget> picture =
+        leaveAsPicture(old, MotionTransition::arrival.removal({}, Motion::state, false));
+    delete old;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->geometry(), QRect(0, 0, 80, 24));
+    EXPECT_EQ(picture->accessibleName(), QString());
+    motion.settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(picture) << "gone once faded";
+
+    auto* symbol = new QWidget(&parent);
+    symbol->setGeometry(0, 0, 24, 24);
+    symbol->show();
+    EXPECT_TRUE(playBounce(symbol, false, false));
+    motion.clock.advance(0.15);
+    EXPECT_NEAR(MotionEffect::find(symbol)->combined().offset.y(), -2, 0.05) << "up 2 at 0.15 s";
+    motion.settle();
+    EXPECT_EQ(MotionEffect::find(symbol)->combined(), TransitionLook{});
+    EXPECT_FALSE(playBounce(symbol, false, true)) << "no bounce under reduced motion";
+
+    QPixmap before(24, 24);
+    before.fill(Qt::red);
+    EXPECT_TRUE(playReplacement(symbol, before, ReplaceEffect::downUp, false));
+    const MotionEffect* effect = MotionEffect::find(symbol);
+    EXPECT_TRUE(effect->hasLeaving());
+    EXPECT_EQ(effect->combined().opacity, 0);
+    motion.clock.advance(0.1);
+    EXPECT_GT(effect->leavingLook().offset.y(), 0) << "the old one goes down";
+    EXPECT_GT(effect->combined().offset.y(), 0) << "the new one comes up from below";
+    motion.settle();
+    EXPECT_FALSE(effect->hasLeaving());
+    EXPECT_FALSE(effect->isEnabled());
+
+    EXPECT_TRUE(playReplacement(symbol, before, ReplaceEffect::downUp, true));
+    motion.clock.advance(0.05);
+    EXPECT_EQ(effect->leavingLook().offset, QPointF()) << "a cross-fade in place under reduced motion";
+    EXPECT_EQ(effect->leavingLook().scale, 1);
+    EXPECT_GT(effect->combined().opacity, 0);
+    EXPECT_LT(effect->combined().opacity, 1);
+    motion.settle();
+    EXPECT_EQ(motion.clock.pendingTimers(), 0);
 }

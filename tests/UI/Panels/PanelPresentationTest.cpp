@@ -107,3 +107,31 @@ TEST_F(Presenting, UnderReducedMotionThePanelOnlyFades) {
     EXPECT_EQ(PanelPresentation::look(Phase::exit, true), (PanelPresentation::Look{0, 1, 0}));
     EXPECT_EQ(PanelPresentation::look(Phase::exit, false), (PanelPresentation::Look{0, 0.98, 4}));
 }
+
+TEST_F(Presenting, AnEntryDuringALeaveCompletesThatLeaveOnceAndKeepsTheWindow) {
+    presentation.enter(&window);
+    clock.advance(1);
+    int completions = 0;
+    presentation.leave(&window, [&] {
+        ++completions;
+        EXPECT_TRUE(window.isVisible()) << "the completion sees the window kept";
+    });
+    clock.advance(Motion::exit.duration() / 3);
+    presentation.enter(&window);
+    EXPECT_EQ(completions, 1);
+    clock.advance(2);
+    EXPECT_EQ(completions, 1) << "neither the exit's end nor the fallback runs it again";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(presentation.phase(), Phase::settled);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // A second leave over a first one ends the first; the last one hides.
+    int first = 0;
+    int second = 0;
+    presentation.leave(&window, [&] { ++first; });
+    presentation.leave(&window, [&] { ++second; });
+    EXPECT_EQ(first, 1);
+    clock.advance(2);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(window.isVisible());
+}

@@ -1,0 +1,162 @@
+#include "UI/Panels/TransitionPlayer.h"
+
+#include "Support/Foundation/Clock.h"
+#include "Support/Foundation/TimerScheduler.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+TransitionPlayer* sharedPlayer = nullptr;
+} // namespace
+
+MotionTiming MotionTiming::of(const Motion& motion, double delay) {
+    return {delay, motion.duration(), [motion](double progress) { return motion.valueAt(progress); }};
+}
+
+TransitionPlayer::TransitionPlayer(Clock& clock, TimerScheduler& timers, QObject* parent)
+    : QObject(parent), clock_(clock), timers_(timers) {}
+
+TransitionPlayer::~TransitionPlayer() {
+    if (sharedPlayer == this)
+        sharedPlayer = nullptr;
+    frames_.reset();
+    // What still runs ends where it is, so that its completion has run.
+    while (!animations_.empty())
+        end(animations_.begin()->first, false);
+}
+
+TransitionPlayer& TransitionPlayer::shared() {
+    if (!sharedPlayer) {
+        static TransitionPlayer* const fallback =
+            new TransitionPlayer(Clock::system(), TimerScheduler::main());
+        sharedPlayer = fallback;
+    }
+    return *sharedPlayer;
+}
+
+void TransitionPlayer::makeShared() {
+    sharedPlayer = this;
+}
+
+bool TransitionPlayer::run(QWidget* widget, const QByteArray& channel, const MotionTiming& timing, Step step,
+                           std::function<void()> completion) {
+    const Key key{widget, channel};
+    if (animations_.count(key))
+        end(key, false);
+    const auto endValue = [&timing] { return timing.ease ? timing.ease(1) : 1.0; };
+    if (!widget || !widget->isVisible() || !(timing.seconds > 0) || -timing.delay >= timing.seconds) {
+        if (step)
+            step(endValue());
+        if (completion)
+            completion();
+        return false;
+    }
+    auto animation = std::make_shared<Animation>();
+    animation->widget = widget;
+    animation->timing = timing;
+    animation->step = std::move(step);
+    animation->completion = std::move(completion);
+    animation->startedAt = clock_.hostTimeNanos();
+    animations_[key] = animation;
+    watch(widget);
+    bool ended = false;
+    const double value = valueAt(*animation, animation->startedAt, &ended);
+    if (animation->step)
+        animation->step(value);
+    ensureTicking();
+    return true;
+}
+
+void TransitionPlayer::watch(QWidget* widget) {
+    if (!watched_.insert(widget).second)
+        return;
+    // Its animations go with it, their completions unrun: there is nothing left to complete.
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        watched_.erase(widget);
+        for (auto it = animations_.begin(); it != animations_.end();)
+            it = it->first.first == widget ? animations_.erase(it) : std::next(it);
+    });
+}
+
+void TransitionPlayer::ensureTicking() {
+    if (frames_ || animations_.empty())
+        return;
+    frames_ = timers_.repeating(frameInterval, [this] { frame(); });
+}
+
+double TransitionPlayer::valueAt(const Animation& animation, std::int64_t now, bool* ended) const {
+    const MotionTiming& timing = animation.timing;
+    const double elapsed = double(now - animation.startedAt) / 1e9 - timing.delay;
+    *ended = elapsed >= timing.seconds;
+    const double progress = std::clamp(elapsed / timing.seconds, 0.0, 1.0);
+    return timing.ease ? timing.ease(progress) : progress;
+}
+
+void TransitionPlayer::frame() {
+    const std::int64_t now = clock_.hostTimeNanos();
+    std::vector<Key> keys;
+    keys.reserve(animations_.size());
+    for (const auto& entry : animations_)
+        keys.push_back(entry.first);
+    for (const Key& key : keys) {
+        const auto found = animations_.find(key);
+        if (found == animations_.end())
+            continue;
+        const std::shared_ptr<Animation> animation = found->second;
+        if (!animation->widget) {
+            animations_.erase(found);
+            continue;
+        }
+        if (!animation->widget->isVisible()) {
+            end(key, true);
+            continue;
+        }
+        bool ended = false;
+        const double value = valueAt(*animation, now, &ended);
+        if (ended)
+            end(key, true);
+        else if (animation->step)
+            animation->step(value);
+    }
+    if (animations_.empty())
+        frames_.reset();
+    emit framed();
+}
+
+void TransitionPlayer::end(const Key& key, bool toTheEnd) {
+    const auto found = animations_.find(key);
+    if (found == animations_.end())
+        return;
+    const std::shared_ptr<Animation> animation = found->second;
+    animations_.erase(found);
+    if (toTheEnd && animation->step && animation->widget)
+        animation->step(animation->timing.ease ? animation->timing.ease(1) : 1.0);
+    if (animation->completion)
+        animation->completion();
+    if (animations_.empty())
+        frames_.reset();
+}
+
+void TransitionPlayer::finish(const QWidget* widget, const QByteArray& channel) {
+    end({widget, channel}, true);
+}
+
+void TransitionPlayer::stop(const QWidget* widget, const QByteArray& channel) {
+    end({widget, channel}, false);
+}
+
+bool TransitionPlayer::isRunning(const QWidget* widget, const QByteArray& channel) const {
+    return animations_.count({widget, channel}) > 0;
+}
+
+int TransitionPlayer::running(const QWidget* widget) const {
+    return int(std::count_if(animations_.begin(), animations_.end(),
+                             [widget](const auto& entry) { return entry.first.first == widget; }));
+}
+
+} // namespace corvane

@@ -1,7 +1,6 @@
 #include "UI/Design/ClockText.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -29,26 +28,17 @@ double width(const QString& text, const QFont& font) {
     return total;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-           Qt::Alignment alignment) {
+std::vector<double> positions(const QString& text, const QFont& font) {
     const QFontMetricsF metrics(font);
     const double cell = digitCell(metrics);
-    const double total = width(text, font);
-    double x = rect.left();
-    if (alignment & Qt::AlignRight)
-        x = rect.right() - total;
-    else if (alignment & Qt::AlignHCenter)
-        x = rect.center().x() - total / 2;
-    const double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    painter.save();
-    painter.setFont(font);
+    std::vector<double> at;
+    double x = 0;
     for (QChar character : text) {
-        const double step = advance(metrics, cell, character);
         const double inset = character.isDigit() ? (cell - metrics.horizontalAdvance(character)) / 2 : 0;
-        painter.drawText(QPointF(x + inset, baseline), QString(character));
-        x += step;
+        at.push_back(x + inset);
+        x += advance(metrics, cell, character);
     }
-    painter.restore();
+    return at;
 }
 
 } // namespace corvane::Design::ClockText

@@ -4,17 +4,14 @@
 #include <QRectF>
 #include <QString>
 
-class QPainter;
+#include <vector>
 
 namespace corvane::Design::ClockText {
 
 // Running clocks and durations without jitter: Qt 6.4 cannot ask a font for tabular figures, so
 // each digit is drawn centred in a cell as wide as the font's widest digit; other characters keep
-// their own advance.
+// their own advance. NumericTextTransition::paintClock draws them so.
 double width(const QString& text, const QFont& font);
-// Draws the text on one line in rect, aligned horizontally by alignment (left, centre or right)
-// and centred vertically.
-void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-           Qt::Alignment alignment = Qt::AlignLeft);
-
+// Where each character's glyph starts on the line, from its left end.
+std::vector<double> positions(const QString& text, const QFont& font);
 } // namespace corvane::Design::ClockText

@@ -2,12 +2,14 @@
 
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RescaledRebuild.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Panels/MotionTransitions.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,8 +52,18 @@ void ProcessingSteps::tick() {
 }
 
 void ProcessingSteps::rebuild() {
+    // What the rows showed, to move from.
+    const bool animated = isVisible() && indicators_.size() == qsizetype(ProcessingStepsModel::steps.size());
+    QList<QPixmap> pictures;
+    if (animated)
+        for (QWidget* indicator : indicators_)
+            pictures.append(pictureOf(indicator));
+    const QList<ProcessingStepsModel::Indicator> shownBefore = shownIndicators_;
+    const std::optional<QString> stageBefore = shownStage_;
     qDeleteAll(rowWidgets_);
     rowWidgets_.clear();
+    indicators_.clear();
+    shownIndicators_.clear();
     stageLine_ = nullptr;
     const double factor = rescale_.built();
     rows_->setSpacing(static_cast<int>(16 * factor));
@@ -64,7 +76,8 @@ void ProcessingSteps::rebuild() {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(static_cast<int>(12 * factor));
         QWidget* indicator = nullptr;
-        switch (ProcessingStepsModel::indicator(step, current, stage)) {
+        const ProcessingStepsModel::Indicator kind = ProcessingStepsModel::indicator(step, current, stage);
+        switch (kind) {
         case ProcessingStepsModel::Indicator::done:
             indicator = new SymbolImage(
                 Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary},
@@ -109,8 +122,21 @@ void ProcessingSteps::rebuild() {
                               ProcessingStepsModel::accessibleValue(step, current, stage));
         rows_->addWidget(row);
         rowWidgets_.append(row);
+        indicators_.append(indicator);
+        shownIndicators_.append(kind);
     }
+    shownStage_ = stage ? std::optional(stage->label) : std::nullopt;
     tick();
+    if (!animated)
+        return;
+    layout()->activate();
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    for (qsizetype i = 0; i < indicators_.size(); ++i)
+        if (shownIndicators_[i] != shownBefore.value(i))
+            playReplacement(indicators_[i], pictures.value(i), ReplaceEffect::plain, reduce);
+    // A new stage comes with the state's motion, a little after the step.
+    if (stageLine_ && shownStage_ != stageBefore)
+        playTransition(stageLine_, {Motion::policy(Motion::state, reduce), reduce ? 0 : 0.08, 0, 1, {}, {}, 1, 1});
 }
 
 } // namespace corvane

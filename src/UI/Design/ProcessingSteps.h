@@ -16,7 +16,8 @@ class QVBoxLayout;
 namespace corvane {
 
 // The three processing steps of a finished recording, the current one with its live stage and a
-// clock of how long that stage has run, redrawn every second. Set in the reading column.
+// clock of how long that stage has run, redrawn every second. Set in the reading column. When a
+// step moves on its indicator is replaced (a symbol replacement) and a new stage fades in.
 class ProcessingSteps : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,10 @@ private:
     QWidget* column_;
     QVBoxLayout* rows_;
     QList<QWidget*> rowWidgets_;
+    // Each row's indicator as shown, for the replacement when a step moves on.
+    QList<QWidget*> indicators_;
+    QList<ProcessingStepsModel::Indicator> shownIndicators_;
+    std::optional<QString> shownStage_;
     QLabel* stageLine_ = nullptr;
     std::unique_ptr<Timer> ticker_;
 };

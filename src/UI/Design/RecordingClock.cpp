@@ -31,6 +31,7 @@ void RecordingClock::tick() {
     const QString next = text(since_, clock_.now());
     if (next == text_)
         return;
+    roll_.change(text_, next);
     text_ = next;
     Design::setAccessible(this, QAccessible::StaticText, text_);
     updateGeometry();
@@ -45,7 +46,7 @@ QSize RecordingClock::sizeHint() const {
 void RecordingClock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    Design::ClockText::paint(painter, rect(), text_, font(), Qt::AlignLeft | Qt::AlignVCenter);
+    roll_.paintClock(painter, rect(), text_, font(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "Support/Foundation/Clock.h"
 #include "Support/Foundation/TimerScheduler.h"
+#include "UI/Design/NumericTextTransition.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@
 namespace corvane {
 
 // The running time of a recording since its start, in clock digits, advanced once a second from
-// the moment it is built (on the injected clock and scheduler).
+// the moment it is built (on the injected clock and scheduler); its changed digits roll.
 class RecordingClock : public QWidget {
     Q_OBJECT
 
@@ -36,6 +37,7 @@ private:
     const Clock& clock_;
     std::unique_ptr<Timer> ticker_;
     QString text_;
+    NumericTextTransition roll_{this};
 };
 
 } // namespace corvane

@@ -33,7 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void display(const StatusViewModel::Badge& badge);
+    // before: the badge shown until now, to move from; none for the first.
+    void display(const StatusViewModel::Badge& badge, const StatusViewModel::Badge* before);
 
     StatusViewModel model_;
     QHBoxLayout* row_;

@@ -16,6 +16,7 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/ElidedLabel.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/EmptyState.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/HealthLine.h"
@@ -34,6 +35,7 @@
 #include "UI/Design/TransientNotice.h"
 #include "UI/Design/VerticalScrollArea.h"
 #include "UI/Detail/SummaryView.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/Detail/TranscriptTextView.h"
 #include "UI/ViewModels/Calls/CallsWindowNotifications.h"
 #include "UI/ViewModels/Design/HealthLineModel.h"
@@ -47,6 +49,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -466,6 +469,10 @@ void CallDetailView::refreshSummaryPane() {
             summaryBlock_->model().setFailure(*block);
         return;
     }
+    if (arriveInPlace(key)) {
+        *summaryKey_ = key;
+        return;
+    }
     summaryKey_ = std::make_unique<SummaryKey>(key);
 
     const int scrolled = summaryPane_->verticalScrollBar()->value();
@@ -486,6 +493,11 @@ void CallDetailView::refreshSummaryPane() {
         column->addSpacing(int(32 * scale.factor()));
         column->addWidget(inReadingColumn(failure, 40, content));
     }
+    // The summary and the pending message share the top of the pane, the summary behind.
+    auto* overlay = new QWidget(content);
+    auto* stack = new QGridLayout(overlay);
+    stack->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(overlay);
     if (key.showsSummary && key.summary) {
         SummaryView::Inputs inputs;
         inputs.summary = *key.summary;
@@ -496,17 +508,24 @@ void CallDetailView::refreshSummaryPane() {
         inputs.canProcess = key.canProcess;
         inputs.scale = scale;
         inputs.actionItems = [this](QWidget* parent) { return makeActionItems(parent); };
-        auto* summary = new SummaryView(inputs, content);
+        auto* summary = new SummaryView(inputs, overlay);
         summary->setObjectName(QStringLiteral("summary"));
-        column->addWidget(summary);
+        stack->addWidget(summary, 0, 0, Qt::AlignTop);
+        summaryView_ = summary;
     }
     if (key.showsPending && key.pending) {
-        QWidget* pending = makePending(*key.pending, content);
-        // Fading out under an arriving summary: kept in place, no longer read out.
-        if (key.leaving)
-            pending->setVisible(false);
-        column->addSpacing(40);
-        column->addWidget(pending);
+        auto* pending = new QWidget(overlay);
+        pending->setObjectName(QStringLiteral("pending-message"));
+        auto* padded = new QVBoxLayout(pending);
+        padded->setContentsMargins(0, 40, 0, 0);
+        padded->addWidget(makePending(*key.pending, pending));
+        stack->addWidget(pending, 0, 0, Qt::AlignTop);
+        pendingView_ = pending;
+        // Fading out over an arriving summary: kept in place, no longer read out.
+        if (key.leaving) {
+            MotionEffect::of(pending)->setLook(MotionEffect::Layer::transition, {0, {}, 1});
+            Design::hideFromAccessibility(pending);
+        }
     }
     if (key.error) {
         auto* error = label(*key.error, TextRole::body, content);
@@ -518,6 +537,30 @@ void CallDetailView::refreshSummaryPane() {
     column->addStretch(1);
     delete summaryPane_->replaceContent(content);
     summaryPane_->verticalScrollBar()->setValue(scrolled);
+}
+
+bool CallDetailView::arriveInPlace(const SummaryKey& key) {
+    if (!summaryKey_ || !summaryView_)
+        return false;
+    // Only the arrival's own steps: the sections shown, the pending message leaving and gone.
+    SummaryKey before = *summaryKey_;
+    before.presented = key.presented;
+    before.leaving = key.leaving;
+    before.showsPending = key.showsPending;
+    before.pending = key.pending;
+    const bool pendingShows = key.showsPending && key.pending;
+    if (!(before == key) || (pendingShows && !pendingView_))
+        return false;
+    if (pendingView_ && key.leaving && !summaryKey_->leaving) {
+        // Fades where it stands, under the sections rising into the pane.
+        Design::hideFromAccessibility(pendingView_);
+        const bool reduce = DisplayOptions::current().reducesMotion;
+        playTransition(pendingView_, {Motion::policy(Motion::exit, reduce), 0, 1, 0, {}, {}, 1, 1});
+    }
+    summaryView_->setSectionsVisible(key.presented);
+    if (pendingView_ && !pendingShows)
+        delete pendingView_.data();
+    return true;
 }
 
 QWidget* CallDetailView::makePending(const CallDetailController::Pending& pending, QWidget* parent) {

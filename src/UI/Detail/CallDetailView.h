@@ -26,6 +26,7 @@ class ActionItemsController;
 class AppPreferences;
 class CallsWindowNotifications;
 class FailureBlock;
+class SummaryView;
 class HealthLineModel;
 class FocusedCommandTargets;
 class Tip;
@@ -86,6 +87,9 @@ private:
     void refresh();
     void refreshPosition(double seconds);
     void refreshSummaryPane();
+    // A summary's arrival moves on without building the pane again: its sections appear and the
+    // pending message fades and goes. False when the change needs a new pane.
+    bool arriveInPlace(const SummaryKey& key);
     void refreshTranscriptPane();
     void refreshRecordingColumn();
     void refreshToolbar();
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<RecordingKey> recordingKey_;
     // Kept while their page stands, so that what changes inside them changes in place.
     QPointer<FailureBlock> summaryBlock_;
+    QPointer<SummaryView> summaryView_;
+    QPointer<QWidget> pendingView_;
     QPointer<FailureBlock> recordingBlock_;
     QPointer<HealthLineModel> healthLine_;
 

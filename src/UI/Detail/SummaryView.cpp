@@ -2,6 +2,7 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/RowOrColumnLayout.h"
@@ -9,9 +10,9 @@
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextRole.h"
 #include "UI/Design/WrappingLabel.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Detail/SummaryContent.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -56,8 +57,21 @@ void SummaryView::update(const Inputs& inputs) {
     rebuild();
 }
 
+void SummaryView::setSectionsVisible(bool visible) {
+    if (visible == inputs_.sectionsVisible)
+        return;
+    inputs_.sectionsVisible = visible;
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    for (const auto& [part, position] : parts_)
+        playTransition(part, sectionArrival(position, visible, reduce));
+}
+
 void SummaryView::rebuild() {
     delete column_;
+    parts_.clear();
+    // Waiting sections stand transparent, 8 below their place (in it under reduced motion).
+    const TransitionLook waiting =
+        endLook(sectionArrival(0, false, DisplayOptions::current().reducesMotion));
     const double k = inputs_.scale.factor();
     const auto& summary = inputs_.summary;
     auto* block = new QWidget(this);
@@ -71,10 +85,9 @@ void SummaryView::rebuild() {
         stack_->addWidget(part);
         if (indent)
             part->setContentsMargins(px(40 * k), 0, 0, 0);
-        auto* effect = new QGraphicsOpacityEffect(part);
-        effect->setOpacity(inputs_.sectionsVisible ? 1 : 0);
-        part->setGraphicsEffect(effect);
-        part->setProperty("arrivalPosition", SummaryContent::arrivalPosition(section));
+        if (!inputs_.sectionsVisible)
+            MotionEffect::of(part)->setLook(MotionEffect::Layer::transition, waiting);
+        parts_.append({part, SummaryContent::arrivalPosition(section)});
     };
     auto heading = [&](const char* title, QWidget* parent) {
         auto* label = text(L10n::text(title), TextRole::readingHeader, inputs_.scale, parent, true);

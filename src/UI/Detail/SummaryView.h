@@ -12,7 +12,8 @@ namespace corvane {
 class RowOrColumnLayout;
 
 // The summary tab: the notes of a call in a fixed order in the reading column, every text
-// selectable and shown as it is; rebuilt from its inputs each time.
+// selectable and shown as it is; rebuilt from its inputs each time. Its sections arrive together
+// with setSectionsVisible: each rises 8 into place while it fades in, one after another.
 class SummaryView : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,11 @@ public:
 
     using QWidget::update;
     void update(const Inputs& inputs);
+    // Shows or hides the sections, animated with the sections' arrival.
+    void setSectionsVisible(bool visible);
+
+    // The parts that arrive, in order, with their arrival positions.
+    const QList<QPair<QWidget*, int>>& arrivingParts() const { return parts_; }
 
     // The provenance's row-or-column box.
     RowOrColumnLayout* provenanceLayout() const { return provenance_; }
@@ -39,6 +45,7 @@ private:
     QPointer<QWidget> column_;
     QVBoxLayout* stack_ = nullptr;
     RowOrColumnLayout* provenance_ = nullptr;
+    QList<QPair<QWidget*, int>> parts_;
 };
 
 } // namespace corvane

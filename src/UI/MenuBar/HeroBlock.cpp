@@ -5,10 +5,12 @@
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/ElidedLabel.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HealthAction.h"
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/NumericTextLabel.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
@@ -17,6 +19,7 @@
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/WrappingLabel.h"
+#include "UI/Panels/MotionTransitions.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -134,10 +137,13 @@ void HeroBlock::build() {
     case HeroContent::Line::text:
     case HeroContent::Line::recording:
     case HeroContent::Line::clock:
-        // A selectable line keeps Qt's own label, which can select, at word boundaries.
+        // A selectable line keeps Qt's own label, which can select, at word boundaries; the
+        // recording's clock rolls its digits.
         if (content_.line == HeroContent::Line::clock || content_.lineSelectable) {
             line_ = Design::plainLabel(content_.lineText, text_);
             line_->setWordWrap(content_.line != HeroContent::Line::clock);
+        } else if (content_.line == HeroContent::Line::recording) {
+            line_ = new NumericTextLabel(content_.lineText, text_, longestHeroText);
         } else {
             line_ = new Design::WrappingLabel(content_.lineText, text_, longestHeroText);
         }
@@ -216,10 +222,16 @@ void HeroBlock::update(const HeroContent& content) {
     content_ = content;
     if (title_)
         title_->setText(content.title);
-    if (line_)
+    if (auto* rolling = qobject_cast<NumericTextLabel*>(line_))
+        rolling->setRollingText(content.lineText);
+    else if (line_)
         line_->setText(content.lineText);
-    if (stage_)
+    if (stage_ && stage_->fullText() != content.stage) {
+        // A new stage fades in over the old one.
+        const QPixmap before = pictureOf(stage_);
         stage_->setFullText(content.stage);
+        playCrossFade(stage_, before, Motion::state, DisplayOptions::current().reducesMotion);
+    }
     if (health_ && content.healthRow)
         health_->setRow(*content.healthRow);
     refreshAccessibleName();

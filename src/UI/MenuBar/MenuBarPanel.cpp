@@ -6,6 +6,7 @@
 #include "UI/Design/BoundedHeight.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/ElidedLabel.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/LevelMeter.h"
@@ -18,6 +19,7 @@
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TipView.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Design/TipController.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
@@ -232,11 +234,35 @@ void MenuBarPanel::rebuildHero() {
         hero_->update(content);
         return;
     }
+    // A new state replaces the hero: the old one fades where it stood while the new one rises 8
+    // into place; under reduced motion both only fade.
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    const Motion motion = *Motion::policy(Motion::state, reduce);
+    const bool swaps = hero_ && hero_->content().state != content.state;
+    if (swaps)
+        if (QWidget* picture = leaveAsPicture(hero_, {motion, 0, 1, 0, {}, {}, 1, 1}))
+            picture->lower();
     delete hero_;
     hero_ = new HeroBlock(content, heroServices_, heroSlot_);
     heroSlot_->layout()->addWidget(hero_);
+    if (swaps) {
+        heroSlot_->layout()->activate();
+        playTransition(hero_, MotionTransition::arrival.insertion(QSizeF(hero_->size()), motion, reduce));
+    }
+    bounceSavedHero();
     updateGeometry();
     refreshTip();
+}
+
+void MenuBarPanel::bounceSavedHero() {
+    if (!hero_ || hero_->content().state != HeroState::saved || bouncedHero_ == hero_ || !isVisible())
+        return;
+    QWidget* symbol = hero_->findChild<QWidget*>(QStringLiteral("hero-symbol"));
+    if (!symbol)
+        return;
+    bouncedHero_ = hero_;
+    ++savedBounces_;
+    playBounce(symbol, false, DisplayOptions::current().reducesMotion, 0.15);
 }
 
 TipView* MenuBarPanel::tip() const {
@@ -287,11 +313,14 @@ void MenuBarPanel::dropTip() {
 
 void MenuBarPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    bounceSavedHero();
     refreshTip();
 }
 
 void MenuBarPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // Shown again, the saved hero comes on screen again.
+    bouncedHero_ = nullptr;
     dropTip();
 }
 

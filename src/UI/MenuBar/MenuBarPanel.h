@@ -36,6 +36,8 @@ public:
     double usableHeight() const;
 
     HeroBlock* hero() const { return hero_; }
+    // How many times the saved hero's check mark has bounced (once for each saved hero shown).
+    int savedBounces() const { return savedBounces_; }
     QList<QAbstractButton*> recentRows() const { return rows_; }
     QScrollArea* recentList() const { return scroll_; }
     QAbstractButton* quitButton() const { return quit_; }
@@ -56,6 +58,8 @@ protected:
 private:
     double appliedFactor_ = 0;
     void rebuildHero();
+    // A saved hero that comes on screen bounces its check mark once, 0.15 s later.
+    void bounceSavedHero();
     void rebuildRecent();
     // The tip shows on the meter of a starting or running recording while the panel shows, once:
     // a tip that has been on screen and went away does not come back.
@@ -74,6 +78,8 @@ private:
     QBoxLayout* column_;
     QWidget* heroSlot_;
     HeroBlock* hero_ = nullptr;
+    int savedBounces_ = 0;
+    QPointer<HeroBlock> bouncedHero_;
     QWidget* recent_ = nullptr;
     QWidget* empty_ = nullptr;
     QScrollArea* scroll_ = nullptr;

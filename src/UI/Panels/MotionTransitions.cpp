@@ -227,7 +227,8 @@ QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal) {
     return picture;
 }
 
-bool playBounce(QWidget* widget, bool downward, bool reduceMotion, std::function<void()> completion) {
+bool playBounce(QWidget* widget, bool downward, bool reduceMotion, double delay,
+                std::function<void()> completion) {
     const auto bounce = bounceOnce(downward, reduceMotion);
     if (!widget || !bounce) {
         if (completion)
@@ -242,6 +243,7 @@ bool playBounce(QWidget* widget, bool downward, bool reduceMotion, std::function
     const double sign = *bounce == Bounce::down ? 1 : -1;
     const Motion spring = Motion::makeSpring(0.5, 1);
     MotionTiming timing;
+    timing.delay = delay;
     timing.seconds = total;
     timing.ease = [keys, total, sign, spring](double progress) {
         if (progress >= 1)

@@ -140,9 +140,10 @@ bool playTransition(QWidget* widget, const TransitionPlan& plan, std::function<v
 // parent, plays removal and goes; the content itself may go at once. Returns the picture, or null
 // when there is nothing to see go (no animation, or a hidden window).
 QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal);
-// One bounce of a symbol (imageBounceOnce's keyframes, upward unless downward); none under
-// reduced motion.
-bool playBounce(QWidget* widget, bool downward, bool reduceMotion, std::function<void()> completion = {});
+// One bounce of a symbol (imageBounceOnce's keyframes, upward unless downward), after the delay;
+// none under reduced motion.
+bool playBounce(QWidget* widget, bool downward, bool reduceMotion, double delay = 0,
+                std::function<void()> completion = {});
 // The widget now shows new content; before is a picture of what it showed.
 bool playReplacement(QWidget* widget, const QPixmap& before, ReplaceEffect effect, bool reduceMotion,
                      std::optional<Motion> animation = std::nullopt);

@@ -7,16 +7,19 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/ClockText.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/DrainLine.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HealthLine.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/NumericTextTransition.h"
 #include "UI/Design/Palette.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ShapeAwareButton.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Design/SymbolRenderer.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Pill/RecordingPillController.h"
 
 #include <QAccessibleWidget>
@@ -36,7 +39,7 @@ namespace {
 using Row = RecordingPillContent::Row;
 
 // The running clock: the digits drawn in even cells over the width of "00:00", so that it never
-// jitters below an hour; from an hour on it takes the width it needs.
+// jitters below an hour; from an hour on it takes the width it needs. Changed digits roll.
 class PillClock : public QWidget {
 public:
     explicit PillClock(QWidget* parent) : QWidget(parent) {
@@ -47,6 +50,7 @@ public:
         if (text == text_)
             return;
         const bool wider = text.size() != text_.size();
+        roll_.change(text_, text);
         text_ = text;
         if (wider)
             updateGeometry();
@@ -64,11 +68,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        Design::ClockText::paint(painter, QRectF(rect()), text_, font(), Qt::AlignLeft);
+        roll_.paintClock(painter, QRectF(rect()), text_, font(), Qt::AlignLeft);
     }
 
 private:
     QString text_;
+    NumericTextTransition roll_{this};
 };
 
 class PillAccessible : public QAccessibleWidget {
@@ -210,11 +215,22 @@ void RecordingPillView::rebuildExtraRow() {
         health_->setRow(*pillRow);
         return;
     }
+    // The row swaps with the pill's resize: the old one fades out, the new one in once the panel
+    // has grown; a row of the same kind (a new consent word) cross-fades.
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    const TransitionPair swap = panelContent(WindowMotion::pillResize, reduce);
+    const std::optional<PillRow::Kind> kindBefore = extra_ ? std::optional(shownExtraKind_) : std::nullopt;
+    QPixmap before;
+    if (extra_ && shows && kindBefore == pillRow->kind && pillRow->kind == PillRow::Kind::consent)
+        before = pictureOf(extra_);
+    else if (extra_)
+        leaveAsPicture(extra_, swap.removal);
     delete extra_;
     extra_ = nullptr;
     health_ = nullptr;
     if (!shows)
         return;
+    shownExtraKind_ = pillRow->kind;
     extra_ = new QWidget(this);
     extra_->setObjectName(QStringLiteral("pill-extra-row"));
     Design::setTextRole(extra_, TextRole::secondaryLine);
@@ -269,6 +285,14 @@ void RecordingPillView::rebuildExtraRow() {
     }
     // Above the main row: the panel keeps its bottom edge, so the main row stays in place.
     column_->insertWidget(0, extra_);
+    if (!isVisible())
+        return;
+    extra_->show();
+    column_->activate();
+    if (!before.isNull())
+        playCrossFade(extra_, before, Motion::state, reduce);
+    else
+        playTransition(extra_, swap.insertion);
 }
 
 void RecordingPillView::rebuildMainRow() {
@@ -282,7 +306,10 @@ void RecordingPillView::rebuildMainRow() {
     if (key == shownMainKey_ && (main_ != nullptr) == (row != Row::none))
         return;
     shownMainKey_ = key;
-    shownRow_ = row;
+    const Row rowBefore = std::exchange(shownRow_, row);
+    // The glyph that is replaced, to move from.
+    const QString glyphBefore = glyph_ ? glyph_->symbol().name : QString();
+    const QPixmap glyphPicture = glyph_ && isVisible() ? pictureOf(glyph_) : QPixmap();
     delete main_;
     main_ = nullptr;
     glyph_ = nullptr;
@@ -331,6 +358,20 @@ void RecordingPillView::rebuildMainRow() {
         }
     }
     column_->addWidget(main_);
+    if (!isVisible())
+        return;
+    main_->show();
+    column_->activate();
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    if (!glyphBefore.isEmpty() && glyphBefore != glyph_->symbol().name)
+        playReplacement(glyph_, glyphPicture, row == Row::saved ? ReplaceEffect::downUp : ReplaceEffect::plain,
+                        reduce);
+    // Turned saved (not on first appearance): the check mark bounces once, after its replacement
+    // has begun.
+    if (row == Row::saved && rowBefore != Row::saved && rowBefore != Row::none) {
+        ++savedBounces_;
+        playBounce(glyph_, false, reduce, 0.15);
+    }
 }
 
 void RecordingPillView::tick() {

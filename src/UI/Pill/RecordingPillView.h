@@ -52,6 +52,9 @@ public:
     QString glyphName() const;
     QWidget* extraRow() const { return extra_; }
     QWidget* stopButton() const { return stop_; }
+    SymbolImage* glyph() const { return glyph_; }
+    // How many times the saved check mark has bounced.
+    int savedBounces() const { return savedBounces_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -83,6 +86,8 @@ private:
     RecordingPillContent::Row shownRow_ = RecordingPillContent::Row::none;
     QString shownMainKey_;
     QString shownExtraKey_;
+    PillRow::Kind shownExtraKind_ = PillRow::Kind::consent;
+    int savedBounces_ = 0;
     QList<QAction*> menu_;
     std::unique_ptr<Timer> ticker_;
     QString lanesDescription_; // what the accessible label last said of the lanes

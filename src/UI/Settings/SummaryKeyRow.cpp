@@ -2,7 +2,9 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@ SummaryKeyRow::SummaryKeyRow(SettingsState& state, QWidget* parent) : QWidget(pa
         Symbol{QStringLiteral("checkmark.circle.fill"), std::nullopt, Symbol::Tone::secondary}, std::nullopt,
         TextWeight::regular);
     mark->setObjectName(QStringLiteral("savedMark"));
+    mark_ = mark;
     auto* savedText = Design::plainLabel(L10n::text("Saved in your Keychain"));
     savedText->setAccessibleName(savedText->text());
     auto* replace = new QPushButton(L10n::text("Replace…"));
@@ -94,17 +97,25 @@ void SummaryKeyRow::save() {
         replacing_ = false;
         refusal_ = Refusal::none;
         field_->clear();
-    } else {
-        // The typed key stays so that Save can be tried again.
-        refusal_ = Refusal::save;
+        ++saves_;
+        refresh();
+        playBounce(mark_, false, DisplayOptions::current().reducesMotion);
+        return;
     }
+    // The typed key stays so that Save can be tried again.
+    refusal_ = Refusal::save;
     refresh();
 }
 
 void SummaryKeyRow::refresh() {
     const bool entering = isEntering();
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    const TransitionPlan appear{Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1};
+    const bool switches = isVisible() && entry_->isVisibleTo(this) != entering;
     saved_->setVisible(!entering);
     entry_->setVisible(entering);
+    if (switches)
+        playTransition(entering ? entry_ : saved_, appear);
     cancel_->setVisible(entering && state_.hasSummaryKey());
     QString refusal;
     // A refused save belongs to the field it was typed in.
@@ -112,9 +123,12 @@ void SummaryKeyRow::refresh() {
         refusal = L10n::text("The Keychain did not accept the key. Try again.");
     else if (refusal_ == Refusal::remove && state_.summaryKeyError())
         refusal = L10n::text("The Keychain did not remove the key. Try again.");
+    const bool refusalAppears = isVisible() && !refusal.isEmpty() && !refusalLine_->isVisibleTo(this);
     refusalLine_->setText(refusal);
     refusalLine_->setAccessibleName(refusal);
     refusalLine_->setVisible(!refusal.isEmpty());
+    if (refusalAppears)
+        playTransition(refusalLine_, appear);
 }
 
 } // namespace corvane

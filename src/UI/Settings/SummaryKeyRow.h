@@ -11,7 +11,8 @@ namespace corvane {
 class SettingsState;
 
 // The summary service's API key: saved (with Replace… and Remove) or being entered. The key only
-// passes through to the keyring; it is never shown, logged or put in a tooltip.
+// passes through to the keyring; it is never shown, logged or put in a tooltip. The switch between
+// the two and a refusal come with the state's motion; each save bounces the saved check mark.
 class SummaryKeyRow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,9 @@ public:
 
     bool isEntering() const;
     QLineEdit* keyField() const { return field_; }
+    // Successful saves while the row lives; each bounces the saved check mark once.
+    int saves() const { return saves_; }
+    QWidget* savedMark() const { return mark_; }
 
 private:
     void refresh();
@@ -34,6 +38,8 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QLabel* refusalLine_ = nullptr;
+    QWidget* mark_ = nullptr;
+    int saves_ = 0;
 };
 
 } // namespace corvane

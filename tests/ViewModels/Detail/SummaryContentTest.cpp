@@ -46,5 +46,4 @@ TEST(SummaryContent, ArrivalPositionsShareTheLastPlace) {
     const int positions[] = {0, 1, 2, 3, 4, 5, 5};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(SummaryContent::arrivalPosition(sections[i]), positions[i]);
-    EXPECT_DOUBLE_EQ(SummaryContent::arrivalDelay(S::provenance), 0.2);
 }

@@ -57,8 +57,4 @@ int arrivalPosition(Section section) {
     return section == Section::provenance ? 5 : static_cast<int>(section);
 }
 
-double arrivalDelay(Section section) {
-    return std::min(arrivalPosition(section), 5) * 0.04;
-}
-
 } // namespace corvane::SummaryContent

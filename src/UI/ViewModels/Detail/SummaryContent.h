@@ -17,7 +17,5 @@ QString participantsLine(const CallSummary& summary, const QString& ownerName);
 // the open questions' position).
 enum class Section { overview, participants, decisions, actionItems, topics, openQuestions, provenance };
 int arrivalPosition(Section section);
-// The arrival's delay in seconds: min(position, 5) × 0.04.
-double arrivalDelay(Section section);
 
 } // namespace corvane::SummaryContent

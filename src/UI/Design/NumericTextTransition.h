@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace corvane {
+
+// The roll of a changed number (clocks, counters): the characters that changed move up and out
+// while the new ones rise from below into their places, with Motion::state; the rest stands
+// still. Under reduced motion, for the first text or in a hidden window the new text simply
+// replaces the old. Its owner paints through it and is repainted on each frame.
+class NumericTextTransition {
+public:
+    explicit NumericTextTransition(QWidget* owner);
+
+    // The owner now shows to; it showed from (empty: nothing yet).
+    void change(const QString& from, const QString& to);
+    bool isRolling() const;
+    // How far the roll has come, 0…1 (1 at rest).
+    double progress() const { return progress_; }
+    const QString& previous() const { return from_; }
+
+    // Paints text in clock digits (Design::ClockText) on one line in rect, rolling what changed.
+    void paintClock(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                    Qt::Alignment alignment) const;
+    // Paints a line of plain text in rect, rolling what changed.
+    void paintLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                   Qt::Alignment alignment) const;
+
+private:
+    QWidget* owner_;
+    QString from_;
+    double progress_ = 1;
+};
+
+} // namespace corvane

@@ -4,9 +4,9 @@
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/HierarchicalStyle.h"
 #include "UI/Design/Motion.h"
+#include "UI/Panels/TransitionPlayer.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -52,19 +52,12 @@ void DrainLine::set(double remaining, double duration) {
         update();
         return;
     }
-    if (!animation_) {
-        animation_ = new QVariantAnimation(this);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            drawn_ = value.toDouble();
-            update();
-        });
-    }
-    animation_->stop();
-    animation_->setStartValue(drawn_);
-    animation_->setEndValue(target_);
-    animation_->setDuration(motion->milliseconds());
-    animation_->setEasingCurve(motion->toEasing());
-    animation_->start();
+    const double from = drawn_;
+    const double to = target_;
+    TransitionPlayer::shared().run(this, "drain", MotionTiming::of(*motion), [this, from, to](double t) {
+        drawn_ = from + (to - from) * t;
+        update();
+    });
 }
 
 QSize DrainLine::sizeHint() const {

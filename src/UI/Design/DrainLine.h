@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace corvane {
 
 // A 2-px bar along a notice card's bottom that shrinks toward the leading edge as the notice's
@@ -32,7 +30,6 @@ private:
     bool insideHairline_;
     double target_ = 1;
     double drawn_ = 1;
-    QVariantAnimation* animation_ = nullptr;
 };
 
 } // namespace corvane

@@ -129,6 +129,8 @@ void ProcessingSteps::rebuild() {
     tick();
     if (!animated)
         return;
+    for (QWidget* row : std::as_const(rowWidgets_))
+        row->show();
     layout()->activate();
     const bool reduce = DisplayOptions::current().reducesMotion;
     for (qsizetype i = 0; i < indicators_.size(); ++i)
@@ -136,7 +138,8 @@ void ProcessingSteps::rebuild() {
             playReplacement(indicators_[i], pictures.value(i), ReplaceEffect::plain, reduce);
     // A new stage comes with the state's motion, a little after the step.
     if (stageLine_ && shownStage_ != stageBefore)
-        playTransition(stageLine_, {Motion::policy(Motion::state, reduce), reduce ? 0 : 0.08, 0, 1, {}, {}, 1, 1});
+        playTransition(stageLine_,
+                       {Motion::policy(Motion::state, reduce), reduce ? 0 : 0.08, 0, 1, {}, {}, 1, 1});
 }
 
 } // namespace corvane

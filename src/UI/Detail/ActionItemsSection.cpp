@@ -3,10 +3,12 @@
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/HeadingLabel.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/WrappingLabel.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Detail/ActionItemsController.h"
 
 #include <QAccessibleWidget>
@@ -14,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -143,7 +146,7 @@ ActionItemsSection::ActionItemsSection(ActionItemsController& controller, QWidge
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
     connect(&controller_, &ActionItemsController::stateChanged, this, &ActionItemsSection::syncTicks);
-    connect(&controller_, &ActionItemsController::entriesChanged, this, &ActionItemsSection::rebuild);
+    connect(&controller_, &ActionItemsController::entriesChanged, this, &ActionItemsSection::reorder);
     rebuild();
 }
 
@@ -237,6 +240,7 @@ void ActionItemsSection::rebuild() {
         const auto& item = controller_.items()[index];
         auto* row = new QWidget(body_);
         row->setObjectName(entry.id());
+        row->setProperty("checklistDone", controller_.displayedDone().contains(item.id()));
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         auto* rowLine = new QHBoxLayout(row);
         rowLine->setContentsMargins(0, 0, 0, 0);
@@ -290,6 +294,45 @@ void ActionItemsSection::rebuild() {
     show();
     syncTicks();
     placeGutter();
+}
+
+void ActionItemsSection::reorder() {
+    if (!body_ || !isVisible()) {
+        rebuild();
+        return;
+    }
+    // Each item's place before: where it stood, and whether among the done ones.
+    struct Place {
+        QRect at;
+        bool done = false;
+        QPixmap picture;
+    };
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    QHash<QString, Place> before;
+    for (QWidget* row : std::as_const(rows_))
+        if (row->property("checklistDone").isValid())
+            before.insert(row->objectName(),
+                          {QRect(row->mapTo(this, QPoint()), row->size()),
+                           row->property("checklistDone").toBool(), reduce ? pictureOf(row) : QPixmap()});
+    rebuild();
+    layout()->activate();
+    body_->layout()->activate();
+    for (QWidget* row : std::as_const(rows_)) {
+        const auto was = before.constFind(row->objectName());
+        if (was == before.constEnd())
+            continue;
+        const bool done = row->property("checklistDone").toBool();
+        const QRect now(row->mapTo(this, QPoint()), row->size());
+        if (moveOrFadeIdentity(row->objectName(), was->done, reduce) ==
+            moveOrFadeIdentity(row->objectName(), done, reduce)) {
+            if (now.topLeft() != was->at.topLeft())
+                playTransition(
+                    row, {Motion::state, 0, 1, 1, QPointF(was->at.topLeft() - now.topLeft()), {}, 1, 1});
+            continue;
+        }
+        leaveAsPicture(was->picture, this, was->at, moveOrFadeInPlace(false));
+        playTransition(row, moveOrFadeInPlace(true));
+    }
 }
 
 void ActionItemsSection::placeGutter() {

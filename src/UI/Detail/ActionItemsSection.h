@@ -39,6 +39,9 @@ protected:
 
 private:
     void rebuild();
+    // The entries changed order: each item moves to its new place (under reduced motion it fades
+    // out there and in at its new place).
+    void reorder();
     void syncTicks();
     void placeGutter();
 

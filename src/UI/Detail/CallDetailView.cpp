@@ -35,8 +35,9 @@
 #include "UI/Design/TransientNotice.h"
 #include "UI/Design/VerticalScrollArea.h"
 #include "UI/Detail/SummaryView.h"
-#include "UI/Panels/MotionTransitions.h"
 #include "UI/Detail/TranscriptTextView.h"
+#include "UI/Panels/MotionTransitions.h"
+#include "UI/Panels/TransitionPlayer.h"
 #include "UI/ViewModels/Calls/CallsWindowNotifications.h"
 #include "UI/ViewModels/Design/HealthLineModel.h"
 #include "UI/ViewModels/Design/TipController.h"
@@ -74,8 +75,9 @@ constexpr double assumedWidth = 800;
 // Which detail's actions the menu holds now.
 const char* const publisherProperty = "corvane.detailPublisher";
 constexpr int accessoryHeight = 32;
-// The slider counts tenths of a second.
-constexpr double sliderSteps = 10;
+// The slider counts hundredths of a second, fine enough for its knob to glide between ticks; its
+// arrows and pages step a tenth of a second and a second.
+constexpr double sliderSteps = 100;
 
 // The toolbar's clock: as wide as the widest time it will show, always, so that a new second
 // repaints it without laying the toolbar out again.
@@ -318,6 +320,8 @@ void CallDetailView::buildPanes() {
 QSlider* CallDetailView::makeScrubber(QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QStringLiteral("scrubber"));
+    slider->setSingleStep(int(sliderSteps / 10));
+    slider->setPageStep(int(sliderSteps));
     slider->setAccessibleName(L10n::text("Playback position"));
     connect(slider, &QSlider::sliderMoved, this, [this](int value) {
         if (DetailPlayback* player = controller_->player())
@@ -840,19 +844,15 @@ void CallDetailView::refreshPosition(double seconds) {
             (widget->*setter)(text);
     };
     const QString spoken = c.positionValue(seconds);
+    // Between ticks the knob glides to the new position; a seek, the first position and the
+    // user's hold land at once.
+    const std::optional<Motion> glide = glide_.change(c.scrubbing() ? std::nullopt : std::optional(seconds),
+                                                      DisplayOptions::current().reducesMotion);
     for (QSlider* slider : {toolbarControls_ ? scrubber_ : nullptr, accessoryScrubber_}) {
         if (!slider)
             continue;
-        const int value = int(std::lround(seconds * sliderSteps));
-        // While it plays, the handle moves when it reaches another pixel.
-        const auto at = [&](int v) {
-            return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), v, slider->width());
-        };
-        if (!slider->isSliderDown() && value != slider->value() &&
-            (!playing || at(value) != at(slider->value()))) {
-            const QSignalBlocker blocker(slider);
-            slider->setValue(value);
-        }
+        if (!slider->isSliderDown())
+            glideScrubber(slider, int(std::lround(seconds * sliderSteps)), glide, playing);
         setText(slider, &QWidget::setAccessibleDescription, &QWidget::accessibleDescription, spoken);
     }
     if (toolbarControls_) {
@@ -864,6 +864,31 @@ void CallDetailView::refreshPosition(double seconds) {
     }
     if (transcriptView_ && c.transcriptShowing() && !refreshing_)
         transcriptView_->updatePosition(seconds);
+}
+
+void CallDetailView::glideScrubber(QSlider* slider, int value, std::optional<Motion> glide, bool playing) {
+    TransitionPlayer& player = TransitionPlayer::shared();
+    const auto pixel = [slider](int v) {
+        return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), v, slider->width());
+    };
+    const int from = slider->value();
+    // A step of less than two pixels is all a glide would show: the knob takes it at once.
+    if (!glide || std::abs(pixel(value) - pixel(from)) < 2) {
+        player.stop(slider, "glide");
+        // While it plays, the handle moves when it reaches another pixel.
+        if (value != from && (!playing || pixel(value) != pixel(from))) {
+            const QSignalBlocker blocker(slider);
+            slider->setValue(value);
+        }
+        return;
+    }
+    QPointer<QSlider> guarded(slider);
+    player.run(slider, "glide", MotionTiming::of(*glide), [guarded, from, value](double t) {
+        if (!guarded || guarded->isSliderDown())
+            return;
+        const QSignalBlocker blocker(guarded.data());
+        guarded->setValue(int(std::lround(from + (value - from) * t)));
+    });
 }
 
 void CallDetailView::publishActions() {

@@ -2,6 +2,7 @@
 
 #include "UI/Design/ElidedLabel.h"
 #include "UI/Design/RescaledRebuild.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Detail/CallDetailController.h"
 
 #include <QPointer>
@@ -90,6 +91,8 @@ private:
     // A summary's arrival moves on without building the pane again: its sections appear and the
     // pending message fades and goes. False when the change needs a new pane.
     bool arriveInPlace(const SummaryKey& key);
+    // Moves the scrubber's knob to value, gliding with the glide's motion when it has one.
+    void glideScrubber(QSlider* slider, int value, std::optional<Motion> glide, bool playing);
     void refreshTranscriptPane();
     void refreshRecordingColumn();
     void refreshToolbar();
@@ -125,6 +128,7 @@ private:
     // Kept while their page stands, so that what changes inside them changes in place.
     QPointer<FailureBlock> summaryBlock_;
     QPointer<SummaryView> summaryView_;
+    PlaybackTickGlide glide_;
     QPointer<QWidget> pendingView_;
     QPointer<FailureBlock> recordingBlock_;
     QPointer<HealthLineModel> healthLine_;

@@ -25,11 +25,13 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -104,10 +106,13 @@ QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(scaled(parent, 4));
-    texts->addWidget(
-        rowLine(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button));
-    texts->addWidget(
-        rowLine(row.detail, TextRole::secondaryLine, std::nullopt, HierarchicalStyle::secondary, button));
+    QLabel* title = rowLine(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button);
+    title->setObjectName(QStringLiteral("recent-title"));
+    texts->addWidget(title);
+    QLabel* detail =
+        rowLine(row.detail, TextRole::secondaryLine, std::nullopt, HierarchicalStyle::secondary, button);
+    detail->setObjectName(QStringLiteral("recent-detail"));
+    texts->addWidget(detail);
     line->addLayout(texts, 1);
     auto* status = new StatusView(button);
     status->set(row.status, row.activity, row.stage);
@@ -119,6 +124,17 @@ QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget
     // The row takes the hover: the full title is its help.
     button->setToolTip(Design::plainToolTip(row.title));
     return button;
+}
+
+// The same call's row with its new texts and status (the status view moves to its new state).
+void updateRecentRow(QAbstractButton* button, const MenuBarPanelController::RecentRow& row) {
+    if (auto* title = button->findChild<Design::ElidedLabel*>(QStringLiteral("recent-title")))
+        title->setFullText(row.title);
+    if (auto* detail = button->findChild<Design::ElidedLabel*>(QStringLiteral("recent-detail")))
+        detail->setFullText(row.detail);
+    if (auto* status = button->findChild<StatusView*>())
+        status->set(row.status, row.activity, row.stage);
+    Design::setAccessible(button, QAccessible::NoRole, row.title, row.accessibleValue);
 }
 
 } // namespace
@@ -246,6 +262,7 @@ void MenuBarPanel::rebuildHero() {
     hero_ = new HeroBlock(content, heroServices_, heroSlot_);
     heroSlot_->layout()->addWidget(hero_);
     if (swaps) {
+        hero_->show();
         heroSlot_->layout()->activate();
         playTransition(hero_, MotionTransition::arrival.insertion(QSizeF(hero_->size()), motion, reduce));
     }
@@ -325,16 +342,42 @@ void MenuBarPanel::hideEvent(QHideEvent* event) {
 }
 
 void MenuBarPanel::rebuildRecent() {
-    for (QAbstractButton* row : rows_)
-        delete row;
-    rows_.clear();
+    // A call keeps its row: the rows that stay slide to their new places, a new one slides down
+    // from above and a removed one fades where it stood (at once under reduced motion).
+    const auto reflow = listReflow(DisplayOptions::current().reducesMotion);
+    const bool animated = reflow && rowsHolder_->isVisible();
     const auto& recent = controller_.recent();
+    QHash<QString, QAbstractButton*> kept;
+    QHash<QString, QPoint> places;
+    for (QAbstractButton* row : std::as_const(rows_)) {
+        const QString id = row->objectName().mid(int(qstrlen("recent-")));
+        const bool stays =
+            std::any_of(recent.begin(), recent.end(), [&](const auto& r) { return r.id == id; });
+        if (stays) {
+            kept.insert(id, row);
+            places.insert(id, row->pos());
+            rowsHolder_->layout()->removeWidget(row);
+            continue;
+        }
+        if (animated)
+            leaveAsPicture(row, MotionTransition::rowFromTop(QSizeF(row->size()), *reflow, false).removal);
+        delete row;
+    }
+    rows_.clear();
     recent_->setVisible(!recent.isEmpty());
     empty_->setVisible(recent.isEmpty());
+    QList<QAbstractButton*> added;
     for (const auto& row : recent) {
-        QAbstractButton* button = recentRow(row, rowsHolder_);
-        const QString id = row.id;
-        connect(button, &QAbstractButton::clicked, &controller_, [this, id] { controller_.showCall(id); });
+        QAbstractButton* button = kept.value(row.id);
+        if (button) {
+            updateRecentRow(button, row);
+        } else {
+            button = recentRow(row, rowsHolder_);
+            const QString id = row.id;
+            connect(button, &QAbstractButton::clicked, &controller_,
+                    [this, id] { controller_.showCall(id); });
+            added << button;
+        }
         rowsHolder_->layout()->addWidget(button);
         // Shown now, not on the layout's deferred show: a hidden row would measure as nothing below.
         button->show();
@@ -349,6 +392,18 @@ void MenuBarPanel::rebuildRecent() {
     }
     bounded_->invalidate();
     updateGeometry();
+    if (!animated)
+        return;
+    rowsHolder_->layout()->activate();
+    for (QAbstractButton* row : std::as_const(rows_)) {
+        const QString id = row->objectName().mid(int(qstrlen("recent-")));
+        if (added.contains(row)) {
+            playTransition(row, MotionTransition::rowFromTop(QSizeF(row->size()), *reflow, false).insertion);
+        } else if (const QPoint from = places.value(id, row->pos()); from != row->pos()) {
+            const QPointF offset = QPointF(from - row->pos());
+            playTransition(row, {*reflow, 0, 1, 1, offset, {}, 1, 1});
+        }
+    }
 }
 
 QSize MenuBarPanel::sizeHint() const {

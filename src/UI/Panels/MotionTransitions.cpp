@@ -211,11 +211,17 @@ bool playTransition(QWidget* widget, const TransitionPlan& plan, std::function<v
 }
 
 QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal) {
-    QWidget* parent = leaving ? leaving->parentWidget() : nullptr;
-    if (!parent || !removal.animation || !leaving->isVisible())
+    if (!leaving || !leaving->isVisible())
         return nullptr;
-    auto* picture = new LeavingPicture(pictureOf(leaving), parent);
-    picture->setGeometry(leaving->geometry());
+    return leaveAsPicture(pictureOf(leaving), leaving->parentWidget(), leaving->geometry(), removal);
+}
+
+QWidget* leaveAsPicture(const QPixmap& shown, QWidget* parent, const QRect& geometry,
+                        const TransitionPlan& removal) {
+    if (!parent || shown.isNull() || !removal.animation || !parent->isVisible())
+        return nullptr;
+    auto* picture = new LeavingPicture(shown, parent);
+    picture->setGeometry(geometry);
     picture->show();
     picture->raise();
     QPointer<QWidget> guarded(picture);

@@ -140,6 +140,9 @@ bool playTransition(QWidget* widget, const TransitionPlan& plan, std::function<v
 // parent, plays removal and goes; the content itself may go at once. Returns the picture, or null
 // when there is nothing to see go (no animation, or a hidden window).
 QWidget* leaveAsPicture(QWidget* leaving, const TransitionPlan& removal);
+// The same for a picture taken earlier, standing at geometry in parent.
+QWidget* leaveAsPicture(const QPixmap& picture, QWidget* parent, const QRect& geometry,
+                        const TransitionPlan& removal);
 // One bounce of a symbol (imageBounceOnce's keyframes, upward unless downward), after the delay;
 // none under reduced motion.
 bool playBounce(QWidget* widget, bool downward, bool reduceMotion, double delay = 0,

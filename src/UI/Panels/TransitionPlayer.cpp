@@ -159,4 +159,11 @@ int TransitionPlayer::running(const QWidget* widget) const {
                              [widget](const auto& entry) { return entry.first.first == widget; }));
 }
 
+int TransitionPlayer::runningUnder(const QWidget* ancestor) const {
+    return int(std::count_if(animations_.begin(), animations_.end(), [ancestor](const auto& entry) {
+        const QWidget* widget = entry.second->widget.data();
+        return widget && (widget == ancestor || ancestor->isAncestorOf(widget));
+    }));
+}
+
 } // namespace corvane

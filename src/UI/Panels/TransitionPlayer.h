@@ -70,6 +70,8 @@ public:
     // Animations running or waiting for their delay, everywhere or on one widget.
     int running() const { return int(animations_.size()); }
     int running(const QWidget* widget) const;
+    // Animations of the widget and of everything in it.
+    int runningUnder(const QWidget* ancestor) const;
     // Whether the frame timer runs.
     bool isTicking() const { return frames_ != nullptr; }
 

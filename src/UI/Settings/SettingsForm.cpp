@@ -3,6 +3,8 @@
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/PlainText.h"
+#include "UI/Design/DisplayOptions.h"
+#include "UI/Panels/MotionTransitions.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -163,6 +165,15 @@ void showChoices(QComboBox* box, const QList<SettingsChoice>& choices, const QVa
     const int index = SettingsChoices::indexOf(choices, value);
     box->setCurrentIndex(index);
     box->setProperty("corvaneShown", index >= 0 ? choices.at(index).value : QVariant());
+}
+
+void setShown(QWidget* row, bool shown) {
+    const bool appears = shown && row->isHidden() && row->parentWidget() && row->parentWidget()->isVisible();
+    row->setVisible(shown);
+    if (appears) {
+        const bool reduce = DisplayOptions::current().reducesMotion;
+        playTransition(row, {Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1});
+    }
 }
 
 } // namespace corvane::SettingsForm

@@ -33,6 +33,9 @@ QWidget* labelledRow(const char* label, QWidget* control, QWidget* below = nullp
 void alignLabels(QWidget* tab);
 // A secondary note under the rows.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
+// Shows or hides a row of a tab; a row that comes into a shown tab fades in with the tab's change
+// of state (Motion::state, the reduced fade under reduced motion).
+void setShown(QWidget* row, bool shown);
 
 // A line edit bound to one draft: typing sets the draft, Return commits it, the model's value is
 // shown unless the user is typing in it.

@@ -127,24 +127,24 @@ void SummarySettingsTab::refresh() {
                                     "never leaves this Mac.";
     explanation_->setText(L10n::text(explanation));
     explanation_->setAccessibleName(explanation_->text());
-    serverRow_->setVisible(service == SummaryService::otherServer);
-    keyRow_->parentWidget()->setVisible(state_.summaryKeyVariable().has_value() &&
-                                        !SummaryServices::runsOnThisMac(service));
-    modelRow_->setVisible(!off);
+    SettingsForm::setShown(serverRow_, service == SummaryService::otherServer);
+    SettingsForm::setShown(keyRow_->parentWidget(), state_.summaryKeyVariable().has_value() &&
+                                                        !SummaryServices::runsOnThisMac(service));
+    SettingsForm::setShown(modelRow_, !off);
     const bool searching = server && !state_.summaryModels().isEmpty();
-    modelSearch_->parentWidget()->setVisible(searching);
+    SettingsForm::setShown(modelSearch_->parentWidget(), searching);
     modelSearch_->setModels(state_.summaryModels(), state_.summaryModel());
-    modelFieldRow_->setVisible(!searching);
+    SettingsForm::setShown(modelFieldRow_, !searching);
     modelField_->setPlaceholderText(SummaryServices::modelPlaceholder(service));
-    loadLine_->setVisible(server);
+    SettingsForm::setShown(loadLine_, server);
     // The service's or the tool's text, shown as it stands.
     problem_->setText(state_.summaryModelsProblem().value_or(QString()));
     problem_->setAccessibleName(problem_->text());
     spinner_->setVisible(state_.loadingSummaryModels());
     loadModels_->setEnabled(!state_.loadingSummaryModels());
     if (summaryRows_)
-        summaryRows_->setVisible(!off);
-    checkSetup_->setVisible(!off);
+        SettingsForm::setShown(summaryRows_, !off);
+    SettingsForm::setShown(checkSetup_, !off);
 }
 
 } // namespace corvane

@@ -51,15 +51,15 @@ void TranscriptionSettingsTab::refresh() {
     const QString& backend = state_.transcriptionBackend();
     const bool local = backend == QLatin1String("local");
     SettingsForm::showChoices(backend_, SettingsChoices::transcriptionBackends(), backend);
-    serverRows_->setVisible(!local);
-    modelRow_->setVisible(local);
+    SettingsForm::setShown(serverRows_, !local);
+    SettingsForm::setShown(modelRow_, local);
     QList<SettingsChoice> models;
     for (const QString& file : state_.models())
         models.append({SettingsChoices::modelDisplayName(file), file});
     SettingsForm::showChoices(model_, models, state_.transcriptionModel());
     const bool parakeet = local && state_.transcriptionModel().endsWith(QLatin1String(".gguf"));
-    languageRow_->setVisible(!parakeet);
-    parakeetNote_->setVisible(parakeet);
+    SettingsForm::setShown(languageRow_, !parakeet);
+    SettingsForm::setShown(parakeetNote_, parakeet);
     SettingsForm::showChoices(language_, SettingsChoices::languages(), state_.language());
 }
 

@@ -47,7 +47,10 @@ DemoPill::DemoPill(const State& state, LevelMeterModel::Services meter, double k
     column->setSpacing(8);
 
     if (state.consentRowShows) {
-        auto* consent = new QHBoxLayout;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("consentRow"));
+        auto* consent = new QHBoxLayout(row);
+        consent->setContentsMargins(0, 0, 0, 0);
         consent->setSpacing(8);
         auto* know = textLabel(L10n::text("Let them know"), TextRole::secondaryLine);
         consent->addWidget(know);
@@ -55,7 +58,7 @@ DemoPill::DemoPill(const State& state, LevelMeterModel::Services meter, double k
         Design::setTextRole(copy, TextRole::secondaryLine);
         consent->addWidget(copy);
         consent->addStretch(1);
-        column->addLayout(consent);
+        column->addWidget(row);
     }
 
     auto* main = new QHBoxLayout;

@@ -7,9 +7,12 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
 #include "UI/Design/MotionPolicy.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextScale.h"
 #include "UI/Panels/MotionTransitions.h"
+#include "UI/Panels/PanelPresentation.h"
 #include "UI/Panels/PanelSurface.h"
+#include "UI/Panels/TransitionPlayer.h"
 #include "UI/Setup/DemoPill.h"
 #include "UI/Setup/DemoPrompt.h"
 #include "UI/Setup/DemoSummary.h"
@@ -19,7 +22,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,6 +111,7 @@ SetupDemo::SetupDemo(Services services, QWidget* parent) : QWidget(parent), serv
     });
     if (services_.motion)
         connect(services_.motion, &MotionPolicy::optionsChanged, this, &SetupDemo::motionChanged);
+    connect(&TransitionPlayer::shared(), &TransitionPlayer::framed, this, &SetupDemo::framed);
     still_ = reducesMotion();
     rebuild();
 }
@@ -160,197 +163,208 @@ void SetupDemo::motionChanged() {
 void SetupDemo::rebuild() {
     const double k = Design::scale(this).factor();
     const Phase before = drawnPhase_;
-    drawnFactor_ = k;
     drawnPhase_ = timeline_->phase();
-    entrances_.clear();
     // A held phase shows at once; a run's surfaces arrive as they come on stage.
     const bool moves =
         !still_ && !(services_.heldPhase && SetupDemoTimeline::phaseNamed(*services_.heldPhase));
-    const bool bounces = moves && timeline_->savedBounces() > drawnBounces_;
+    if (!host_ || k != drawnFactor_ || still_ != drawnStill_ || still_) {
+        drawnFactor_ = k;
+        drawnStill_ = still_;
+        if (host_) {
+            host_->hide();
+            host_->deleteLater();
+        }
+        prompt_ = pill_ = summary_ = nullptr;
+        pillState_.reset();
+        auto* host = new QWidget(this);
+        host->setObjectName(QStringLiteral("demoLayoutStage"));
+        host->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QSize stage = stageSize();
+        host->setMinimumSize(int(std::lround(stage.width() / drawnAt)),
+                             int(std::lround(stage.height() / drawnAt)));
+        host_ = host;
+        // The end states side by side while motion is reduced, else the stage that plays.
+        (this->*motionAlternative(still_, &SetupDemo::buildStill, &SetupDemo::buildMoving))(k);
+        if (isVisible())
+            host->show();
+    }
+    if (!still_)
+        syncSurfaces(k, before, moves);
     drawnBounces_ = timeline_->savedBounces();
-    // A bounce under way goes on in the pill that replaces this one.
-    std::optional<Date> bouncing;
-    if (moves && glyphDrop() > 0)
-        bouncing = bounce_->startedAt;
-    bounce_.reset();
-    // The prompt leaves the stage as the pill is about to come: a picture of it fades out.
-    departure_.reset();
-    if (host_ && moves && before == Phase::prompt && drawnPhase_ == Phase::handoff)
-        if (auto* leaving = host_->findChild<DemoPrompt*>()) {
-            const qreal ratio = devicePixelRatioF();
-            QImage picture(leaving->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            leaving->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            Clock& clock = services_.clock ? *services_.clock : Clock::system();
-            departure_ = Departure{picture, QPointF(leaving->mapTo(host_.data(), QPoint())), clock.now()};
-            drawFrames();
-        }
-    if (host_) {
-        host_->hide();
-        host_->deleteLater();
-    }
-    const QSize stage = stageSize();
-    auto* host = new QWidget(this);
-    host->setObjectName(QStringLiteral("demoLayoutStage"));
-    host->setAttribute(Qt::WA_TransparentForMouseEvents);
-    host->setMinimumSize(int(std::lround(stage.width() / drawnAt)),
-                         int(std::lround(stage.height() / drawnAt)));
-    LevelMeterModel::Services meter{monitor_, nullptr, services_.clock, services_.timers};
-    const auto pill = [&](const DemoPill::State& state) {
-        auto* made = new DemoPill(state, meter, k);
-        connect(made, &DemoPill::redrawn, this, qOverload<>(&QWidget::update));
-        return made;
-    };
-    if (still_) {
-        auto* row = new QHBoxLayout(host);
-        row->setContentsMargins(24, 24, 24, 24);
-        row->setSpacing(16);
-        row->addWidget(new DemoPrompt(k), 0, Qt::AlignTop);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(16);
-        column->addWidget(pill({true, true, false, timeline_->recordingStartedAt()}));
-        column->addWidget(new DemoSummary(true, 240, k));
-        column->addStretch(1);
-        row->addLayout(column);
-        row->addStretch(1);
-    } else {
-        auto* grid = new QGridLayout(host);
-        grid->setContentsMargins(24, 24, 24, 24);
-        const Phase phase = timeline_->phase();
-        const auto showsPill = [](Phase p) {
-            return p == Phase::recording || p == Phase::stopped || p == Phase::saved || p == Phase::summary;
-        };
-        if (phase == Phase::summary) {
-            auto* summary = new DemoSummary(true, 340, k);
-            grid->addWidget(summary, 0, 0, Qt::AlignTop | Qt::AlignLeft);
-            // The decision first, each item 0.04 s after the one before.
-            if (moves && before != Phase::summary)
-                for (int i = 0; i < summary->lines().size(); ++i)
-                    arrive(summary->lines()[i], Motion::arrive, i * 0.04);
-        }
-        if (phase == Phase::prompt) {
-            auto* prompt = new DemoPrompt(k);
-            grid->addWidget(prompt, 0, 0, Qt::AlignBottom | Qt::AlignRight);
-            if (moves && before != Phase::prompt)
-                arrive(prompt, Motion::enter, 0);
-        }
-        if (showsPill(phase)) {
-            const bool saved = phase == Phase::saved || phase == Phase::summary;
-            auto* made = pill({saved, timeline_->callIDArrived(), phase == Phase::recording,
-                               timeline_->recordingStartedAt()});
-            grid->addWidget(made, 0, 0, Qt::AlignBottom | Qt::AlignRight);
-            if (moves && !showsPill(before))
-                arrive(made, Motion::enter, 0);
-        }
-        grid->setRowStretch(0, 1);
-        grid->setColumnStretch(0, 1);
-        if (bounces || bouncing)
-            if (auto* glyph = host->findChild<QWidget*>(QStringLiteral("pillGlyph"))) {
-                Clock& clock = services_.clock ? *services_.clock : Clock::system();
-                bounce_ = Bounce{glyph, bounces ? clock.now() : *bouncing};
-                drawFrames();
-            }
-    }
-    host_ = host;
-    Design::refresh(host);
+    Design::refresh(host_);
     // The surfaces measure themselves with their final fonts. What does not fit the stage
     // overflows it and is cut off at its edge, as fixed-width surfaces would be.
-    for (auto* surface : host->findChildren<PanelSurface*>()) {
+    for (auto* surface : host_->findChildren<PanelSurface*>()) {
         surface->installEventFilter(this);
         surface->updateGeometry();
     }
     placeHost();
-    if (isVisible())
-        host->show();
     updateGeometry();
     update();
     // Again once the surfaces have their layout.
     QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
 }
 
-void SetupDemo::arrive(QWidget* surface, Motion motion, double delay) {
-    Clock& clock = services_.clock ? *services_.clock : Clock::system();
-    entrances_.push_back({surface, clock.now(), delay, motion});
-    drawFrames();
+QWidget* SetupDemo::makePill(const DemoPill::State& state, double k) {
+    LevelMeterModel::Services meter{monitor_, nullptr, services_.clock, services_.timers};
+    auto* made = new DemoPill(state, meter, k);
+    connect(made, &DemoPill::redrawn, this, qOverload<>(&QWidget::update));
+    return made;
 }
 
-double SetupDemo::progress(Date startedAt, double delay, const Motion& motion) const {
-    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
-    const double duration = motion.duration();
-    const double elapsed = secondsBetween(startedAt, clock.now()) - delay;
-    if (duration <= 0 || elapsed >= duration)
-        return 1;
-    return elapsed <= 0 ? 0 : motion.valueAt(elapsed / duration);
+void SetupDemo::buildStill(double k) {
+    auto* row = new QHBoxLayout(host_);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    row->addWidget(new DemoPrompt(k), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(16);
+    column->addWidget(makePill({true, true, false, timeline_->recordingStartedAt()}, k));
+    column->addWidget(new DemoSummary(true, 240, k));
+    column->addStretch(1);
+    row->addLayout(column);
+    row->addStretch(1);
 }
 
-double SetupDemo::glyphDrop() const {
-    if (!bounce_ || !bounce_->glyph)
-        return 0;
-    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
-    // Down and back up along the image bounce's keyframes.
-    double at = secondsBetween(bounce_->startedAt, clock.now());
-    double from = 0;
-    for (const Keyframe& frame : imageBounceOnce(false)) {
-        if (at < frame.seconds)
-            return from + (frame.yOffset - from) * std::max(at, 0.0) / frame.seconds;
-        at -= frame.seconds;
-        from = frame.yOffset;
+void SetupDemo::buildMoving(double) {
+    auto* grid = new QGridLayout(host_);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+}
+
+namespace {
+// The prompt and the pill come and go as floating panels do: rising 8 while growing from 96 %
+// about their bottom-right corner, sinking 4 while shrinking to 98 % (only fading under reduced
+// motion).
+TransitionPlan panelMotion(PanelPresentation::Phase from, PanelPresentation::Phase to, Motion animation,
+                           bool reduce) {
+    const PanelPresentation::Look a = PanelPresentation::look(from, reduce);
+    const PanelPresentation::Look b = PanelPresentation::look(to, reduce);
+    return {animation, 0,      a.opacity, b.opacity, QPointF(0, a.yOffset), QPointF(0, b.yOffset),
+            a.scale,   b.scale};
+}
+
+void fromTheCorner(QWidget* surface) {
+    surface->adjustSize();
+    MotionEffect::of(surface)->setAnchor(QPointF(surface->width(), surface->height()));
+}
+} // namespace
+
+void SetupDemo::syncSurfaces(double k, Phase before, bool moves) {
+    using PanelPhase = PanelPresentation::Phase;
+    auto* grid = static_cast<QGridLayout*>(host_->layout());
+    const Phase phase = timeline_->phase();
+    const bool reduce = reducesMotion();
+    const Motion enter = *Motion::policy(Motion::enter, reduce);
+    const Motion state = *Motion::policy(Motion::state, reduce);
+
+    if (phase == Phase::prompt && !prompt_) {
+        prompt_ = new DemoPrompt(k);
+        grid->addWidget(prompt_, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+        prompt_->show();
+        if (moves) {
+            fromTheCorner(prompt_);
+            playTransition(prompt_, panelMotion(PanelPhase::start, PanelPhase::settled, enter, reduce));
+        }
+    } else if (phase != Phase::prompt && prompt_) {
+        // The prompt leaves the stage as the pill is about to come.
+        if (moves && before == Phase::prompt && phase == Phase::handoff) {
+            fromTheCorner(prompt_);
+            leavingPrompt_ =
+                leaveAsPicture(prompt_, panelMotion(PanelPhase::settled, PanelPhase::exit,
+                                                    *Motion::policy(Motion::exit, reduce), reduce));
+            if (leavingPrompt_)
+                MotionEffect::of(leavingPrompt_)->setAnchor(QPointF(prompt_->width(), prompt_->height()));
+        }
+        delete prompt_.data();
     }
-    return 0;
-}
 
-bool SetupDemo::moving() const {
-    if (departure_ && progress(departure_->startedAt, 0, Motion::exit) < 1)
-        return true;
-    if (glyphDrop() > 0)
-        return true;
-    return std::any_of(entrances_.begin(), entrances_.end(),
-                       [this](const Entrance& e) { return arrivalNow(e.surface.data()).has_value(); });
-}
-
-void SetupDemo::drawFrames() {
-    if (frames_)
-        return;
-    TimerScheduler& timers = services_.timers ? *services_.timers : TimerScheduler::main();
-    frames_ = timers.repeating(1.0 / 60, [this] {
-        update();
-        // The timer ends after its own turn.
-        if (!moving())
-            QTimer::singleShot(0, this, [this] {
-                if (moving())
-                    return;
-                entrances_.clear();
-                departure_.reset();
-                bounce_.reset();
-                frames_.reset();
-            });
-    });
-}
-
-std::optional<SetupDemo::Arrival> SetupDemo::arrivalNow(const QWidget* surface) const {
-    const Clock& clock = services_.clock ? *services_.clock : Clock::system();
-    for (const Entrance& entrance : entrances_) {
-        if (entrance.surface.data() != surface)
-            continue;
-        const double duration = entrance.motion.duration();
-        const double elapsed = secondsBetween(entrance.startedAt, clock.now()) - entrance.delay;
-        if (duration <= 0 || elapsed >= duration)
-            return std::nullopt;
-        // Rises 8 points into place while it fades in.
-        const double t = progress(entrance.startedAt, entrance.delay, entrance.motion);
-        return Arrival{QPointF(0, 8 * (1 - t)), std::clamp(t, 0.0, 1.0)};
+    const bool showsPill = phase == Phase::recording || phase == Phase::stopped || phase == Phase::saved ||
+                           phase == Phase::summary;
+    if (showsPill) {
+        const bool saved = phase == Phase::saved || phase == Phase::summary;
+        const DemoPill::State next{saved, timeline_->callIDArrived(), phase == Phase::recording,
+                                   timeline_->recordingStartedAt()};
+        if (!pill_ || pillState_ != next) {
+            // What changes moves from the pill shown: the consent row fades out, the glyph is
+            // replaced (down and up as it turns saved).
+            QWidget* oldGlyph = pill_ ? pill_->findChild<QWidget*>(QStringLiteral("pillGlyph")) : nullptr;
+            const QString oldSymbol =
+                oldGlyph ? static_cast<SymbolImage*>(oldGlyph)->symbol().name : QString();
+            const QPixmap glyphPicture = moves && oldGlyph ? pictureOf(oldGlyph) : QPixmap();
+            if (QWidget* consent = pill_ ? pill_->findChild<QWidget*>(QStringLiteral("consentRow")) : nullptr;
+                consent && moves && !next.consentRowShows)
+                leaveAsPicture(pictureOf(consent), host_,
+                               QRect(consent->mapTo(host_.data(), QPoint()), consent->size()),
+                               {state, 0, 1, 0, {}, {}, 1, 1});
+            const bool arrives = !pill_;
+            delete pill_.data();
+            pill_ = makePill(next, k);
+            pillState_ = next;
+            grid->addWidget(pill_, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+            pill_->show();
+            grid->activate();
+            auto* glyph = pill_->findChild<SymbolImage*>(QStringLiteral("pillGlyph"));
+            if (moves && arrives) {
+                fromTheCorner(pill_);
+                playTransition(pill_, panelMotion(PanelPhase::start, PanelPhase::settled, enter, reduce));
+            } else if (glyph && !glyphPicture.isNull() && glyph->symbol().name != oldSymbol) {
+                playReplacement(glyph, glyphPicture, saved ? ReplaceEffect::downUp : ReplaceEffect::plain,
+                                reduce);
+            }
+        }
+    } else if (pill_) {
+        delete pill_.data();
+        pillState_.reset();
     }
-    return std::nullopt;
+
+    if (phase == Phase::summary && !summary_) {
+        auto* summary = new DemoSummary(true, 340, k);
+        summary_ = summary;
+        grid->addWidget(summary, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+        summary->show();
+        // The decision first, each item 0.04 s after the one before.
+        if (moves && before != Phase::summary) {
+            grid->activate();
+            const Motion arrive = *Motion::policy(Motion::arrive, reduce);
+            for (qsizetype i = 0; i < summary->lines().size(); ++i) {
+                TransitionPlan plan =
+                    MotionTransition::arrival.insertion(QSizeF(summary->lines()[i]->size()), arrive, reduce);
+                plan.delay = reduce ? 0 : double(i) * 0.04;
+                playTransition(summary->lines()[i], plan);
+            }
+        }
+    } else if (phase != Phase::summary && summary_) {
+        delete summary_.data();
+    }
+
+    // Each new bounce of the saved pill moves its glyph once.
+    if (moves && pill_ && timeline_->savedBounces() > drawnBounces_)
+        playBounce(pill_->findChild<QWidget*>(QStringLiteral("pillGlyph")), false, reduce);
+}
+
+double SetupDemo::glyphBounce() const {
+    QWidget* glyph = pill_ ? pill_->findChild<QWidget*>(QStringLiteral("pillGlyph")) : nullptr;
+    const MotionEffect* effect = MotionEffect::find(glyph);
+    return effect ? std::abs(effect->look(MotionEffect::Layer::bounce).offset.y()) : 0;
 }
 
 double SetupDemo::arrival(const QWidget* surface) const {
-    const auto now = arrivalNow(surface);
-    return now ? now->opacity : 1.0;
+    const MotionEffect* effect = MotionEffect::find(surface);
+    return effect ? effect->look(MotionEffect::Layer::transition).opacity : 1.0;
 }
 
 bool SetupDemo::showsLeavingPrompt() const {
-    return departure_ && progress(departure_->startedAt, 0, Motion::exit) < 1;
+    return leavingPrompt_ && TransitionPlayer::shared().running(leavingPrompt_) > 0;
+}
+
+void SetupDemo::framed() {
+    // The surfaces are drawn by the stage: it draws again while they move, and once after.
+    const bool moving = host_ && TransitionPlayer::shared().runningUnder(host_) > 0;
+    if (moving || moved_)
+        update();
+    moved_ = moving;
 }
 
 void SetupDemo::placeHost() {
@@ -403,60 +417,8 @@ void SetupDemo::paintEvent(QPaintEvent*) {
     if (!host_)
         return;
     painter.scale(drawnAt, drawnAt);
-    // What arrives is drawn on its own, faded and lowered; the rest as it stands.
-    QRegion settled(host_->rect());
-    std::vector<std::pair<QWidget*, Arrival>> arriving;
-    for (const Entrance& entrance : entrances_)
-        if (const auto now = entrance.surface ? arrivalNow(entrance.surface.data()) : std::nullopt) {
-            settled -= QRect(entrance.surface->mapTo(host_.data(), QPoint()), entrance.surface->size());
-            arriving.emplace_back(entrance.surface.data(), *now);
-        }
-    const double drop = glyphDrop();
-    if (drop > 0)
-        settled -= QRect(bounce_->glyph->mapTo(host_.data(), QPoint()), bounce_->glyph->size());
-    host_->render(&painter, QPoint(), settled, QWidget::DrawChildren);
-    if (drop > 0) {
-        // The glyph's own square, lowered; the pill behind it is drawn around it.
-        QWidget* glyph = bounce_->glyph.data();
-        const QPoint at = glyph->mapTo(host_.data(), QPoint());
-        QWidget* card = glyph->parentWidget();
-        while (card && !qobject_cast<PanelSurface*>(card))
-            card = card->parentWidget();
-        if (card) {
-            painter.save();
-            painter.setClipRect(QRect(at, glyph->size()));
-            // The card alone, without what stands on it.
-            card->render(&painter, card->mapTo(host_.data(), QPoint()), QRegion(),
-                         QWidget::DrawWindowBackground);
-            painter.restore();
-        }
-        glyph->render(&painter, at + QPoint(0, int(std::lround(drop))), QRegion(), QWidget::DrawChildren);
-    }
-    if (departure_) {
-        // Fades out while it sinks 8 points.
-        const double t = progress(departure_->startedAt, 0, Motion::exit);
-        if (t < 1) {
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setOpacity(std::clamp(1 - t, 0.0, 1.0));
-            painter.drawImage(departure_->at + QPointF(0, 8 * t), departure_->picture);
-            painter.restore();
-        }
-    }
-    for (const auto& [surface, now] : arriving) {
-        if (now.opacity <= 0)
-            continue;
-        const qreal ratio = devicePixelRatioF();
-        QImage picture(surface->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        surface->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setOpacity(now.opacity);
-        painter.drawImage(QPointF(surface->mapTo(host_.data(), QPoint())) + now.offset, picture);
-        painter.restore();
-    }
+    // The surfaces as they stand, moving ones with their transitions.
+    host_->render(&painter, QPoint(), QRegion(host_->rect()), QWidget::DrawChildren);
 }
 
 void SetupDemo::mousePressEvent(QMouseEvent* event) {

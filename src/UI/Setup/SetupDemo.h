@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Support/Foundation/Date.h"
-#include "UI/Design/Motion.h"
+#include "UI/Setup/DemoPill.h"
 #include "UI/ViewModels/Setup/SetupDemoTimeline.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +17,6 @@ class AppPreferences;
 class Clock;
 class LevelMonitor;
 class MotionPolicy;
-class Timer;
 class TimerScheduler;
 
 // The demo on setup's first page: on a stage of 480 × 200 points times the text scale, a call
@@ -55,8 +53,8 @@ public:
     double arrival(const QWidget* surface) const;
     // The prompt that just left is still fading out.
     bool showsLeavingPrompt() const;
-    // How far down the saved pill's glyph is in its bounce, in points (0 at rest).
-    double glyphDrop() const;
+    // How far the saved pill's glyph is from its place in its bounce, in points (0 at rest).
+    double glyphBounce() const;
 
     // The whole stage; in a narrower window it is drawn smaller, down to half its size.
     QSize sizeHint() const override { return stageSize(); }
@@ -77,18 +75,14 @@ private:
     bool reducesMotion() const;
     void play();
     void rebuild();
+    void buildStill(double k);
+    void buildMoving(double k);
+    // The animated stage's surfaces follow the phase: each comes, changes and goes with the shared
+    // transitions.
+    void syncSurfaces(double k, SetupDemoTimeline::Phase before, bool moves);
+    QWidget* makePill(const DemoPill::State& state, double k);
     void motionChanged();
-    void arrive(QWidget* surface, Motion motion, double delay);
-    // Offset and opacity of an arriving surface now; none once it has arrived.
-    struct Arrival {
-        QPointF offset;
-        double opacity = 1;
-    };
-    std::optional<Arrival> arrivalNow(const QWidget* surface) const;
-    // 0…1 of a motion that started then, after the delay.
-    double progress(Date startedAt, double delay, const Motion& motion) const;
-    bool moving() const;
-    void drawFrames();
+    void framed();
 
     Services services_;
     std::unique_ptr<SetupDemoTimeline> timeline_;
@@ -99,27 +93,15 @@ private:
     bool active_ = false;
     SetupDemoTimeline::Phase drawnPhase_ = SetupDemoTimeline::Phase::idle;
     double drawnFactor_ = 0;
-    struct Entrance {
-        QPointer<QWidget> surface;
-        Date startedAt;
-        double delay = 0;
-        Motion motion;
-    };
-    std::vector<Entrance> entrances_;
-    struct Departure {
-        QImage picture;
-        QPointF at;
-        Date startedAt;
-    };
-    std::optional<Departure> departure_;
-    struct Bounce {
-        QPointer<QWidget> glyph;
-        Date startedAt;
-    };
-    std::optional<Bounce> bounce_;
+    bool drawnStill_ = false;
     int drawnBounces_ = 0;
-    // Redraws the stage while something arrives.
-    std::unique_ptr<Timer> frames_;
+    QPointer<QWidget> prompt_;
+    QPointer<QWidget> pill_;
+    std::optional<DemoPill::State> pillState_;
+    QPointer<QWidget> summary_;
+    QPointer<QWidget> leavingPrompt_;
+    // Something on the stage moved in the last frame: the stage draws once more.
+    bool moved_ = false;
 };
 
 } // namespace corvane

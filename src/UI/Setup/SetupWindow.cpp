@@ -5,6 +5,7 @@
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/ControlSize.h"
 #include "UI/Design/DesignContext.h"
+#include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FocusRing.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/PlainText.h"
@@ -18,6 +19,7 @@
 #include "UI/Design/TextScale.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/VerticalScrollArea.h"
+#include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Setup/SetupWindowController.h"
 
 #include <QEvent>
@@ -106,6 +108,15 @@ QWidget* spinner() {
 
 // Title, symbol, then one mark with the status word, read as one element: the turning circle
 // while the check runs, a check once it is ready, the attention mark while it needs the user.
+const char* const statusMarkProperty = "corvane.statusMark";
+
+QWidget* statusMark(QWidget* page) {
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (child->property(statusMarkProperty).toBool())
+            return child;
+    return nullptr;
+}
+
 QWidget* statusRow(const SetupWindowController::StatusRow& row) {
     auto* widget = new SetupRow;
     widget->setObjectName(QStringLiteral("statusRow"));
@@ -129,8 +140,12 @@ QWidget* statusRow(const SetupWindowController::StatusRow& row) {
     mark->setObjectName(row.progress  ? QStringLiteral("checking")
                         : row.success ? QStringLiteral("ready")
                                       : QStringLiteral("needsAction"));
+    // The page's transition finds the mark and the word to replace them.
+    mark->setProperty(statusMarkProperty, true);
     layout->addWidget(mark);
-    layout->addWidget(new RowPart(row.word));
+    auto* word = new RowPart(row.word);
+    word->setObjectName(QStringLiteral("statusWord"));
+    layout->addWidget(word);
     return widget;
 }
 
@@ -333,8 +348,23 @@ void SetupWindow::refreshFooter() {
 
 void SetupWindow::rebuild() {
     rebuilding_ = true;
-    shown_ = std::make_unique<Shown>(shown());
+    const std::unique_ptr<Shown> before = std::exchange(shown_, std::make_unique<Shown>(shown()));
     const SetupState& state = controller_.state();
+    // What moves from the page shown: all of it for a new page (it fades while the new one comes
+    // in from 24 to the right), else the status row's mark and word.
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    const Motion motion = *Motion::policy(Motion::state, reduce);
+    const bool animated = page_ && scroll_->isVisible();
+    const bool pageChanges = animated && shownPage_ != -1 && shownPage_ != state.page();
+    const QPixmap oldPage = pageChanges ? pictureOf(page_) : QPixmap();
+    const QRect oldPageAt = page_ ? page_->geometry() : QRect();
+    const bool rowChanges = animated && !pageChanges && before && before->row && shown_->row;
+    const bool markChanges = rowChanges && (before->row->success != shown_->row->success ||
+                                            bool(before->row->progress) != bool(shown_->row->progress));
+    const bool wordChanges = rowChanges && before->row->word != shown_->row->word;
+    const QPixmap oldMark = markChanges ? pictureOf(statusMark(page_)) : QPixmap();
+    const QPixmap oldWord = wordChanges ? pictureOf(page_->findChild<QWidget*>("statusWord")) : QPixmap();
+    celebrating_.clear();
     // The shared rows and the demo live on across pages and redraws.
     for (QWidget* kept : {demo_.data(), loginItemRow_.data(), prerequisiteRows_.data()})
         if (kept) {
@@ -370,6 +400,22 @@ void SetupWindow::rebuild() {
     refreshFooter();
     // The page is made after the footer: Tab reads it first, then the footer's buttons.
     Design::tabInLayoutOrder(this);
+    if (animated) {
+        page->show();
+        page->layout()->activate();
+        if (QWidget* picture =
+                leaveAsPicture(oldPage, scroll_->viewport(), oldPageAt, {motion, 0, 1, 0, {}, {}, 1, 1}))
+            picture->lower();
+        if (pageChanges)
+            playTransition(page,
+                           MotionTransition{QPointF(24, 0)}.insertion(QSizeF(page->size()), motion, reduce));
+        if (markChanges)
+            playReplacement(statusMark(page), oldMark, ReplaceEffect::plain, reduce);
+        if (wordChanges)
+            playCrossFade(page->findChild<QWidget*>("statusWord"), oldWord, Motion::state, reduce);
+    }
+    for (const QPointer<QWidget>& mark : std::as_const(celebrating_))
+        playTransition(mark, celebration(true, reduce));
 
     if (!focused.isEmpty())
         if (auto* again = findChild<QWidget*>(focused); again && again->isVisibleTo(this))
@@ -513,8 +559,14 @@ void SetupWindow::buildTrackTest(QVBoxLayout* content) {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        for (int track = 0; track < 2; ++track)
-            line->addWidget(symbolImage("checkmark.circle.fill", Symbol::Tone::secondary));
+        for (int track = 0; track < 2; ++track) {
+            SymbolImage* mark = symbolImage("checkmark.circle.fill", Symbol::Tone::secondary);
+            mark->setObjectName(QStringLiteral("trackCheck"));
+            line->addWidget(mark);
+            // The check marks celebrate the first time the success shows.
+            if (!controller_.state().trackTestCelebrated())
+                celebrating_.append(mark);
+        }
         line->addWidget(new RowPart(block.lines.value(0)));
         line->addStretch(1);
         stack->addWidget(row);

@@ -88,6 +88,8 @@ private:
     QPointer<QWidget> prerequisiteRows_;
     QPointer<QWidget> watchedWindow_;
     std::unique_ptr<Shown> shown_;
+    // The track test's check marks that celebrate once the page shows.
+    QList<QPointer<QWidget>> celebrating_;
     int shownPage_ = -1;
     bool rebuilding_ = false;
 };

@@ -1,16 +1,20 @@
 // The status badge's word, emphasis, symbol and tooltip; the recording clock on a manual clock;
 // the processing steps' current step, indicators, stage line and accessible values.
 #include "TestSupport.h"
+#include "UI/ManualMotion.h"
 
 #include "Support/Foundation/ManualClock.h"
 #include "UI/Design/ProcessingSteps.h"
 #include "UI/Design/RecordingClock.h"
 #include "UI/Design/StatusView.h"
+#include "UI/Design/SymbolImage.h"
+#include "UI/Panels/MotionEffect.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,7 @@ TEST(StatusViewModel, WordsEmphasisMarksAndTooltipByActivityAndStatus) {
 }
 
 TEST(StatusView, DrawsWhatItsModelSaysAndIsReadAsStatus) {
+    test::ManualMotion motion;
     StatusView view;
     view.set(CallStatus::failed, CallActivity::Settled{});
     EXPECT_EQ(view.wordText(), "Failed");
@@ -88,8 +93,9 @@ TEST(StatusView, DrawsWhatItsModelSaysAndIsReadAsStatus) {
     EXPECT_TRUE(placed->mark()->isVisible());
 
     view.set(CallStatus::done, CallActivity::Settled{});
-    EXPECT_TRUE(view.isHidden());
     EXPECT_EQ(view.mark(), nullptr);
+    motion.settle();
+    EXPECT_TRUE(view.isHidden()) << "once it has faded out";
 }
 
 TEST(RecordingClock, TicksOnceASecondFromItsStart) {
@@ -170,4 +176,69 @@ TEST(ProcessingSteps, TheStageLineShowsTheStagesClockAndAdvancesEachSecond) {
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(steps.row(Step::writingNotes))->text(QAccessible::Description),
         "Waiting");
+}
+
+// The shared views' own moves on a manual clock, each in its full and its reduced form: the
+// badge's word cross-fades and its symbol is replaced; the clock rolls only the digits that
+// changed; a step that moves on replaces its indicator and its new stage fades in 0.08 s later.
+TEST(StatusAndSteps, ChangesMoveWithTheStatesMotionOrAtOnceUnderReducedMotion) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        test::ManualMotion motion;
+        motion.desktop.setReducesMotion(reduce);
+        QWidget window;
+        auto* row = new QVBoxLayout(&window);
+        auto* badge = new StatusView;
+        badge->set(CallStatus::transcribing, CallActivity::Processing{});
+        row->addWidget(badge);
+        auto* clock = new RecordingClock(addingSeconds(motion.clock.now(), -59), motion.clock, motion.clock);
+        row->addWidget(clock);
+        auto* steps = new ProcessingSteps(motion.clock, motion.clock);
+        steps->set(CallStatus::transcribing, std::nullopt);
+        row->addWidget(steps);
+        window.show();
+        QCoreApplication::processEvents();
+
+        badge->set(CallStatus::failed, CallActivity::Settled{});
+        const MotionEffect* word = MotionEffect::find(badge->findChild<QLabel*>());
+        ASSERT_NE(word, nullptr);
+        EXPECT_TRUE(word->hasLeaving()) << "the old word fades out under the new one";
+        EXPECT_EQ(word->combined().opacity, 0);
+        const MotionEffect* mark = MotionEffect::find(badge->mark());
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->hasLeaving()) << "the spinner gives way to the attention mark";
+        motion.clock.advance(0.05);
+        EXPECT_EQ(mark->look(MotionEffect::Layer::replacement).scale == 1, reduce)
+            << "the new mark grows into place, or only fades under reduced motion";
+
+        motion.clock.advance(1 - 0.05);
+        EXPECT_EQ(clock->text(), "01:00");
+        EXPECT_EQ(motion.player.isRunning(clock, "numericText"), !reduce) << "the digits roll";
+        if (!reduce) {
+            motion.clock.advance(Motion::state.duration() - TransitionPlayer::frameInterval);
+            EXPECT_TRUE(motion.player.isRunning(clock, "numericText")) << "as long as the state's spring";
+        }
+
+        steps->set(CallStatus::summarizing, LiveStage{"Writing notes and action items",
+                                                      motion.clock.now(),
+                                                      LiveStage::Indicator::indeterminate,
+                                                      {}});
+        const MotionEffect* check =
+            MotionEffect::find(steps->row(Step::transcribing)->findChild<SymbolImage*>());
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->hasLeaving()) << "the spinner gives way to the check mark";
+        QLabel* stage = steps->findChild<QLabel*>("stageLine");
+        ASSERT_NE(stage, nullptr);
+        motion.clock.advance(0.07);
+        if (reduce)
+            EXPECT_GT(MotionEffect::of(stage)->combined().opacity, 0) << "at once under reduced motion";
+        else
+            EXPECT_EQ(MotionEffect::of(stage)->combined().opacity, 0) << "the stage waits 0.08 s";
+        motion.clock.advance(0.03);
+        EXPECT_GT(MotionEffect::of(stage)->combined().opacity, 0);
+        motion.settle();
+        EXPECT_EQ(MotionEffect::of(stage)->combined(), TransitionLook{});
+        EXPECT_EQ(MotionEffect::of(badge->mark())->combined(), TransitionLook{});
+        EXPECT_FALSE(motion.player.isTicking());
+    }
 }

@@ -2,6 +2,7 @@
 // state, the quit title, the bounded height, the tray popup's opening and closing and the QA
 // preview; a PNG of each.
 #include "TestSupport.h"
+#include "UI/ManualMotion.h"
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
@@ -12,11 +13,13 @@
 #include "Support/Foundation/OutsideText.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/LevelMeter.h"
+#include "UI/Design/NumericTextLabel.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TipView.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/Panels/PanelMeasure.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 
@@ -501,5 +504,118 @@ TEST(MenuBarPanelPictures, ThePanelFitsTheLaptopScreenAtEveryScale) {
             const QStringList faults = takePicture(*window.popup(), name);
             EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << "\n" << faults.join('\n').toStdString();
         }
+    }
+}
+
+// The hero's swap on a manual clock: the old hero fades as a picture where it stood while the new
+// one rises 8 into place, with Motion::state; a saved hero that comes on screen bounces its check
+// mark once, 0.15 s later. Under reduced motion the swap only fades and nothing bounces.
+TEST(MenuBarPanel, AHeroSwapFadesTheOldHeroAndRaisesTheNewOneAndASavedHeroBouncesOnce) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        Fixture f;
+        ManualMotion motion(&f.clock);
+        motion.desktop.setReducesMotion(reduce);
+        f.controller.preview(f.base(), true, {});
+        ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+        const auto pictures = [&] {
+            int count = 0;
+            for (QWidget* child : h.view().findChildren<QWidget*>())
+                count += child->property("corvane.leavingPicture").toBool() && child->isVisible();
+            return count;
+        };
+        auto recording = f.base();
+        recording.recording = f.recording();
+        f.controller.preview(recording, true, {});
+        HeroBlock* hero = h.view().hero();
+        ASSERT_EQ(hero->content().state, HeroState::recording);
+        EXPECT_EQ(pictures(), 1) << "the listening hero fades where it stood";
+        const MotionEffect* effect = MotionEffect::find(hero);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->combined(), (TransitionLook{0, QPointF(0, reduce ? 0 : 8), 1}));
+        const Motion animation = reduce ? Motion::reduced : Motion::state;
+        motion.clock.advance(animation.duration() / 2);
+        EXPECT_GT(effect->combined().opacity, 0);
+        EXPECT_LT(effect->combined().opacity, 1);
+        if (!reduce) {
+            EXPECT_GT(effect->combined().offset.y(), 0);
+            EXPECT_LT(effect->combined().offset.y(), 8);
+        }
+        motion.clock.advance(animation.duration() / 2 + TransitionPlayer::frameInterval);
+        EXPECT_EQ(effect->combined(), TransitionLook{});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(pictures(), 0);
+        // The same state again (a clock tick) swaps nothing.
+        f.clock.advance(1);
+        f.controller.preview(recording, true, {});
+        EXPECT_EQ(h.view().hero(), hero);
+        EXPECT_NE(qobject_cast<NumericTextLabel*>(hero->line()), nullptr) << "only the clock's digits roll";
+
+        auto saved = f.base();
+        saved.savedMoment = SavedMoment{
+            "call-1", "Zoom", false, std::nullopt, 754, f.clock.now(), SavedMoment::Outcome::writingNotes};
+        f.controller.preview(saved, true, {});
+        ASSERT_EQ(h.view().hero()->content().state, HeroState::saved);
+        EXPECT_EQ(h.view().savedBounces(), 1);
+        QWidget* mark = h.view().hero()->findChild<QWidget*>("hero-symbol");
+        motion.clock.advance(0.15 + 0.15);
+        const double lift = MotionEffect::of(mark)->look(MotionEffect::Layer::bounce).offset.y();
+        if (reduce)
+            EXPECT_EQ(lift, 0) << "no bounce under reduced motion";
+        else
+            EXPECT_NEAR(lift, -2, 0.1) << "up 2 at the top of its bounce";
+        motion.settle();
+        EXPECT_EQ(MotionEffect::of(mark)->combined(), TransitionLook{});
+        EXPECT_EQ(h.view().savedBounces(), 1) << "once for the hero that came";
+        EXPECT_EQ(motion.player.running(), 0);
+        EXPECT_FALSE(motion.player.isTicking()) << "no timer of the motion layer runs once motion has ended";
+    }
+}
+
+// The recent list keeps each call's row: a new call's row slides down from above while the
+// others move down to make room, a removed one fades where it stood. Under reduced motion the
+// list changes at once.
+TEST(MenuBarPanel, TheRecentRowsReflowANewRowComesFromTheTopAndAGoneOneFadesInPlace) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        Fixture f;
+        ManualMotion motion(&f.clock);
+        motion.desktop.setReducesMotion(reduce);
+        auto rows = f.rows(3);
+        f.controller.preview(f.base(), true, rows);
+        ViewHarness<MenuBarPanel> h(f.controller, f.hero());
+        h.view().adjustSize();
+        ViewHarness<MenuBarPanel>::settle();
+        QAbstractButton* second = h.view().recentRows()[1];
+        const int secondY = second->y();
+        const int rowHeight = h.view().recentRows()[0]->height();
+
+        // A new call on top; the last one goes.
+        MenuBarPanelController::RecentRow fresh = rows[2];
+        fresh.id = "call-new";
+        fresh.title = "Design review";
+        rows.prepend(fresh);
+        rows.removeLast();
+        f.controller.preview(f.base(), true, rows);
+        ASSERT_EQ(h.view().recentRows().size(), 3);
+        EXPECT_EQ(h.view().recentRows()[2], second) << "the call keeps its row";
+        QAbstractButton* added = h.view().recentRows()[0];
+        if (reduce) {
+            EXPECT_EQ(motion.player.running(), 0);
+            EXPECT_EQ(MotionEffect::find(added), nullptr);
+            continue;
+        }
+        const auto look = [](QWidget* w) { return MotionEffect::of(w)->combined(); };
+        EXPECT_EQ(look(added).offset, QPointF(0, -added->height())) << "from one row height above";
+        EXPECT_EQ(look(added).opacity, 0);
+        EXPECT_EQ(look(second).offset, QPointF(0, secondY - second->y())) << "moves from where it stood";
+        EXPECT_LT(second->y() - secondY, rowHeight + 1);
+        motion.clock.advance(Motion::listChange.duration() / 2);
+        EXPECT_GT(look(added).opacity, 0.5) << "the list's curve is past half way at half time";
+        EXPECT_GT(look(added).offset.y(), -added->height());
+        motion.settle();
+        EXPECT_EQ(look(added), TransitionLook{});
+        EXPECT_EQ(look(second), TransitionLook{});
+        EXPECT_FALSE(motion.player.isTicking());
     }
 }

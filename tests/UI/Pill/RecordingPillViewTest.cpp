@@ -1,6 +1,7 @@
 // The recording pill's card, offscreen, from fixed states: its rows and texts, its width, the one
 // accessible element with its three actions, and a PNG of each state.
 #include "TestSupport.h"
+#include "UI/ManualMotion.h"
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
@@ -8,8 +9,10 @@
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/ManualClock.h"
 #include "UI/Design/FloatingWidth.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/Pill/RecordingPillView.h"
 #include "UI/ViewModels/Pill/RecordingPillController.h"
 
@@ -336,5 +339,52 @@ TEST(RecordingPillPictures, EveryRowFitsItsPanelAndStopKeepsItsSizeAtEveryScale)
                     << shot.toStdString();
             }
         }
+    }
+}
+
+// The glyph's moves on a manual clock: the clock's changed digits roll each second; the record
+// glyph turns into the check mark with the down-up replacement and, 0.15 s after the row turned
+// saved, bounces once. Under reduced motion the digits change at once, the glyphs cross-fade and
+// nothing bounces.
+TEST(RecordingPillView, TheClockRollsAndTheSavedCheckMarkIsReplacedDownUpThenBouncesOnce) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        Fixture f;
+        ManualMotion motion(&f.clock);
+        motion.desktop.setReducesMotion(reduce);
+        f.controller.preview(Inputs{f.recording(), {}, {}, heard(), heard()});
+        ViewHarness<RecordingPillView> h(f.controller, f.services());
+        EXPECT_EQ(h.view().clockText(), "01:05");
+        f.clock.advance(1);
+        EXPECT_EQ(h.view().clockText(), "01:06");
+        EXPECT_EQ(motion.player.running(), reduce ? 0 : 1) << "the changed digit rolls";
+        motion.settle();
+
+        f.controller.preview(Inputs{{}, f.moment(SavedMoment::Outcome::finalizing), {}, {}, {}});
+        f.controller.preview(Inputs{{}, f.moment(SavedMoment::Outcome::writingNotes), {}, {}, {}});
+        ASSERT_EQ(h.view().row(), Row::saved);
+        const MotionEffect* effect = MotionEffect::find(h.view().glyph());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_TRUE(effect->hasLeaving()) << "the record glyph gives way";
+        f.clock.advance(0.05);
+        if (reduce) {
+            EXPECT_EQ(effect->leavingLook().offset, QPointF()) << "a cross-fade in place";
+            EXPECT_EQ(effect->look(MotionEffect::Layer::replacement).offset, QPointF());
+        } else {
+            EXPECT_GT(effect->leavingLook().offset.y(), 0) << "the old glyph goes down";
+            EXPECT_GT(effect->look(MotionEffect::Layer::replacement).offset.y(), 0)
+                << "the check mark comes up";
+        }
+        EXPECT_EQ(h.view().savedBounces(), 1);
+        f.clock.advance(0.25);
+        const double lift = effect->look(MotionEffect::Layer::bounce).offset.y();
+        if (reduce)
+            EXPECT_EQ(lift, 0);
+        else
+            EXPECT_LT(lift, -1) << "bounces 0.15 s after it turned saved";
+        motion.settle();
+        EXPECT_EQ(effect->combined(), TransitionLook{});
+        EXPECT_FALSE(effect->hasLeaving());
+        EXPECT_EQ(motion.player.running(), 0);
     }
 }

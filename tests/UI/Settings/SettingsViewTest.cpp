@@ -3,6 +3,7 @@
 // dialog.
 #include "SettingsFixtures.h"
 #include "TestSupport.h"
+#include "UI/ManualMotion.h"
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
@@ -22,6 +23,7 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/HierarchicalStyle.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/Settings/AppChooserDialog.h"
 #include "UI/Settings/ModelSearchField.h"
 #include "UI/Settings/SettingsView.h"
@@ -715,5 +717,48 @@ TEST(SettingsWindowPictures, EveryTabFitsItsFixedWindowAtEveryTextSize) {
             EXPECT_EQ(settings->size(), QSize(620, 600)) << name.toStdString();
         }
         EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a window of a fixed size";
+    }
+}
+
+// The key row's check mark bounces once for each save (not under reduced motion), and a row that
+// comes into a shown tab with a change of service fades in with the tab's change of state.
+TEST(SettingsView, EachSaveBouncesTheKeysCheckMarkAndARowComingIntoTheTabFadesIn) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ManualMotion motion;
+        motion.desktop.setReducesMotion(reduce);
+        Window w(R"({"summary": {"backend": "anthropic-api", "apiKeyEnv": "ANTHROPIC_API_KEY"}})");
+        w.settings().openOnTab(SettingsTabs::summary);
+        w.settle();
+        auto* keyRow = w.settings().findChild<SummaryKeyRow*>();
+        ASSERT_NE(keyRow, nullptr);
+        keyRow->keyField()->setText("sk-secret");
+        keyClick(keyRow->keyField(), Qt::Key_Return);
+        w.settle();
+        ASSERT_FALSE(keyRow->isEntering());
+        EXPECT_EQ(keyRow->saves(), 1);
+        motion.clock.advance(0.15);
+        const double lift =
+            MotionEffect::of(keyRow->savedMark())->look(MotionEffect::Layer::bounce).offset.y();
+        if (reduce)
+            EXPECT_EQ(lift, 0);
+        else
+            EXPECT_NEAR(lift, -2, 0.1);
+        motion.settle();
+
+        // Off hides the model's row; a service again brings it back, fading in.
+        w.choose("Written by", "Off");
+        motion.settle();
+        w.choose("Written by", "Anthropic API");
+        QList<const MotionEffect*> coming;
+        for (QWidget* widget : w.settings().findChildren<QWidget*>())
+            if (const MotionEffect* effect = MotionEffect::find(widget);
+                effect && effect->combined().opacity < 1 && widget->isVisible())
+                coming << effect;
+        EXPECT_FALSE(coming.isEmpty()) << "the rows that came fade in";
+        motion.settle();
+        for (const MotionEffect* effect : coming)
+            EXPECT_EQ(effect->combined().opacity, 1);
+        EXPECT_FALSE(motion.player.isTicking());
     }
 }

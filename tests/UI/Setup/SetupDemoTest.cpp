@@ -3,6 +3,7 @@
 // what a screen reader reads of it, with a PNG of each phase.
 #include "UI/Setup/SetupDemo.h"
 
+#include "UI/ManualMotion.h"
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
@@ -31,10 +32,11 @@ using Phase = SetupDemoTimeline::Phase;
 
 // The demo under a text scale root in a window of its own, on a manual clock.
 struct Stage {
-    ManualClock clock;
+    ManualMotion manual;
+    ManualClock& clock = manual.clock;
     AppPreferences preferences{PreferenceStore::memory()};
-    SimulatedDisplaySettings desktop;
-    MotionPolicy motion{desktop, DisplayOptions{}};
+    SimulatedDisplaySettings& desktop = manual.desktop;
+    MotionPolicy& motion = manual.policy;
     QStringList log;
     std::unique_ptr<QWidget> window;
     SetupDemo* demo = nullptr;
@@ -237,14 +239,14 @@ TEST(SetupDemo, SurfacesArriveOnTheInjectedClockAndAHeldPhaseShowsAtOnce) {
     s.advance(0.3);
     EXPECT_FALSE(s.demo->showsLeavingPrompt());
 
-    // The saved glyph bounces once, down and back.
+    // The saved glyph bounces once, up and back.
     s.advance(2.35 + 1e-6);
     ASSERT_EQ(s.demo->timeline().savedBounces(), 1);
     s.advance(0.05);
-    EXPECT_GT(s.demo->glyphDrop(), 0.0);
+    EXPECT_GT(s.demo->glyphBounce(), 0.0);
     s.advance(0.05);
     ASSERT_EQ(s.demo->timeline().phase(), Phase::saved);
-    EXPECT_GT(s.demo->glyphDrop(), 0.0);
+    EXPECT_GT(s.demo->glyphBounce(), 0.0);
     s.snapshot("setup-demo-bounce");
 
     // The summary's lines come one after another.
@@ -253,12 +255,12 @@ TEST(SetupDemo, SurfacesArriveOnTheInjectedClockAndAHeldPhaseShowsAtOnce) {
     const auto lines = s.shown<DemoSummary>()[0]->lines();
     ASSERT_EQ(lines.size(), 3);
     s.advance(0.05);
-    EXPECT_GT(s.demo->glyphDrop(), 0.0) << "the bounce goes on into the summary";
+    EXPECT_GT(s.demo->glyphBounce(), 0.0) << "the bounce goes on into the summary";
     EXPECT_GT(s.demo->arrival(lines[0]), s.demo->arrival(lines[1]));
     EXPECT_GT(s.demo->arrival(lines[1]), s.demo->arrival(lines[2]));
     s.advance(2);
     EXPECT_EQ(s.demo->arrival(lines[2]), 1.0);
-    EXPECT_EQ(s.demo->glyphDrop(), 0.0);
+    EXPECT_EQ(s.demo->glyphBounce(), 0.0);
 
     Stage held(1.0, QStringLiteral("summary"));
     ASSERT_EQ(held.shown<DemoSummary>().size(), 1);

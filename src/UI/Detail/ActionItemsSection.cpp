@@ -315,8 +315,14 @@ void ActionItemsSection::reorder() {
                           {QRect(row->mapTo(this, QPoint()), row->size()),
                            row->property("checklistDone").toBool(), reduce ? pictureOf(row) : QPixmap()});
     rebuild();
-    layout()->activate();
-    body_->layout()->activate();
+    // The new rows where the layout will put them: the body at its full height, as wide as now.
+    body_->show();
+    const QRect area = contentsRect();
+    QLayout* lines = body_->layout();
+    const int height = lines->hasHeightForWidth() ? lines->totalHeightForWidth(area.width())
+                                                  : lines->totalSizeHint().height();
+    body_->setGeometry(area.x(), area.y(), area.width(), height);
+    lines->activate();
     for (QWidget* row : std::as_const(rows_)) {
         const auto was = before.constFind(row->objectName());
         if (was == before.constEnd())

@@ -477,6 +477,10 @@ void CallDetailView::refreshSummaryPane() {
         *summaryKey_ = key;
         return;
     }
+    // The pending message that was shown fades out where it stands once a summary comes to take
+    // its place.
+    const bool pendingFades =
+        summaryKey_ && summaryKey_->showsPending && !summaryKey_->leaving && key.leaving;
     summaryKey_ = std::make_unique<SummaryKey>(key);
 
     const int scrolled = summaryPane_->verticalScrollBar()->value();
@@ -527,7 +531,8 @@ void CallDetailView::refreshSummaryPane() {
         pendingView_ = pending;
         // Fading out over an arriving summary: kept in place, no longer read out.
         if (key.leaving) {
-            MotionEffect::of(pending)->setLook(MotionEffect::Layer::transition, {0, {}, 1});
+            if (!pendingFades)
+                MotionEffect::of(pending)->setLook(MotionEffect::Layer::transition, {0, {}, 1});
             Design::hideFromAccessibility(pending);
         }
     }
@@ -541,6 +546,11 @@ void CallDetailView::refreshSummaryPane() {
     column->addStretch(1);
     delete summaryPane_->replaceContent(content);
     summaryPane_->verticalScrollBar()->setValue(scrolled);
+    if (pendingFades && pendingView_) {
+        content->show();
+        const bool reduce = DisplayOptions::current().reducesMotion;
+        playTransition(pendingView_, {Motion::policy(Motion::exit, reduce), 0, 1, 0, {}, {}, 1, 1});
+    }
 }
 
 bool CallDetailView::arriveInPlace(const SummaryKey& key) {

@@ -2,6 +2,8 @@
 // accessible names, a tick and a Ctrl+click, a refused save, the gutter the boxes hang in;
 // pictures of open items, all done, dark and at the largest text.
 #include "UI/Detail/ActionItemsSection.h"
+#include "UI/ManualMotion.h"
+#include "UI/Panels/MotionEffect.h"
 #include "ViewTestSupport.h"
 
 #include "Support/Desktop/ExternalOpener.h"
@@ -188,3 +190,40 @@ TEST_F(ActionItemsSectionTest, LargestTextAndAnEmptyList) {
 }
 
 } // namespace
+
+// When the done items move under Completed, each row moves from where it stood to its new place
+// with Motion::state; under reduced motion it fades out there and in at its new place instead.
+TEST_F(ActionItemsSectionTest, ADoneItemMovesToItsNewPlaceOrFadesAcrossUnderReducedMotion) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ManualMotion motion(&clock);
+        motion.desktop.setReducesMotion(reduce);
+        open();
+        click(section().checkboxOf(1)); // "Book the interview room", the first row
+        QWidget* row = section().checkboxOf(1)->parentWidget();
+        const QPoint before = row->mapTo(&section(), QPoint());
+        clock.advance(0.3);
+        row = section().checkboxOf(1)->parentWidget();
+        const QPoint after = row->mapTo(&section(), QPoint());
+        ASSERT_GT(after.y(), before.y()) << "under Completed, at the end";
+        const TransitionLook look = MotionEffect::of(row)->combined();
+        int pictures = 0;
+        for (QWidget* child : section().findChildren<QWidget*>())
+            pictures +=
+                child->property("corvane.leavingPicture").toBool() && motion.player.running(child) > 0;
+        if (reduce) {
+            EXPECT_EQ(look.offset, QPointF()) << "no movement";
+            EXPECT_LT(look.opacity, 1) << "it fades in at its new place";
+            EXPECT_EQ(pictures, 1) << "and out at its old one";
+        } else {
+            EXPECT_LT(look.offset.y(), 0) << "it starts from above, where it stood";
+            EXPECT_GE(look.offset.y(), before.y() - after.y());
+            EXPECT_EQ(look.opacity, 1);
+            EXPECT_EQ(pictures, 0);
+        }
+        motion.settle();
+        EXPECT_EQ(MotionEffect::of(row)->combined(), TransitionLook{});
+        view.reset();
+        checklist.reset();
+    }
+}

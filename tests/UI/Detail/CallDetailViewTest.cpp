@@ -2,6 +2,7 @@
 // controls, the menu's enabled items and the accessibility tree; a picture of each state.
 #include "CallDetailFixtures.h"
 #include "FakeCorvane.h"
+#include "UI/ManualMotion.h"
 #include "ViewTestSupport.h"
 
 #include "Support/App/TipStore.h"
@@ -13,8 +14,10 @@
 #include "UI/Design/TransientNotice.h"
 #include "UI/Detail/ActionItemsSection.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptTextView.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/ViewModels/Design/HealthLineModel.h"
 #include "UI/ViewModels/Shell/FocusedCommandTargets.h"
 
@@ -626,4 +629,110 @@ TEST_F(CallDetailViewTest, TheChecklistSavesEachTickAndFollowsTheMenusMarkAll) {
     ViewHarness<DetailFrame>::settle();
     for (QCheckBox* box : section->checkboxes())
         EXPECT_TRUE(box->isChecked());
+}
+
+// A summary that arrives while the detail is open, on a manual clock: the pending message fades
+// where it stands; 0.1 s later each section rises 8 into place while it fades in, section k
+// min(k, 5) × 0.04 s after the first, with Motion::arrive. Under reduced motion every section is in
+// place from the start and all fade in together. Once all has arrived nothing of the motion layer
+// runs.
+TEST_F(CallDetailViewTest, AnArrivingSummaryRisesSectionBySectionOverTheFadingPendingMessage) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ManualMotion motion(&clock);
+        motion.desktop.setReducesMotion(reduce);
+        const QString id = reduce ? "reduced" : "full";
+        // A done call without notes shows its pending message ("No summary") until they come.
+        writeDetailCall(id, "done", {}, twoTurns, nullptr, true);
+        config.reading.summaryBackend = "none";
+        frame.reset();
+        model.reset();
+        show(id);
+        ASSERT_NE(named<QWidget>("pending-message"), nullptr) << frame->describe().toStdString();
+        ASSERT_TRUE(writeFile(home() + "/calls/" + id + "/summary.json", summaryWithItems));
+        reload();
+        QPointer<QWidget> pending = named<QWidget>("pending-message");
+        auto* summary = named<SummaryView>("summary");
+        ASSERT_NE(summary, nullptr);
+        ASSERT_TRUE(pending) << "the pending message stays while it fades";
+        const auto parts = summary->arrivingParts();
+        ASSERT_EQ(parts.size(), 5) << "overview, participants, decisions, action items, provenance";
+        for (const auto& [part, position] : parts)
+            EXPECT_EQ(MotionEffect::of(part)->combined(), (TransitionLook{0, QPointF(0, reduce ? 0 : 8), 1}))
+                << position;
+        motion.clock.advance(0.05);
+        EXPECT_LT(MotionEffect::of(pending)->combined().opacity, 1) << "the pending message fades";
+
+        // Step past the switch at 0.1 s and note when each section starts to show.
+        const double switchedAt = 0.1;
+        double now = 0.05;
+        std::vector<double> firstShown(parts.size(), -1);
+        std::vector<double> settled(parts.size(), -1);
+        const double step = 1.0 / 240;
+        while (now < 2 && std::count(settled.begin(), settled.end(), -1) > 0) {
+            motion.clock.advance(step);
+            now += step;
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const TransitionLook look = MotionEffect::of(parts[i].first)->combined();
+                if (firstShown[size_t(i)] < 0 && look.opacity > 0) {
+                    firstShown[size_t(i)] = now;
+                    if (!reduce) {
+                        EXPECT_GT(look.offset.y(), 0) << "still below its place as it starts";
+                        EXPECT_LE(look.offset.y(), 8);
+                    }
+                }
+                if (settled[size_t(i)] < 0 && look == TransitionLook{})
+                    settled[size_t(i)] = now;
+            }
+        }
+        const Motion animation = reduce ? Motion::reduced : Motion::arrive;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const int position = parts[i].second;
+            SCOPED_TRACE(position);
+            const double delay = reduce ? 0 : std::min(position, 5) * 0.04;
+            const double start = switchedAt + delay;
+            EXPECT_GT(firstShown[size_t(i)], start - 1e-9);
+            // Within the frame after (the frames fall on their own sixtieths of a second).
+            EXPECT_LE(firstShown[size_t(i)], start + TransitionPlayer::frameInterval + step + 1e-6);
+            EXPECT_NEAR(settled[size_t(i)], start + animation.duration(),
+                        2 * TransitionPlayer::frameInterval + step);
+        }
+        EXPECT_FALSE(pending) << "gone once the summary is in";
+        EXPECT_EQ(motion.player.running(), 0);
+        EXPECT_FALSE(motion.player.isTicking()) << "nothing of the motion layer runs once the summary is in";
+        frame.reset();
+    }
+}
+
+// Between playback ticks the scrubber's knob glides to the new position with Motion::track; a
+// seek lands at once, and so does every tick under reduced motion.
+TEST_F(CallDetailViewTest, TheScrubbersKnobGlidesBetweenTicksAndJumpsOnASeek) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ManualMotion motion(&clock);
+        motion.desktop.setReducesMotion(reduce);
+        writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+        show("c", DetailTab::summary, {1200, 640});
+        auto* slider = named<QSlider>("scrubber");
+        ASSERT_NE(slider, nullptr);
+        ASSERT_NE(player, nullptr);
+        player->moveTo(1.0);
+        const int at = slider->value();
+        player->moveTo(1.2); // a tick of 0.2 s
+        if (reduce) {
+            EXPECT_GT(slider->value(), at) << "at once";
+            EXPECT_EQ(motion.player.running(), 0);
+        } else {
+            EXPECT_EQ(slider->value(), at) << "it glides from where it was";
+            motion.clock.advance(Motion::track.duration() / 2);
+            EXPECT_GT(slider->value(), at);
+            motion.clock.advance(Motion::track.duration());
+        }
+        const int glidedTo = slider->value();
+        EXPECT_GT(glidedTo, at);
+        player->moveTo(15); // a seek
+        EXPECT_GT(slider->value(), glidedTo * 10) << "lands at once";
+        EXPECT_EQ(motion.player.running(), 0);
+        frame.reset();
+    }
 }

@@ -11,7 +11,9 @@
 #include "Support/Foundation/ManualClock.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/RecordingClock.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextScaleRoot.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/Setup/DemoPill.h"
 #include "UI/Setup/DemoPrompt.h"
 #include "UI/Setup/DemoSummary.h"
@@ -266,4 +268,40 @@ TEST(SetupDemo, SurfacesArriveOnTheInjectedClockAndAHeldPhaseShowsAtOnce) {
     ASSERT_EQ(held.shown<DemoSummary>().size(), 1);
     EXPECT_EQ(held.demo->arrival(held.shown<DemoSummary>()[0]->lines()[0]), 1.0);
     EXPECT_EQ(held.demo->arrival(held.shown<DemoPill>()[0]), 1.0);
+}
+
+// As the recording stops the consent row fades out first; only 0.15 s later does the record glyph
+// give way to the check mark, down and up, while the rest of the pill stays in place.
+TEST(SetupDemo, TheConsentRowFadesBeforeTheGlyphIsReplaced) {
+    Stage s;
+    s.advance(4.0 + 1e-6);
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::stopped);
+    const auto leaving = [&] {
+        QList<QWidget*> found;
+        for (QWidget* child : s.demo->layoutStage()->findChildren<QWidget*>())
+            if (child->property("corvane.leavingPicture").toBool() && s.manual.player.running(child) > 0)
+                found << child;
+        return found;
+    };
+    ASSERT_EQ(leaving().size(), 1) << "the consent row fades where it stood";
+    const MotionEffect* consent = MotionEffect::find(leaving()[0]);
+    ASSERT_NE(consent, nullptr);
+    auto* glyph = s.demo->layoutStage()->findChild<SymbolImage*>("pillGlyph");
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->symbol().name, "record.circle.fill") << "not yet replaced";
+    EXPECT_EQ(MotionEffect::find(glyph), nullptr);
+    s.clock.advance(0.15);
+    s.settle();
+    ASSERT_EQ(s.demo->timeline().phase(), Phase::saved);
+    glyph = s.demo->layoutStage()->findChild<SymbolImage*>("pillGlyph");
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->symbol().name, "checkmark.circle.fill");
+    const MotionEffect* replaced = MotionEffect::find(glyph);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_TRUE(replaced->hasLeaving()) << "the record glyph gives way";
+    s.clock.advance(0.05);
+    EXPECT_GT(replaced->leavingLook().offset.y(), 0) << "down";
+    EXPECT_GT(replaced->look(MotionEffect::Layer::replacement).offset.y(), 0) << "and up from below";
+    s.manual.settle();
+    EXPECT_FALSE(replaced->hasLeaving());
 }

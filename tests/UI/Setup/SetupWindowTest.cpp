@@ -3,6 +3,8 @@
 #include "UI/Setup/SetupWindow.h"
 
 #include "FakeCorvane.h"
+#include "UI/ManualMotion.h"
+#include "UI/Panels/MotionEffect.h"
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
@@ -514,5 +516,73 @@ TEST(SetupWindowPictures, EveryPageFitsTheLaptopScreenAtEveryScale) {
                     << name.toStdString() << ": " << shown->objectName().toStdString();
             }
         }
+    }
+}
+}
+
+// The window's moves on a manual clock: a new page comes in from 24 to the right while the old
+// one fades where it stood; a status row's mark is replaced and its word cross-fades; the track
+// test's check marks celebrate, growing from 90 % as they fade in with Motion::celebrate. Under
+// reduced motion each only fades.
+TEST(SetupWindow, PagesStatusRowsAndTheTrackTestsCelebrationMoveOrOnlyFadeUnderReducedMotion) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        Fixture f;
+        ManualMotion motion(&f.clock);
+        motion.desktop.setReducesMotion(reduce);
+        f.microphone = MicrophoneAuthorization::denied;
+        auto controller = f.controller(0);
+        ViewHarness<SetupWindow> h(*controller, f.parts());
+        h.view().resize(560, 600);
+        h.settle();
+        h.view().primaryButton()->click();
+        const MotionEffect* page = MotionEffect::find(h.view().findChild<QWidget*>("page1"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->combined(), (TransitionLook{0, QPointF(reduce ? 0 : 24, 0), 1}));
+        int pictures = 0;
+        for (QWidget* child : h.view().findChildren<QWidget*>())
+            pictures += child->property("corvane.leavingPicture").toBool();
+        EXPECT_EQ(pictures, 1) << "the first page fades where it stood";
+        motion.clock.advance((reduce ? Motion::reduced : Motion::state).duration() / 2);
+        EXPECT_GT(page->combined().opacity, 0);
+        if (!reduce) {
+            EXPECT_GT(page->combined().offset.x(), 0);
+            EXPECT_LT(page->combined().offset.x(), 24);
+        }
+        motion.settle();
+        EXPECT_EQ(page->combined(), TransitionLook{});
+
+        // The microphone allowed: the row's circle gives way to the check mark, its word fades over.
+        f.microphone = MicrophoneAuthorization::authorized;
+        controller->activated();
+        h.settle();
+        auto* mark = h.view().findChild<QWidget*>("ready");
+        auto* word = h.view().findChild<QWidget*>("statusWord");
+        ASSERT_NE(mark, nullptr);
+        ASSERT_NE(word, nullptr);
+        EXPECT_TRUE(MotionEffect::of(mark)->hasLeaving());
+        EXPECT_TRUE(MotionEffect::of(word)->hasLeaving());
+        motion.settle();
+        EXPECT_FALSE(MotionEffect::of(mark)->hasLeaving());
+
+        // The track test's success celebrates once.
+        auto ready = f.controller(3);
+        ViewHarness<SetupWindow> last(*ready, f.parts());
+        last.view().resize(560, 600);
+        last.settle();
+        button(last.view(), "Test Both Tracks")->click();
+        f.answer(heard(true, true));
+        const QList<QWidget*> checks = last.view().findChildren<QWidget*>("trackCheck");
+        ASSERT_EQ(checks.size(), 2);
+        for (QWidget* check : checks)
+            EXPECT_EQ(MotionEffect::of(check)->combined(), (TransitionLook{0, {}, reduce ? 1 : 0.9}));
+        motion.clock.advance(0.1);
+        EXPECT_GT(MotionEffect::of(checks[0])->combined().opacity, 0);
+        motion.settle();
+        for (QWidget* check : checks)
+            EXPECT_EQ(MotionEffect::of(check)->combined(), TransitionLook{});
+        last.settle();
+        EXPECT_TRUE(ready->state().trackTestCelebrated());
+        EXPECT_FALSE(motion.player.isTicking());
     }
 }

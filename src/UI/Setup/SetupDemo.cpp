@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -416,9 +417,16 @@ void SetupDemo::paintEvent(QPaintEvent*) {
     painter.setClipPath(shape);
     if (!host_)
         return;
+    // The surfaces as they stand, moving ones with their transitions, drawn at full size first: a
+    // widget's effect clips to its own unscaled area, so it cannot be drawn through a scaled painter.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(host_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    host_->render(&picture, QPoint(), QRegion(host_->rect()), QWidget::DrawChildren);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(drawnAt, drawnAt);
-    // The surfaces as they stand, moving ones with their transitions.
-    host_->render(&painter, QPoint(), QRegion(host_->rect()), QWidget::DrawChildren);
+    painter.drawImage(QPointF(0, 0), picture);
 }
 
 void SetupDemo::mousePressEvent(QMouseEvent* event) {

@@ -47,8 +47,9 @@ double originOf(const QRectF& rect, double width, Qt::Alignment alignment) {
     return rect.left();
 }
 
-void paintRoll(QPainter& painter, const QRectF& rect, const QString& from, const QString& to, const QFont& font,
-               Qt::Alignment alignment, double progress, Laid (*lay)(const QString&, const QFont&)) {
+void paintRoll(QPainter& painter, const QRectF& rect, const QString& from, const QString& to,
+               const QFont& font, Qt::Alignment alignment, double progress,
+               Laid (*lay)(const QString&, const QFont&)) {
     const QFontMetricsF metrics(font);
     const Laid laidTo = lay(to, font);
     const Laid laidFrom = lay(from, font);

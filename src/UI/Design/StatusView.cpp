@@ -25,8 +25,9 @@ StatusView::StatusView(QWidget* parent) : QWidget(parent) {
     Design::hideFromAccessibility(word_);
     row_->addWidget(word_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&model_, &StatusViewModel::changed, this,
-            [this](const StatusViewModel::Badge& from, const StatusViewModel::Badge& to) { display(to, &from); });
+    connect(
+        &model_, &StatusViewModel::changed, this,
+        [this](const StatusViewModel::Badge& from, const StatusViewModel::Badge& to) { display(to, &from); });
     display(model_.current(), nullptr);
 }
 

@@ -70,8 +70,7 @@ void SummaryView::rebuild() {
     delete column_;
     parts_.clear();
     // Waiting sections stand transparent, 8 below their place (in it under reduced motion).
-    const TransitionLook waiting =
-        endLook(sectionArrival(0, false, DisplayOptions::current().reducesMotion));
+    const TransitionLook waiting = endLook(sectionArrival(0, false, DisplayOptions::current().reducesMotion));
     const double k = inputs_.scale.factor();
     const auto& summary = inputs_.summary;
     auto* block = new QWidget(this);

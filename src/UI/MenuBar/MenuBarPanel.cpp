@@ -5,8 +5,8 @@
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/BoundedHeight.h"
 #include "UI/Design/DesignContext.h"
-#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/ElidedLabel.h"
 #include "UI/Design/FloatingWidth.h"
 #include "UI/Design/Foreground.h"
 #include "UI/Design/LevelMeter.h"
@@ -106,7 +106,8 @@ QAbstractButton* recentRow(const MenuBarPanelController::RecentRow& row, QWidget
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(scaled(parent, 4));
-    QLabel* title = rowLine(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button);
+    QLabel* title =
+        rowLine(row.title, TextRole::body, TextWeight::medium, HierarchicalStyle::primary, button);
     title->setObjectName(QStringLiteral("recent-title"));
     texts->addWidget(title);
     QLabel* detail =

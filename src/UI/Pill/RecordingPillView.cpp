@@ -364,8 +364,8 @@ void RecordingPillView::rebuildMainRow() {
     column_->activate();
     const bool reduce = DisplayOptions::current().reducesMotion;
     if (!glyphBefore.isEmpty() && glyphBefore != glyph_->symbol().name)
-        playReplacement(glyph_, glyphPicture, row == Row::saved ? ReplaceEffect::downUp : ReplaceEffect::plain,
-                        reduce);
+        playReplacement(glyph_, glyphPicture,
+                        row == Row::saved ? ReplaceEffect::downUp : ReplaceEffect::plain, reduce);
     // Turned saved (not on first appearance): the check mark bounces once, after its replacement
     // has begun.
     if (row == Row::saved && rowBefore != Row::saved && rowBefore != Row::none) {

@@ -2,8 +2,8 @@
 
 #include "Support/Foundation/L10n.h"
 #include "UI/Design/Accessibility.h"
-#include "UI/Design/PlainText.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Panels/MotionTransitions.h"
 
 #include <QComboBox>

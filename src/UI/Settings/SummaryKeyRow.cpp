@@ -1,8 +1,8 @@
 #include "UI/Settings/SummaryKeyRow.h"
 
 #include "Support/Foundation/L10n.h"
-#include "UI/Design/PlainText.h"
 #include "UI/Design/DisplayOptions.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Panels/MotionTransitions.h"
 #include "UI/ViewModels/Settings/SettingsState.h"

@@ -1,7 +1,12 @@
 #include "tools/DevCommands.h"
 
+#include "AppModel.h"
+#include "AppModelServices.h"
 #include "Audio/LevelMonitor.h"
+#include "Platform/Simulated/SimAudioEngine.h"
+#include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
+#include "Store/CallStore.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/ManualClock.h"
 #include "Support/QA/QAHooks.h"
@@ -12,6 +17,7 @@
 #include "UI/Design/StatusView.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Detail/ActionItemsSection.h"
+#include "UI/Detail/CallDetailView.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/Panels/TransitionPlayer.h"
@@ -19,6 +25,7 @@
 #include "UI/Setup/SetupDemo.h"
 #include "UI/Setup/SetupWindow.h"
 #include "UI/ViewModels/Detail/ActionItemsController.h"
+#include "UI/ViewModels/Detail/AudioPlayerPlayback.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 #include "UI/ViewModels/Pill/RecordingPillController.h"
 #include "UI/ViewModels/Setup/SetupWindowController.h"
@@ -27,10 +34,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -111,6 +122,59 @@ template <class T, class... Args> T* kept(std::vector<std::unique_ptr<QObject>>&
     T* raw = made.get();
     keep.push_back(std::move(made));
     return raw;
+}
+
+// Something a scene needs alive as long as its widgets, that is no QObject.
+template <class T> struct Held : QObject { T value; };
+
+// A done call of 20 s of audio in a home of its own, opened in the call detail under a toolbar.
+QWidget* playbackDetail(Capture& c, Keep& keep, CallDetailView*& detail) {
+    auto* home = kept<Held<QTemporaryDir>>(keep);
+    const QString folder = home->value.path() + QStringLiteral("/calls/c");
+    QDir().mkpath(folder);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + QLatin1Char('/') + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    write(QStringLiteral("meta.json"),
+          R"({"id":"c","source":{"name":"Zoom"},"title":"Quarterly planning","durationSeconds":20,)"
+          R"("startedAt":"2026-03-14T09:00:00Z","status":"done","tracks":{},"audioFile":"audio.wav"})");
+    write(QStringLiteral("audio.wav"), "RIFF");
+    qputenv("CORVANE_HOME", home->value.path().toLocal8Bit());
+    auto* engine = kept<Held<SimAudioEngine>>(keep);
+    engine->value.addFile(folder + QStringLiteral("/audio.wav"), 20);
+    auto* audio = kept<Held<SimAudioSystem>>(keep);
+    AppModel::Services services;
+    services.audio = &audio->value;
+    services.preferences = &c.preferences;
+    auto* model = kept<AppModel>(keep, std::move(services));
+    model->store().reload();
+    model->store().settle();
+
+    auto* window = kept<QWidget>(keep);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolbar = new QToolBar(window);
+    layout->addWidget(toolbar);
+    CallDetailController::Host host;
+    host.model = model;
+    host.clock = &c.clock;
+    host.timers = &c.clock;
+    host.makePlayer = [&c, engine]() -> std::unique_ptr<DetailPlayback> {
+        return std::make_unique<AudioPlayerPlayback>(engine->value, c.preferences, c.clock);
+    };
+    CallDetailView::Services view;
+    view.preferences = &c.preferences;
+    view.toolbar = toolbar;
+    view.clock = &c.clock;
+    view.timers = &c.clock;
+    detail = new CallDetailView(
+        std::make_unique<CallDetailController>(std::move(host), QStringLiteral("c"), DetailTab::summary),
+        view, window);
+    layout->addWidget(detail, 1);
+    window->resize(760, 200);
+    c.show(*window);
+    return window;
 }
 
 MenuBarPanel* menuBarPanel(Capture& c, std::vector<std::unique_ptr<QObject>>& keep,
@@ -238,6 +302,22 @@ const std::map<QString, Scene>& scenes() {
                                                             LiveStage::Indicator::indeterminate,
                                                             {}});
               return window;
+          }}},
+        {"playback",
+         {"the call detail's play symbol turning into pause and the playback clock's digits rolling", 0.4,
+          [](Capture& c, Keep& keep) -> QWidget* {
+              CallDetailView* detail = nullptr;
+              QWidget* window = playbackDetail(c, keep, detail);
+              if (DetailPlayback* player = detail->controller().player())
+                  player->seek(9, false);
+              // Past the player's position tick and the roll it starts.
+              c.clock.advance(1);
+              Capture::settle();
+              if (auto* play = window->findChild<QToolButton*>(QStringLiteral("play")))
+                  play->click();
+              if (DetailPlayback* player = detail->controller().player())
+                  player->seek(10, false);
+              return window->findChild<QToolBar*>();
           }}},
         {"checklist",
          {"a ticked action item moving under Completed", 0.5,

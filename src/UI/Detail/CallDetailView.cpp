@@ -34,6 +34,7 @@
 #include "UI/Design/TipView.h"
 #include "UI/Design/TransientNotice.h"
 #include "UI/Design/VerticalScrollArea.h"
+#include "UI/Detail/PlaybackClock.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptTextView.h"
 #include "UI/Panels/MotionTransitions.h"
@@ -78,47 +79,6 @@ constexpr int accessoryHeight = 32;
 // The slider counts hundredths of a second, fine enough for its knob to glide between ticks; its
 // arrows and pages step a tenth of a second and a second.
 constexpr double sliderSteps = 100;
-
-// The toolbar's clock: as wide as the widest time it will show, always, so that a new second
-// repaints it without laying the toolbar out again.
-class ClockButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-    // The call's length sets the widest time ("−0:00:00" from an hour on).
-    void fitDuration(double seconds) {
-        QString widest = QChar(0x2212) + Durations::clock(seconds);
-        for (QChar& c : widest)
-            if (c.isDigit())
-                c = u'0';
-        if (widest == widest_)
-            return;
-        widest_ = widest;
-        fit();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QToolButton::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            fit();
-    }
-
-private:
-    void fit() {
-        if (widest_.isEmpty())
-            return;
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        const QString shown = text();
-        setText(widest_);
-        const QSize size = sizeHint();
-        setText(shown);
-        setFixedSize(size);
-    }
-
-    QString widest_;
-};
 
 QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional<TextWeight> weight = {}) {
     auto* l = Design::plainLabel(text, parent);
@@ -376,11 +336,21 @@ void CallDetailView::buildToolbar(QToolBar* toolbar) {
     play_ = new QToolButton(controls);
     play_->setObjectName(QStringLiteral("play"));
     play_->setAutoRaise(true);
+    play_->setIconSize(QSize(16, 16));
+    playSymbol_ = new SymbolImage(Symbol{QStringLiteral("play.fill"), std::nullopt, Symbol::Tone::inherited},
+                                  std::nullopt, TextWeight::regular, play_);
+    playSymbol_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont symbolFont = playSymbol_->font();
+    symbolFont.setPixelSize(16);
+    playSymbol_->setFont(symbolFont);
+    auto* centred = new QHBoxLayout(play_);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(playSymbol_, 0, Qt::AlignCenter);
     connect(play_, &QToolButton::clicked, this, [this] { controller_->playPause(); });
     row->addWidget(play_);
     scrubber_ = makeScrubber(controls);
     row->addWidget(scrubber_);
-    clock_ = new ClockButton(controls);
+    clock_ = new PlaybackClock(controls);
     clock_->setObjectName(QStringLiteral("clock"));
     clock_->setAutoRaise(true);
     Design::setTextRole(clock_, TextRole::meta);
@@ -823,8 +793,13 @@ void CallDetailView::refreshToolbar() {
         scrubber_->setFixedWidth(*plan.scrubberWidth);
     const bool playing = c.player() && c.player()->isPlaying();
     const QString playTitle = L10n::text(playing ? "Pause" : "Play");
-    play_->setIcon(symbolIcon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), play_));
-    static_cast<ClockButton*>(clock_)->fitDuration(c.player() ? c.player()->duration() : 0);
+    const QString symbol = playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+    if (playSymbol_->symbol().name != symbol) {
+        const QPixmap before = pictureOf(playSymbol_);
+        playSymbol_->setSymbol(Symbol{symbol, std::nullopt, Symbol::Tone::inherited});
+        playReplacement(playSymbol_, before, ReplaceEffect::offUp, DisplayOptions::current().reducesMotion);
+    }
+    clock_->fitDuration(c.player() ? c.player()->duration() : 0);
     play_->setToolTip(playTitle);
     play_->setAccessibleName(playTitle);
     for (QSlider* slider : {scrubber_, accessoryScrubber_})
@@ -867,7 +842,7 @@ void CallDetailView::refreshPosition(double seconds) {
     }
     if (toolbarControls_) {
         const QString text = c.clockText(seconds);
-        clock_->setText(text);
+        clock_->setClockText(text);
         setText(clock_, &QWidget::setAccessibleName, &QWidget::accessibleName,
                 L10n::text(c.showRemaining() ? "Remaining time" : "Elapsed time"));
         setText(clock_, &QWidget::setAccessibleDescription, &QWidget::accessibleDescription, text);

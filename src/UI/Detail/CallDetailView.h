@@ -30,6 +30,8 @@ class FailureBlock;
 class SummaryView;
 class HealthLineModel;
 class FocusedCommandTargets;
+class PlaybackClock;
+class SymbolImage;
 class Tip;
 class TipStore;
 class TransientNoticeHost;
@@ -140,8 +142,9 @@ private:
     QWidget* picker_ = nullptr;
     QButtonGroup* tabs_ = nullptr;
     QToolButton* play_ = nullptr;
+    SymbolImage* playSymbol_ = nullptr; // apart from the button, so only the symbol moves
     QSlider* scrubber_ = nullptr;
-    QToolButton* clock_ = nullptr;
+    PlaybackClock* clock_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* copySummary_ = nullptr;

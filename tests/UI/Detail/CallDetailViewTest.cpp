@@ -10,10 +10,12 @@
 #include "UI/Design/DesignFont.h"
 #include "UI/Design/EmptyState.h"
 #include "UI/Design/ScaledSystemButton.h"
+#include "UI/Design/SymbolImage.h"
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/Design/TransientNotice.h"
 #include "UI/Detail/ActionItemsSection.h"
 #include "UI/Detail/CallDetailView.h"
+#include "UI/Detail/PlaybackClock.h"
 #include "UI/Detail/SummaryView.h"
 #include "UI/Detail/TranscriptDocument.h"
 #include "UI/Detail/TranscriptTextView.h"
@@ -732,6 +734,61 @@ TEST_F(CallDetailViewTest, TheScrubbersKnobGlidesBetweenTicksAndJumpsOnASeek) {
         EXPECT_GT(glidedTo, at);
         player->moveTo(15); // a seek
         EXPECT_GT(slider->value(), glidedTo * 10) << "lands at once";
+        EXPECT_EQ(motion.player.running(slider), 0) << "the clock's digits may roll, the knob does not";
+        frame.reset();
+    }
+}
+
+// Play turning into pause: the new symbol rises into place while the old one fades where it stood
+// (off-up, Motion::state); the button's own background stays. Each tick rolls the changed digits of
+// the clock, which keeps its width. Under reduced motion a cross-fade, and the digits change at once.
+TEST_F(CallDetailViewTest, ThePlaySymbolRisesIntoPlaceAndTheClocksDigitsRoll) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
+        ManualMotion motion(&clock);
+        motion.desktop.setReducesMotion(reduce);
+        writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
+        show("c", DetailTab::summary, {1200, 640});
+        auto* play = named<QToolButton>("play");
+        auto* symbol = play->findChild<SymbolImage*>();
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->symbol().name, "play.fill");
+        play->click();
+        EXPECT_EQ(symbol->symbol().name, "pause.fill");
+        const TransitionLook start = MotionEffect::of(symbol)->look(MotionEffect::Layer::replacement);
+        EXPECT_EQ(start.opacity, 0);
+        if (reduce) {
+            EXPECT_EQ(start, (TransitionLook{0, {}, 1})) << "a cross-fade in place";
+        } else {
+            EXPECT_GT(start.offset.y(), 0) << "from below";
+            EXPECT_EQ(start.scale, 0.8);
+        }
+        EXPECT_EQ(motion.player.running(play), 0) << "only the symbol moves";
+        motion.clock.advance(Motion::state.duration() / 2);
+        const TransitionLook midway = MotionEffect::of(symbol)->look(MotionEffect::Layer::replacement);
+        EXPECT_GT(midway.opacity, 0);
+        EXPECT_LE(midway.offset.y(), start.offset.y());
+        const double took = motion.settle();
+        EXPECT_LE(took, Motion::state.duration() + 2 * TransitionPlayer::frameInterval);
+        EXPECT_EQ(MotionEffect::of(symbol)->combined(), TransitionLook{});
+
+        auto* clockButton = named<PlaybackClock>("clock");
+        ASSERT_NE(clockButton, nullptr);
+        player->moveTo(1.0);
+        motion.settle();
+        const int width = clockButton->sizeHint().width();
+        player->moveTo(8.0);
+        EXPECT_EQ(clockButton->text(), "00:08");
+        EXPECT_EQ(clockButton->sizeHint().width(), width) << "clock digits keep their width";
+        EXPECT_EQ(clockButton->roll().isRolling(), !reduce);
+        if (!reduce) {
+            EXPECT_EQ(clockButton->roll().previous(), "00:01");
+            motion.clock.advance(Motion::state.duration() / 2);
+            EXPECT_GT(clockButton->roll().progress(), 0);
+            EXPECT_LT(clockButton->roll().progress(), 1);
+        }
+        motion.settle();
+        EXPECT_FALSE(clockButton->roll().isRolling());
         EXPECT_EQ(motion.player.running(), 0);
         frame.reset();
     }

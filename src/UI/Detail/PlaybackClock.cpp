@@ -1,0 +1,63 @@
+#include "UI/Detail/PlaybackClock.h"
+
+#include "Support/Foundation/Durations.h"
+#include "UI/Design/ClockText.h"
+
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+void PlaybackClock::fitDuration(double seconds) {
+    QString widest = QChar(0x2212) + Durations::clock(seconds);
+    for (QChar& c : widest)
+        if (c.isDigit())
+            c = u'0';
+    if (widest == widest_)
+        return;
+    widest_ = widest;
+    updateGeometry();
+}
+
+void PlaybackClock::setClockText(const QString& next) {
+    const QString shown = text();
+    if (next == shown)
+        return;
+    setText(next);
+    roll_.change(shown, next);
+}
+
+double PlaybackClock::textWidth() const {
+    return std::max(Design::ClockText::width(widest_, font()), Design::ClockText::width(text(), font()));
+}
+
+QSize PlaybackClock::sizeHint() const {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QFontMetrics metrics = fontMetrics();
+    // A space on either side, as QToolButton gives its text.
+    const QSize contents(int(std::ceil(textWidth())) + 2 * metrics.horizontalAdvance(QLatin1Char(' ')),
+                         metrics.height());
+    option.rect.setSize(contents);
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, this);
+}
+
+void PlaybackClock::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The style draws the button; the text is ours, so its digits keep their cells and roll.
+    option.text.clear();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    const QRectF button =
+        style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+    const double width = textWidth();
+    const QRectF line(button.center().x() - width / 2, button.top(), width, button.height());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    roll_.paintClock(painter, line, text(), font(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+} // namespace corvane

@@ -741,14 +741,16 @@ TEST_F(CallDetailViewTest, TheScrubbersKnobGlidesBetweenTicksAndJumpsOnASeek) {
 
 // Play turning into pause: the new symbol rises into place while the old one fades where it stood
 // (off-up, Motion::state); the button's own background stays. Each tick rolls the changed digits of
-// the clock, which keeps its width. Under reduced motion a cross-fade, and the digits change at once.
+// the clock, which keeps its width. Under reduced motion, turned on while the detail is open, a
+// cross-fade, and the digits change at once.
 TEST_F(CallDetailViewTest, ThePlaySymbolRisesIntoPlaceAndTheClocksDigitsRoll) {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
         ManualMotion motion(&clock);
-        motion.desktop.setReducesMotion(reduce);
         writeDetailCall("c", "done", {}, twoTurns, summaryWithItems, true);
         show("c", DetailTab::summary, {1200, 640});
+        // Read live: the desktop's change reaches the detail that is already open.
+        motion.desktop.setReducesMotion(reduce);
         auto* play = named<QToolButton>("play");
         auto* symbol = play->findChild<SymbolImage*>();
         ASSERT_NE(symbol, nullptr);

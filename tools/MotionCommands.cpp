@@ -124,6 +124,34 @@ template <class T, class... Args> T* kept(std::vector<std::unique_ptr<QObject>>&
     return raw;
 }
 
+// A setup window's services with everything granted; the call audio verified or not.
+SetupWindowController::Services setupServices(Capture& c, bool callAudioVerified) {
+    SetupWindowController::Services s;
+    s.timers = &c.clock;
+    s.liveMicrophone = [] { return MicrophoneAuthorization::authorized; };
+    s.readNotificationServer = [](std::function<void(bool)> answer) { answer(true); };
+    s.callActive = [] { return false; };
+    s.callAudioVerified = [callAudioVerified] { return callAudioVerified; };
+    s.assistiveNavigation = [] { return false; };
+    s.appNames = [] { return QStringLiteral("Zoom and Slack"); };
+    return s;
+}
+
+// The setup window shown on a page.
+SetupWindow* setupWindow(Capture& c, Keep& keep, int page, SetupWindowController::Services s,
+                         SetupWindowController*& controller) {
+    controller = kept<SetupWindowController>(keep, std::move(s), page, std::nullopt, std::nullopt);
+    SetupWindow::Parts parts;
+    parts.meter = {c.monitor, &c.preferences, &c.clock, &c.clock};
+    parts.preferences = &c.preferences;
+    parts.home = QStringLiteral("/home/ada/.local/share/corvane");
+    auto* window = kept<SetupWindow>(keep, *controller, std::move(parts));
+    window->resize(560, 600);
+    c.show(*window);
+    controller->shown();
+    return window;
+}
+
 // Something a scene needs alive as long as its widgets, that is no QObject.
 template <class T> struct Held : QObject { T value; };
 
@@ -343,24 +371,8 @@ const std::map<QString, Scene>& scenes() {
         {"setup-page",
          {"the setup window's first page giving way to the second", 0.4,
           [](Capture& c, Keep& keep) -> QWidget* {
-              SetupWindowController::Services s;
-              s.timers = &c.clock;
-              s.liveMicrophone = [] { return MicrophoneAuthorization::authorized; };
-              s.readNotificationServer = [](std::function<void(bool)> answer) { answer(true); };
-              s.callActive = [] { return false; };
-              s.callAudioVerified = [] { return false; };
-              s.assistiveNavigation = [] { return false; };
-              s.appNames = [] { return QStringLiteral("Zoom and Slack"); };
-              auto* controller =
-                  kept<SetupWindowController>(keep, std::move(s), 0, std::nullopt, std::nullopt);
-              SetupWindow::Parts parts;
-              parts.meter = {c.monitor, &c.preferences, &c.clock, &c.clock};
-              parts.preferences = &c.preferences;
-              parts.home = QStringLiteral("/home/ada/.local/share/corvane");
-              auto* window = kept<SetupWindow>(keep, *controller, std::move(parts));
-              window->resize(560, 600);
-              c.show(*window);
-              controller->shown();
+              SetupWindowController* controller = nullptr;
+              SetupWindow* window = setupWindow(c, keep, 0, setupServices(c, false), controller);
               window->primaryButton()->click();
               return window;
           }}},
@@ -368,27 +380,12 @@ const std::map<QString, Scene>& scenes() {
          {"the track test's check marks celebrating", 0.7,
           [](Capture& c, Keep& keep) -> QWidget* {
               auto completion = std::make_shared<SetupWindowController::AudioCheckCompletion>();
-              SetupWindowController::Services s;
-              s.timers = &c.clock;
-              s.liveMicrophone = [] { return MicrophoneAuthorization::authorized; };
-              s.readNotificationServer = [](std::function<void(bool)> answer) { answer(true); };
-              s.callActive = [] { return false; };
-              s.callAudioVerified = [] { return true; };
-              s.assistiveNavigation = [] { return false; };
+              SetupWindowController::Services s = setupServices(c, true);
               s.runAudioCheck = [completion](bool, bool, SetupWindowController::AudioCheckCompletion done) {
                   *completion = std::move(done);
               };
-              s.appNames = [] { return QStringLiteral("Zoom and Slack"); };
-              auto* controller =
-                  kept<SetupWindowController>(keep, std::move(s), 3, std::nullopt, std::nullopt);
-              SetupWindow::Parts parts;
-              parts.meter = {c.monitor, &c.preferences, &c.clock, &c.clock};
-              parts.preferences = &c.preferences;
-              parts.home = QStringLiteral("/home/ada/.local/share/corvane");
-              auto* window = kept<SetupWindow>(keep, *controller, std::move(parts));
-              window->resize(560, 600);
-              c.show(*window);
-              controller->shown();
+              SetupWindowController* controller = nullptr;
+              SetupWindow* window = setupWindow(c, keep, 3, std::move(s), controller);
               controller->runTrackTest();
               if (*completion)
                   (*completion)(AudioCheckOutcome::completed({true, true}));

@@ -341,8 +341,12 @@ const std::map<QString, Scene>& scenes() {
               // Past the player's position tick and the roll it starts.
               c.clock.advance(1);
               Capture::settle();
-              if (auto* play = window->findChild<QToolButton*>(QStringLiteral("play")))
+              // Clicked as by the pointer, which rests on it: its hover fill stays while the
+              // symbol moves.
+              if (auto* play = window->findChild<QToolButton*>(QStringLiteral("play"))) {
+                  play->setAttribute(Qt::WA_UnderMouse);
                   play->click();
+              }
               if (DetailPlayback* player = detail->controller().player())
                   player->seek(10, false);
               return window->findChild<QToolBar*>();

@@ -328,7 +328,13 @@ QPixmap pictureOf(QWidget* widget) {
     const bool enabled = effect && effect->isEnabled();
     if (enabled)
         effect->setEnabled(false);
-    const QPixmap picture = widget->grab();
+    // Without the window's background: the picture fades over what lies behind the widget (a
+    // hovered button's fill), not over a square of its own.
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     if (enabled)
         effect->setEnabled(true);
     return picture;

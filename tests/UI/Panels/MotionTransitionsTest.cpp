@@ -3,6 +3,8 @@
 #include "UI/ManualMotion.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -182,4 +184,25 @@ TEST(MotionTransitions, ALeavingContentFadesAsAPictureAndTheBounceAndReplacement
     EXPECT_LT(effect->combined().opacity, 1);
     motion.settle();
     EXPECT_EQ(motion.clock.pendingTimers(), 0);
+}
+
+// The picture a replacement fades out stands over what lies behind the widget (a hovered button's
+// fill): what the widget does not paint stays clear, and what it paints is there.
+TEST(MotionTransitions, APictureOfAWidgetLeavesWhatItDoesNotPaintClear) {
+    QWidget parent;
+    parent.resize(120, 40);
+    QPalette red = parent.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    parent.setPalette(red);
+    auto* label = new QLabel(QStringLiteral("||"), &parent);
+    label->setGeometry(0, 0, 60, 30);
+    parent.show();
+    const QImage picture = pictureOf(label).toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1).alpha(), 0);
+    bool painted = false;
+    for (int y = 0; y < picture.height() && !painted; ++y)
+        for (int x = 0; x < picture.width() && !painted; ++x)
+            painted = picture.pixelColor(x, y).alpha() > 0;
+    EXPECT_TRUE(painted) << "the text is in the picture";
 }

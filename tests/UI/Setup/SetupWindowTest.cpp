@@ -518,7 +518,6 @@ TEST(SetupWindowPictures, EveryPageFitsTheLaptopScreenAtEveryScale) {
         }
     }
 }
-}
 
 // The window's moves on a manual clock: a new page comes in from 24 to the right while the old
 // one fades where it stood; a status row's mark is replaced and its word cross-fades; the track

@@ -50,23 +50,27 @@ void write(const QString& level, const QString& message) {
 }
 
 QString value(const QString& text) {
-    const auto isControl = [](QChar c) {
+    const auto needsEscape = [](QChar c) {
         const char16_t u = c.unicode();
         // C0, DEL, C1, the Unicode line breaks, and the directional controls, which can turn a
-        // line around in a terminal.
-        return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029 ||
+        // line around in a terminal; and the backslash that starts an escape.
+        return u < 0x20 || u == 0x7f || u == '\\' || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029 ||
                (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
     };
-    if (std::none_of(text.begin(), text.end(), isControl))
+    if (std::none_of(text.begin(), text.end(), needsEscape))
         return text;
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (!isControl(c)) {
+        if (!needsEscape(c)) {
             escaped += c;
             continue;
         }
         switch (c.unicode()) {
+        case '\\':
+            // Doubled, so that a name holding a backslash and an n never reads as an escaped break.
+            escaped += QLatin1String("\\\\");
+            break;
         case '\n':
             escaped += QLatin1String("\\n");
             break;

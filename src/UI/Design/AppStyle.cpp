@@ -102,6 +102,11 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
+QColor AppStyle::tintedButtonFill(const QPalette& palette, bool pressed) {
+    const QColor fill = palette.color(QPalette::Highlight);
+    return pressed ? fill.darker(115) : fill;
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     const QPalette& palette = option->palette;
@@ -173,7 +178,21 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
     case PE_PanelButtonCommand:
     case PE_PanelButtonBevel: {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // A prominent button is tinted with the selection colour, whose label is kept at 4.5:1 on
+        // it; Fusion's gradient (lighter still when it is the default) would take that away.
+        const bool tinted = enabled &&
+                            palette.color(QPalette::Button) == palette.color(QPalette::Highlight) &&
+                            palette.color(QPalette::ButtonText) == palette.color(QPalette::HighlightedText);
+        if (tinted) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tintedButtonFill(palette, option->state & (State_Sunken | State_On)));
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter->restore();
+        } else {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
         // Fusion's outline is a darker window colour; over it, one that reads against the window.
         drawEdge(*painter, option->rect, palette);
         if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))

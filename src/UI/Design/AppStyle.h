@@ -22,6 +22,9 @@ public:
 
     // The side of a check box or radio button beside text of this pixel size.
     static int indicatorSide(double textPixels);
+    // The fill of a button tinted with the selection colour (a prominent button), flat so that its
+    // label keeps the selection's contrast; darker while pressed.
+    static QColor tintedButtonFill(const QPalette& palette, bool pressed);
     // The width of the focus ring.
     static constexpr double ringWidth = 2;
 

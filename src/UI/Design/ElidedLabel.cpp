@@ -31,10 +31,28 @@ void ElidedLabel::setFullText(const QString& text) {
     if (text == full_ && !text.isEmpty())
         return;
     full_ = text;
-    line_ = oneLine(OutsideText::shortened(text, lineLimit));
+    line_ = longestLine();
     setAccessibleName(full_);
     updateGeometry();
     elide();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    line_ = longestLine();
+    elide();
+}
+
+QString ElidedLabel::longestLine() const {
+    if (mode_ != Qt::ElideMiddle || full_.size() <= lineLimit)
+        return oneLine(OutsideText::shortened(full_, lineLimit));
+    // Both ends, for a cut in the middle.
+    qsizetype tail = full_.size() - lineLimit / 2;
+    if (full_.at(tail).isLowSurrogate())
+        ++tail;
+    return oneLine(OutsideText::shortened(full_, lineLimit / 2) + full_.mid(tail));
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -66,9 +84,10 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::elide() {
     const int room = std::max(1, contentsRect().width() - 2 * margin());
-    QString shown = fontMetrics().elidedText(line_, Qt::ElideRight, room);
+    QString shown = fontMetrics().elidedText(line_, mode_, room);
     // A cut text that happened to fit still says that it goes on.
-    if (shown == line_ && line_.size() < full_.size() && !shown.endsWith(QChar(0x2026)))
+    if (mode_ == Qt::ElideRight && shown == line_ && line_.size() < full_.size() &&
+        !shown.endsWith(QChar(0x2026)))
         shown += QChar(0x2026);
     if (shown == text())
         return;

@@ -14,6 +14,8 @@ public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
+    // Where the cut falls; Qt::ElideMiddle keeps a line's end (a subtitle's length) in view.
+    void setElideMode(Qt::TextElideMode mode);
     const QString& fullText() const { return full_; }
 
     QSize sizeHint() const override;
@@ -25,10 +27,12 @@ protected:
 
 private:
     void elide();
+    QString longestLine() const;
 
     QString full_;
     // The part that can show on one line: no screen is wide enough for more.
     QString line_;
+    Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 } // namespace corvane::Design

@@ -153,6 +153,8 @@ CallDetailView::CallDetailView(std::unique_ptr<CallDetailController> controller,
     subtitle_ = new Design::ElidedLabel({}, this);
     Design::setTextRole(subtitle_, TextRole::meta);
     subtitle_->setObjectName(QStringLiteral("call-subtitle"));
+    // A long source name gives way in the middle, so the call's length stays in view.
+    subtitle_->setElideMode(Qt::ElideMiddle);
     subtitle_->setContentsMargins(16, 6, 16, 6);
     Design::setAccessible(subtitle_, QAccessible::StaticText, {});
     layout->addWidget(subtitle_);

@@ -2,6 +2,8 @@
 
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/DesignContext.h"
+#include "UI/Design/DesignFont.h"
 #include "UI/Design/ElidedCheckBox.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolRenderer.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace corvane {
 
@@ -93,9 +97,7 @@ void CallsSettingsTab::rebuildApps() {
         always->setAccessibleName(always->text());
         always->setChecked(app.autoRecord);
         auto* remove = new QToolButton;
-        remove->setIcon(QIcon(
-            QPixmap::fromImage(Design::renderSymbol(QStringLiteral("minus.circle"), 16, devicePixelRatioF(),
-                                                    palette().color(QPalette::ButtonText)))));
+        remove->setObjectName(QStringLiteral("removeApp"));
         const QString removeName = L10n::filled("Remove %@", {app.name});
         remove->setToolTip(Design::plainToolTip(removeName));
         remove->setAccessibleName(removeName);
@@ -108,8 +110,28 @@ void CallsSettingsTab::rebuildApps() {
         connect(remove, &QToolButton::clicked, this, [this, app] { state_.remove(app); });
         apps_->addWidget(row);
     }
+    sizeRemoveSymbols();
     // Made after the rest of the tab, the rows would come last in the Tab order.
     Design::tabInLayoutOrder(this);
+}
+
+void CallsSettingsTab::sizeRemoveSymbols() {
+    const int side = int(std::lround(16 * Design::scale(this).factor() * Design::fontRatio()));
+    for (QToolButton* remove : findChildren<QToolButton*>(QStringLiteral("removeApp"))) {
+        if (remove->iconSize() == QSize(side, side) && !remove->icon().isNull())
+            continue;
+        remove->setIconSize(QSize(side, side));
+        remove->setIcon(QIcon(
+            QPixmap::fromImage(Design::renderSymbol(QStringLiteral("minus.circle"), side, devicePixelRatioF(),
+                                                    palette().color(QPalette::ButtonText)))));
+    }
+}
+
+bool CallsSettingsTab::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (Design::mayChangeScale(event))
+        sizeRemoveSymbols();
+    return handled;
 }
 
 } // namespace corvane

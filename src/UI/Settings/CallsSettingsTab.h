@@ -26,10 +26,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void refresh();
     void rebuildApps();
+    // The Remove symbols, as large as the rows' text.
+    void sizeRemoveSymbols();
 
     SettingsState& state_;
     AppPreferences& preferences_;

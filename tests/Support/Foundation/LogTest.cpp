@@ -38,12 +38,12 @@ TEST(LogWrite, AnOutsideValueStaysOnItsLineWhileOurOwnMessageMaySpanLines) {
     struct Case {
         QString value, written;
     };
-    for (const Case& c :
-         {Case{"plain name.m4a", "plain name.m4a"}, Case{"a\nb\rc\td", "a\\nb\\rc\\td"},
-          Case{"red\x1b[31m", "red\\u001b[31m"},
-          Case{QString("x") + QChar(0x2028) + "2026-01-01T00:00:00.000Z INFO forged",
-               "x\\u20282026-01-01T00:00:00.000Z INFO forged"},
-          Case{QString("Zo") + QChar(0x202e) + "om", "Zo\\u202eom"}, Case{"Café 会议", "Café 会议"}})
+    for (const Case& c : {Case{"plain name.m4a", "plain name.m4a"}, Case{"a\nb\rc\td", "a\\nb\\rc\\td"},
+                          Case{"red\x1b[31m", "red\\u001b[31m"},
+                          Case{QString("x") + QChar(0x2028) + "2026-01-01T00:00:00.000Z INFO forged",
+                               "x\\u20282026-01-01T00:00:00.000Z INFO forged"},
+                          Case{QString("Zo") + QChar(0x202e) + "om", "Zo\\u202eom"},
+                          Case{"Café 会议", "Café 会议"}, Case{"not\\na break", "not\\\\na break"}})
         EXPECT_EQ(Log::value(c.value), c.written) << c.value.toStdString();
 
     Log::write("INFO", "imported " + Log::value("bad\n2026-01-01T00:00:00.000Z INFO forged.m4a"));

@@ -5,6 +5,7 @@
 
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
 #include "UI/Calls/CallRowDelegate.h"
+#include "UI/Design/AppStyle.h"
 #include "UI/Design/AttentionSymbol.h"
 #include "UI/Design/Contrast.h"
 #include "UI/Design/DisplayOptionsSource.h"
@@ -53,7 +54,10 @@ std::vector<Pair> pairs(const QPalette& p, const DisplayOptions& options) {
         {"row's second line on the selection", CallRowDelegate::secondaryColor(p, true), highlight,
          textContrast},
         {"row's title on the selection", p.color(QPalette::HighlightedText), highlight, textContrast},
-        {"prominent button's label on its tint", p.color(QPalette::HighlightedText), highlight, textContrast},
+        {"prominent button's label on its tint", p.color(QPalette::HighlightedText),
+         Design::AppStyle::tintedButtonFill(p, false), textContrast},
+        {"prominent button's label while pressed", p.color(QPalette::HighlightedText),
+         Design::AppStyle::tintedButtonFill(p, true), textContrast},
         {"unticked check box's edge on the window", Design::Palette::controlEdge(p, options), window,
          edgeContrast},
         {"unticked check box's edge on its fill", Design::Palette::controlEdge(p, options), base,

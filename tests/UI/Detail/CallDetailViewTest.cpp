@@ -186,6 +186,8 @@ TEST_F(CallDetailViewTest, HostileTitlesAndSourceNamesShowAsTheyStandAndKeepTheP
                         ->text(QAccessible::Name)
                         .contains(text))
             << "the subtitle names the source literally";
+        EXPECT_TRUE(subtitle->text().contains(QStringLiteral("30 min")))
+            << "a long source leaves the length in view";
     }
 }
 

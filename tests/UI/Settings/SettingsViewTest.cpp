@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -716,6 +718,11 @@ TEST(SettingsWindowPictures, EveryTabFitsItsFixedWindowAtEveryTextSize) {
             EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << "\n" << faults.join('\n').toStdString();
             EXPECT_EQ(settings->size(), QSize(620, 600)) << name.toStdString();
         }
+        const QList<QToolButton*> removes = settings->findChildren<QToolButton*>("removeApp");
+        ASSERT_EQ(removes.size(), 2);
+        for (const QToolButton* remove : removes)
+            EXPECT_EQ(remove->iconSize().height(), int(std::lround(16 * picture.factor)))
+                << "the Remove symbol is as large as its row's text";
         EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a window of a fixed size";
     }
 }

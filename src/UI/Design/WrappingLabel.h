@@ -30,7 +30,7 @@ public:
     // What Copy puts on the clipboard: the selected part, with the rest of the text when the
     // selection reaches the "…" of a cut.
     QString selectedText() const;
-    void selectAll();
+    Q_INVOKABLE void selectAll();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -60,7 +60,7 @@ private:
     QPointF origin() const;
     // The position in the shown text under the point.
     int positionAt(const QPointF& point) const;
-    void copy() const;
+    Q_INVOKABLE void copy() const;
 
     qsizetype limit_;
     bool selectable_ = false;

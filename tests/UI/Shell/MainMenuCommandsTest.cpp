@@ -1,11 +1,19 @@
-// The main menu's actions driven without widgets: titles, shortcuts, enabling and the algorithms
-// behind Import Audio…, Keyboard Shortcuts, Find… and Help.
+// The main menu's actions driven without widgets (but for the text editing group's focus): titles, shortcuts,
+// enabling and the algorithms behind Import Audio…, Keyboard Shortcuts, Find… and Help.
 #include "GateTestLog.h"
 #include "TestSupport.h"
 
+#include "Support/Desktop/ExternalOpener.h"
+#include "Support/Desktop/Pasteboard.h"
+#include "UI/Design/WrappingLabel.h"
 #include "UI/ViewModels/Shell/MainMenuCommands.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +106,10 @@ TEST(MainMenuCommands, MenusTitlesAndShortcutsInOrder) {
         {"Keyboard Shortcuts", "Ctrl+?"},
         {"Undo", "Ctrl+Z"},
         {"Redo", "Ctrl+Shift+Z"},
+        {"Cut", "Ctrl+X"},
+        {"Copy", "Ctrl+C"},
+        {"Paste", "Ctrl+V"},
+        {"Select All", "Ctrl+A"},
         {"Hide Sidebar", "Meta+Ctrl+S"},
         {"About Corvane", ""},
         {"Run Setup Again…", ""},
@@ -267,4 +279,52 @@ TEST(MainMenuCommands, HelpAndLegalPagesLeaveThroughTheOneGate) {
     EXPECT_EQ(h.opened[0], QUrl::fromLocalFile(h.readme));
     EXPECT_EQ(h.opened[1].path(), "/privacy");
     EXPECT_EQ(h.opened[2].path(), "/terms");
+}
+
+// Cut, Copy, Paste and Select All reach whatever holds the keyboard: a field, and a selectable text
+// of ours that has no editing keys of its own once the menu's shortcuts take them; over anything
+// else they do nothing.
+TEST(MainMenuCommands, TheTextEditingGroupActsOnTheFocusedText) {
+    Harness h;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(QStringLiteral("hello world"));
+    auto* text = new Design::WrappingLabel(QStringLiteral("We agreed the two roles."));
+    text->setSelectable(true);
+    text->setFocusPolicy(Qt::StrongFocus);
+    auto* button = new QPushButton(QStringLiteral("Nothing to copy"));
+    layout->addWidget(field);
+    layout->addWidget(text);
+    layout->addWidget(button);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    field->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QGuiApplication::focusObject() == field; }));
+    h.item("Select All")->trigger();
+    h.item("Copy")->trigger();
+    EXPECT_EQ(clipboard->text(), "hello world");
+    h.item("Cut")->trigger();
+    EXPECT_EQ(field->text(), "");
+    h.item("Paste")->trigger();
+    h.item("Paste")->trigger();
+    EXPECT_EQ(field->text(), "hello worldhello world");
+
+    text->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QGuiApplication::focusObject() == text; }));
+    h.item("Select All")->trigger();
+    h.item("Copy")->trigger();
+    // Our texts copy through the application's pasteboard (a private one in QA mode).
+    TextBoard& board =
+        ExternalOpener::qaModeIsActive() ? Pasteboard::privateBoard() : Pasteboard::generalBoard();
+    EXPECT_EQ(board.text(), "We agreed the two roles.");
+
+    button->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QGuiApplication::focusObject() == button; }));
+    h.item("Paste")->trigger();
+    h.item("Copy")->trigger();
+    EXPECT_EQ(board.text(), "We agreed the two roles.") << "a button has nothing to copy";
+    EXPECT_EQ(clipboard->text(), "hello world");
 }

@@ -6,13 +6,26 @@
 #include "Support/Foundation/OutsideText.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QMetaMethod>
 
 namespace corvane {
 
 namespace {
 const char quitTitle[] = "Quit Corvane";
 const char stopAndQuitTitle[] = "Stop Recording and Quit";
+
+// Runs the method if the focused object has it (a field, a text view); nothing otherwise.
+void invokeOnFocus(const char* signature) {
+    QObject* focused = QGuiApplication::focusObject();
+    if (!focused)
+        return;
+    const QMetaObject* meta = focused->metaObject();
+    const int index = meta->indexOfMethod(signature);
+    if (index >= 0)
+        meta->method(index).invoke(focused);
+}
 } // namespace
 
 MainMenuCommands::MainMenuCommands(Host host, FocusedCommandTargets& targets, QObject* parent)
@@ -112,6 +125,13 @@ void MainMenuCommands::build() {
         if (QUndoStack* stack = undoStack(); stack && stack->canRedo())
             stack->redo();
     });
+    separator(edit);
+    // The text editing group acts on whatever holds the keyboard: a field, the transcript, a
+    // selectable text. A field takes its own keys first; the items reach the rest.
+    add(edit, "Cut", QKeySequence::Cut, [] { invokeOnFocus("cut()"); });
+    add(edit, "Copy", QKeySequence::Copy, [] { invokeOnFocus("copy()"); });
+    add(edit, "Paste", QKeySequence::Paste, [] { invokeOnFocus("paste()"); });
+    add(edit, "Select All", QKeySequence::SelectAll, [] { invokeOnFocus("selectAll()"); });
     separator(edit);
     add(
         edit, "Find…", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { find(); }, WindowCommand::find);

@@ -21,6 +21,9 @@ namespace {
 // out. Not asked to adjust the device's latency to it, the server keeps the device's own (long)
 // one and asks for more a few times a second, as it does for paplay.
 constexpr pa_usec_t targetLatencyMicros = 1'000'000;
+// How much room the server waits for before it asks again. Left to the server it asks every
+// 20 ms, waking the stream's thread fifty times a second to write a sliver each time.
+constexpr pa_usec_t refillMicros = 250'000;
 // Input handed to SoundTouch at a time.
 constexpr std::int64_t stretchChunk = 1024;
 
@@ -134,7 +137,7 @@ private:
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyMicros, &spec));
         attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(-1);
+        attr.minreq = std::uint32_t(pa_usec_to_bytes(refillMicros, &spec));
         attr.fragsize = std::uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                              PA_STREAM_AUTO_TIMING_UPDATE);
@@ -269,22 +272,27 @@ private:
         const std::size_t wanted = pa_stream_writable_size(stream_);
         if (wanted == std::size_t(-1) || wanted < frameBytes)
             return;
-        const auto frames = std::int64_t(wanted / frameBytes);
-        std::vector<float> out(std::size_t(frames) * std::size_t(format_.channels), 0.0F);
+        // Straight into the server's memory: no buffer of ours, no copy.
+        void* room = nullptr;
+        std::size_t roomBytes = wanted;
+        if (pa_stream_begin_write(stream_, &room, &roomBytes) < 0 || !room || roomBytes < frameBytes)
+            return;
+        const auto frames = std::int64_t(std::min(wanted, roomBytes) / frameBytes);
+        float* out = static_cast<float*>(room);
         std::int64_t produced = 0;
         double source = marks_.back().source;
         if (rate_ == 1) {
-            produced = take(out.data(), frames);
+            produced = take(out, frames);
             source = double(queuedTaken());
         } else {
-            std::vector<float> chunk(std::size_t(stretchChunk) * std::size_t(format_.channels));
+            chunk_.resize(std::size_t(stretchChunk) * std::size_t(format_.channels));
             while (produced < frames) {
-                produced += stretch_->pull(out.data() + produced * format_.channels, frames - produced);
+                produced += stretch_->pull(out + produced * format_.channels, frames - produced);
                 if (produced >= frames)
                     break;
-                const auto got = take(chunk.data(), stretchChunk);
+                const auto got = take(chunk_.data(), stretchChunk);
                 if (got > 0) {
-                    stretch_->push(chunk.data(), got);
+                    stretch_->push(chunk_.data(), got);
                 } else if (lastEnd_ && !finished_) {
                     stretch_->finish();
                     finished_ = true;
@@ -295,12 +303,18 @@ private:
             source = std::max(source, double(queuedTaken()) - stretch_->backlog());
         }
         // Silence keeps the stream moving while playing past the end; a paused stream waits.
-        if (produced < frames && !playing_)
-            out.resize(std::size_t(produced) * std::size_t(format_.channels));
-        const auto count = std::int64_t(out.size()) / format_.channels;
-        if (count == 0)
+        std::int64_t count = frames;
+        if (produced < frames) {
+            if (playing_)
+                std::fill(out + produced * format_.channels, out + frames * format_.channels, 0.0F);
+            else
+                count = produced;
+        }
+        if (count == 0) {
+            pa_stream_cancel_write(stream_);
             return;
-        pa_stream_write(stream_, out.data(), out.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        }
+        pa_stream_write(stream_, out, std::size_t(count) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
         written_ += count;
         marks_.push_back({written_, source});
         // Marks behind what has been heard are no longer needed.
@@ -346,6 +360,7 @@ private:
     pa_stream* stream_ = nullptr;
     AudioFormat format_;
     std::unique_ptr<TempoStretch> stretch_;
+    std::vector<float> chunk_;
     float rate_ = 1;
     bool running_ = false;
     bool playing_ = false;

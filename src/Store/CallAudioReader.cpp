@@ -133,6 +133,18 @@ std::expected<void, QString> CallAudioReader::fill(Lane& lane, int column, std::
     if (lane.ratio == 1.0) {
         // A track at the call's rate: its frames map one to one, nothing to interpolate.
         const std::int64_t shift = lane.offset + from;
+        if (channels == 1 || lane.channel >= 0) {
+            // One channel taken as it is: a strided copy, read once a few seconds of audio.
+            const int pick = std::max(0, lane.channel);
+            const std::int64_t last = std::min(end, shift + available);
+            const float* in = samples->data() + (begin - shift) * channels + pick;
+            float* to = out.data() + (begin - position_) * width + column;
+            for (std::int64_t frame = begin; frame < last; ++frame, in += channels, to += width)
+                *to = *in;
+            for (std::int64_t frame = last; frame < end; ++frame)
+                out[std::size_t((frame - position_) * width + column)] = sample(frame - shift);
+            return {};
+        }
         for (std::int64_t frame = begin; frame < end; ++frame)
             out[std::size_t((frame - position_) * width + column)] = sample(frame - shift);
         return {};

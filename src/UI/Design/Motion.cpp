@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace corvane {
 
@@ -48,7 +49,21 @@ struct Spring {
 } // namespace
 
 double Motion::duration() const {
-    return kind == Kind::spring ? Spring(*this).settlingTime() : seconds;
+    if (kind != Kind::spring)
+        return seconds;
+    // Finding the settling time samples the spring thousands of times, and a running transition
+    // asks for it at every frame: each spring of the table is worked out once.
+    struct Settled {
+        double response, dampingFraction, seconds;
+    };
+    thread_local std::vector<Settled> settled;
+    for (const Settled& known : settled)
+        if (known.response == response && known.dampingFraction == dampingFraction)
+            return known.seconds;
+    const double time = Spring(*this).settlingTime();
+    if (settled.size() < 64)
+        settled.push_back({response, dampingFraction, time});
+    return time;
 }
 
 int Motion::milliseconds() const {

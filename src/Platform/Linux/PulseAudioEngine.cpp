@@ -272,27 +272,22 @@ private:
         const std::size_t wanted = pa_stream_writable_size(stream_);
         if (wanted == std::size_t(-1) || wanted < frameBytes)
             return;
-        // Straight into the server's memory: no buffer of ours, no copy.
-        void* room = nullptr;
-        std::size_t roomBytes = wanted;
-        if (pa_stream_begin_write(stream_, &room, &roomBytes) < 0 || !room || roomBytes < frameBytes)
-            return;
-        const auto frames = std::int64_t(std::min(wanted, roomBytes) / frameBytes);
-        float* out = static_cast<float*>(room);
+        const auto frames = std::int64_t(wanted / frameBytes);
+        std::vector<float> out(std::size_t(frames) * std::size_t(format_.channels), 0.0F);
         std::int64_t produced = 0;
         double source = marks_.back().source;
         if (rate_ == 1) {
-            produced = take(out, frames);
+            produced = take(out.data(), frames);
             source = double(queuedTaken());
         } else {
-            chunk_.resize(std::size_t(stretchChunk) * std::size_t(format_.channels));
+            std::vector<float> chunk(std::size_t(stretchChunk) * std::size_t(format_.channels));
             while (produced < frames) {
-                produced += stretch_->pull(out + produced * format_.channels, frames - produced);
+                produced += stretch_->pull(out.data() + produced * format_.channels, frames - produced);
                 if (produced >= frames)
                     break;
-                const auto got = take(chunk_.data(), stretchChunk);
+                const auto got = take(chunk.data(), stretchChunk);
                 if (got > 0) {
-                    stretch_->push(chunk_.data(), got);
+                    stretch_->push(chunk.data(), got);
                 } else if (lastEnd_ && !finished_) {
                     stretch_->finish();
                     finished_ = true;
@@ -303,18 +298,12 @@ private:
             source = std::max(source, double(queuedTaken()) - stretch_->backlog());
         }
         // Silence keeps the stream moving while playing past the end; a paused stream waits.
-        std::int64_t count = frames;
-        if (produced < frames) {
-            if (playing_)
-                std::fill(out + produced * format_.channels, out + frames * format_.channels, 0.0F);
-            else
-                count = produced;
-        }
-        if (count == 0) {
-            pa_stream_cancel_write(stream_);
+        if (produced < frames && !playing_)
+            out.resize(std::size_t(produced) * std::size_t(format_.channels));
+        const auto count = std::int64_t(out.size()) / format_.channels;
+        if (count == 0)
             return;
-        }
-        pa_stream_write(stream_, out, std::size_t(count) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+        pa_stream_write(stream_, out.data(), out.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
         written_ += count;
         marks_.push_back({written_, source});
         // Marks behind what has been heard are no longer needed.
@@ -360,7 +349,6 @@ private:
     pa_stream* stream_ = nullptr;
     AudioFormat format_;
     std::unique_ptr<TempoStretch> stretch_;
-    std::vector<float> chunk_;
     float rate_ = 1;
     bool running_ = false;
     bool playing_ = false;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace corvane {
@@ -96,13 +97,20 @@ void NumericTextTransition::change(const QString& from, const QString& to) {
         return;
     }
     from_ = from;
+    drawnStep_ = -1;
     QPointer<QWidget> owner(owner_);
+    // Half-pixel steps of the rise; a spring spends much of its settling time closer than that.
+    const double steps = std::max(8.0, 2 * QFontMetricsF(owner_->font()).ascent());
     player.run(
         owner_, channel, MotionTiming::of(*roll),
-        [this, owner](double t) {
+        [this, owner, steps](double t) {
             if (!owner)
                 return;
             progress_ = t;
+            const long step = std::lround(t * steps);
+            if (step == drawnStep_)
+                return;
+            drawnStep_ = step;
             owner->update();
         },
         [this, owner] {
@@ -110,6 +118,7 @@ void NumericTextTransition::change(const QString& from, const QString& to) {
                 return;
             from_.clear();
             progress_ = 1;
+            owner->update();
         });
 }
 

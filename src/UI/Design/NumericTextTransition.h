@@ -35,6 +35,8 @@ private:
     QWidget* owner_;
     QString from_;
     double progress_ = 1;
+    // The roll's step last drawn: a frame that moves nothing by half a pixel draws nothing.
+    long drawnStep_ = -1;
 };
 
 } // namespace corvane

@@ -6,10 +6,13 @@
 #include "Platform/Simulated/SimAudioEngine.h"
 #include "Platform/Simulated/SimAudioSystem.h"
 #include "Platform/Simulated/SimulatedDisplaySettings.h"
+#include "Store/CallScanCache.h"
 #include "Store/CallStore.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/ManualClock.h"
+#include "Support/Foundation/Timestamps.h"
 #include "Support/QA/QAHooks.h"
+#include "UI/Calls/CallsWindow.h"
 #include "UI/Design/DisplayOptionsSource.h"
 #include "UI/Design/MotionPolicy.h"
 #include "UI/Design/ProcessingSteps.h"
@@ -24,6 +27,7 @@
 #include "UI/Pill/RecordingPillView.h"
 #include "UI/Setup/SetupDemo.h"
 #include "UI/Setup/SetupWindow.h"
+#include "UI/ViewModels/Calls/CallsListModel.h"
 #include "UI/ViewModels/Detail/ActionItemsController.h"
 #include "UI/ViewModels/Detail/AudioPlayerPlayback.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
@@ -36,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -205,6 +210,18 @@ QWidget* playbackDetail(Capture& c, Keep& keep, CallDetailView*& detail) {
     return window;
 }
 
+// A done call that started minutes ago.
+CallRecord listedCall(Capture& c, const QString& id, const QString& title, int minutesAgo) {
+    CallRecord call;
+    call.meta.id = id;
+    call.meta.title = title;
+    call.meta.source.name = QStringLiteral("Zoom");
+    call.meta.startedAt = Timestamps::string(c.clock.now() - std::chrono::minutes(minutesAgo));
+    call.meta.status = CallStatus::done;
+    call.meta.durationSeconds = 1500;
+    return call;
+}
+
 MenuBarPanel* menuBarPanel(Capture& c, std::vector<std::unique_ptr<QObject>>& keep,
                            MenuBarPanelController*& controller) {
     controller = kept<MenuBarPanelController>(keep, c.clock, c.clock);
@@ -278,6 +295,31 @@ const std::map<QString, Scene>& scenes() {
               rows.removeLast();
               controller->preview(in, true, rows);
               return panel;
+          }}},
+        {"calls-list-reflow",
+         {"the Calls list making room for a new call on top while a trashed one fades", 0.3,
+          [](Capture& c, Keep& keep) -> QWidget* {
+              c.clock.setNow(*Timestamps::date("2026-03-14T18:00:00Z"));
+              auto* home = kept<Held<QTemporaryDir>>(keep);
+              auto* store = kept<CallStore>(keep, std::make_shared<CallScanCache>(home->value.path()));
+              CallsListModel::Context context;
+              context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+              context.zone = QTimeZone::utc();
+              auto* model = kept<CallsListModel>(keep, *store, c.clock, c.clock, context);
+              QList<CallRecord> calls{listedCall(c, "a", "Standup with the platform team", 60),
+                                      listedCall(c, "b", "Hiring plan", 180),
+                                      listedCall(c, "c", "Budget review", 60 * 26),
+                                      listedCall(c, "d", "Vendor review", 60 * 28)};
+              model->show(calls, {}, {});
+              auto* list = kept<QListView>(keep);
+              CallsWindow::setUpList(list, *model);
+              list->resize(280, 360);
+              c.show(*list);
+              list->setCurrentIndex(model->index(model->rowOf("b")));
+              calls.removeAt(2);
+              calls.prepend(listedCall(c, "e", "Design review", 5));
+              model->show(calls, {}, {});
+              return list;
           }}},
         {"pill-saved",
          {"the pill's record glyph replaced by the check mark, then its bounce", 0.7,

@@ -6,6 +6,7 @@
 #include "Support/Foundation/TimerScheduler.h"
 #include "UI/Calls/CachedScrollBar.h"
 #include "UI/Calls/CallRowDelegate.h"
+#include "UI/Calls/CallsListMotion.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DetailWidthReader.h"
@@ -116,7 +117,7 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
     });
     connect(&controller_, &CallsWindowController::noticeShown, this,
             [this](const TransientNoticeMessage& notice) { notices_->show(notice); });
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, &CallsWindow::showSelection);
+    connect(&model_, &CallsListModel::rowsApplied, this, &CallsWindow::showSelection);
     connect(&model_, &CallsListModel::callCountChanged, this, &CallsWindow::showEmptyState);
 
     showEmptyState();
@@ -217,6 +218,7 @@ CallRowDelegate* CallsWindow::setUpList(QListView* list, CallsListModel& model) 
     list->setDragEnabled(true);
     list->setDragDropMode(QAbstractItemView::DragOnly);
     list->setFrameShape(QFrame::NoFrame);
+    new CallsListMotion(list, model);
     return delegate;
 }
 

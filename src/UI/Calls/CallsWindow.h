@@ -67,7 +67,8 @@ public:
     // The import failure page's block, while it shows one.
     FailureBlock* importFailureBlock() const { return failureBlock_; }
 
-    // The sidebar's list over the model, drawn by a row delegate (the bench builds one the same way).
+    // The sidebar's list over the model, drawn by a row delegate, its rows moving when calls arrive
+    // or leave (the bench builds one the same way).
     static CallRowDelegate* setUpList(QListView* list, CallsListModel& model);
 
     // The importer, the shortcuts and the row menu (also reached from the main menu).

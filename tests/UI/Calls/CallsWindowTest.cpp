@@ -2,6 +2,7 @@
 // shows and what a screen reader reads in its main states, each saved as a PNG under the build tree.
 #include "UI/Calls/CallsWindow.h"
 #include "CallsHomeHarness.h"
+#include "UI/ManualMotion.h"
 #include "ViewTestSupport.h"
 
 #include "Platform/Simulated/SimUndoStack.h"
@@ -12,6 +13,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FailureBlock.h"
 #include "UI/Design/TextRole.h"
+#include "UI/Panels/MotionEffect.h"
 #include "UI/ViewModels/Calls/CallRowText.h"
 #include "UI/ViewModels/Calls/CallsListModel.h"
 #include "UI/ViewModels/Calls/CallsWindowController.h"
@@ -321,6 +323,99 @@ TEST_F(CallsWindowTest, TenThousandCallsScrollWithoutAReset) {
     calls[5000].meta.status = CallStatus::failed;
     list->show(calls, {}, {});
     EXPECT_EQ(resets, 0);
+}
+
+// Calls arriving or leaving move the rows in view from where they stood: a new call comes in from
+// one row above, the rows under it slide down, a trashed one fades where it stood, in the list
+// change's 0.2 s, while the list underneath is already in its new state (selection and focus
+// stay). A search moves nothing; under reduced motion the list changes at once.
+class CallsListMotionTest : public CallsWindowTest {
+protected:
+    void openWithDesignReviewToCome(bool reduce) {
+        motion.desktop.setReducesMotion(reduce);
+        threeCalls();
+        clock.setNow(*Timestamps::date("2026-03-14T18:00:00Z"));
+        open();
+        listView = window().listView();
+        listView->setFocus();
+        listView->setCurrentIndex(list->index(list->rowOf("b")));
+        write("d", "done", "2026-03-14T08:00:00Z", "Design review");
+    }
+    QRect rectOf(const QString& id) { return listView->visualRect(list->index(list->rowOf(id))); }
+    QWidget* stage() { return listView->viewport()->findChild<QWidget*>("calls-list-motion"); }
+    QWidget* pictureAt(const QRect& rect) {
+        if (stage())
+            for (QWidget* picture : stage()->findChildren<QWidget*>())
+                if (picture->geometry() == rect)
+                    return picture;
+        return nullptr;
+    }
+    static TransitionLook look(QWidget* w) { return MotionEffect::of(w)->combined(); }
+
+    ManualMotion motion{&clock};
+    QListView* listView = nullptr;
+};
+
+TEST_F(CallsListMotionTest, ArrivingAndLeavingCallsMoveTheRowsASearchDoesNot) {
+    openWithDesignReviewToCome(false);
+    type("resume");
+    window().searchField()->clear();
+    waitForSearch("");
+    ViewHarness<CallsWindow>::settle();
+    EXPECT_FALSE(stage()) << "a search filters at once";
+    EXPECT_EQ(motion.player.running(), 0);
+    listView->setFocus();
+    listView->setCurrentIndex(list->index(list->rowOf("b")));
+    ASSERT_EQ(model->selectedCallID(), "b");
+
+    const QRect hiringBefore = rectOf("b");
+    reload();
+    ASSERT_EQ(list->callIDs(), (QStringList{"a", "d", "b", "c"}));
+    EXPECT_EQ(model->selectedCallID(), "b");
+    EXPECT_EQ(listView->currentIndex().row(), list->rowOf("b")) << "the list is in its new state at once";
+    EXPECT_EQ(QApplication::focusWidget(), listView);
+    const QRect hiring = rectOf("b");
+    const QRect design = rectOf("d");
+    ASSERT_TRUE(stage());
+    EXPECT_TRUE(stage()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QWidget* moved = pictureAt(hiring);
+    QWidget* arrived = pictureAt(design);
+    ASSERT_TRUE(moved && arrived);
+    EXPECT_EQ(look(moved).offset, QPointF(0, hiringBefore.top() - hiring.top())) << "from where it stood";
+    EXPECT_EQ(look(arrived).offset, QPointF(0, -design.height())) << "from one row above";
+    EXPECT_EQ(look(arrived).opacity, 0);
+    snapshot("calls-list-motion-start");
+    motion.clock.advance(Motion::listChange.duration() / 2);
+    EXPECT_GT(look(arrived).opacity, 0.5) << "the list's curve is past half way at half time";
+    EXPECT_LT(look(moved).offset.y(), 0);
+    EXPECT_GT(look(moved).offset.y(), hiringBefore.top() - hiring.top());
+    const double took = motion.settle() + Motion::listChange.duration() / 2;
+    EXPECT_NEAR(took, Motion::listChange.duration(), 2 * TransitionPlayer::frameInterval);
+    EXPECT_FALSE(stage()) << "nothing is left over the list";
+    EXPECT_FALSE(motion.player.isTicking());
+
+    // Trashed: its picture fades where it stood.
+    const QRect budget = rectOf("c");
+    controller->moveToTrash("c");
+    ViewHarness<CallsWindow>::settle();
+    ASSERT_EQ(list->rowOf("c"), -1);
+    QWidget* gone = pictureAt(budget);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(look(gone).opacity, 1);
+    motion.clock.advance(Motion::listChange.duration() / 2);
+    EXPECT_LT(look(gone).opacity, 0.5);
+    motion.settle();
+    EXPECT_FALSE(stage());
+    EXPECT_EQ(motion.player.running(), 0);
+}
+
+TEST_F(CallsListMotionTest, UnderReducedMotionTheListChangesAtOnce) {
+    openWithDesignReviewToCome(true);
+    reload();
+    ASSERT_EQ(list->callIDs(), (QStringList{"a", "d", "b", "c"}));
+    EXPECT_EQ(model->selectedCallID(), "b");
+    EXPECT_FALSE(stage());
+    EXPECT_EQ(motion.player.running(), 0);
 }
 
 } // namespace

@@ -100,14 +100,29 @@ void CallsListModel::scheduleRefresh() {
 }
 
 void CallsListModel::refresh() {
-    show(store_.visibleCalls(), store_.searchMatches(), store_.activeQuery());
+    present(store_.visibleCalls(), store_.searchMatches(), store_.activeQuery(), store_.calls());
 }
 
 void CallsListModel::show(const QList<CallRecord>& records, const QHash<QString, CallSearchMatch>& matches,
                           const QString& query) {
+    present(records, matches, query, records);
+}
+
+void CallsListModel::present(const QList<CallRecord>& records, const QHash<QString, CallSearchMatch>& matches,
+                             const QString& query, const QList<CallRecord>& allCalls) {
     refreshPending_ = false;
     labelledOn_ = today();
+    size_t key = size_t(allCalls.size());
+    for (const CallRecord& call : allCalls)
+        key = qHashMulti(key, call.id());
+    // The first fill is no change; nor is a search or scope letting other calls through.
+    const bool callsChange = allCallsKey_ && *allCallsKey_ != key;
+    allCallsKey_ = key;
+    if (callsChange)
+        emit callsAboutToChange();
     apply(build(records, matches, query));
+    if (callsChange)
+        emit callsChanged();
 }
 
 QDate CallsListModel::today() const {
@@ -267,6 +282,7 @@ void CallsListModel::apply(QList<Row> next) {
         }
     }
     updateLiveRows();
+    emit rowsApplied();
     if (callCount_ != countBefore)
         emit callCountChanged();
 }
@@ -311,6 +327,8 @@ QVariant CallsListModel::data(const QModelIndex& index, int role) const {
                                                  : row.label + QStringLiteral(", ") + row.accessibleCount;
         case KindRole:
             return QVariant::fromValue(row.kind);
+        case RowKeyRole:
+            return row.key;
         case HeaderCountRole:
             return row.count;
         default:
@@ -332,6 +350,8 @@ QVariant CallsListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(row.badge);
     case KindRole:
         return QVariant::fromValue(row.kind);
+    case RowKeyRole:
+        return row.key;
     case CallIDRole:
         return row.record.id();
     case RowTextRole:
@@ -415,6 +435,14 @@ QStringList CallsListModel::callIDs() const {
             ids.append(row.record.id());
     }
     return ids;
+}
+
+QHash<QString, int> CallsListModel::rowKeys() const {
+    QHash<QString, int> keys;
+    keys.reserve(rows_.size());
+    for (qsizetype r = 0; r < rows_.size(); ++r)
+        keys.insert(rows_[r].key, int(r));
+    return keys;
 }
 
 } // namespace corvane

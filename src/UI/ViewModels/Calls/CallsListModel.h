@@ -57,6 +57,8 @@ public:
         ClockLineRole,
         // The call folder's name under <home>/calls.
         FolderNameRole,
+        // What identifies a row, header or call, across changes.
+        RowKeyRole,
     };
 
     // What the list needs to know beyond the store's records.
@@ -101,11 +103,20 @@ public:
     RowKind kind(int row) const;
     // The call ids in list order.
     QStringList callIDs() const;
+    // The row of every RowKeyRole.
+    QHash<QString, int> rowKeys() const;
     int callCount() const { return callCount_; }
     // Rows whose second line is a running clock.
     int liveRowCount() const { return int(liveRows_.size()); }
 
 signals:
+    // Around the row changes of a publication in which the calls themselves changed (one arrived,
+    // left or moved), as against only what a search or scope lets through.
+    void callsAboutToChange();
+    void callsChanged();
+    // After every publication's rows changed, once rowOf answers for the new rows (it does not
+    // while rowsInserted is emitted).
+    void rowsApplied();
     // After the rows changed, when the number of listed calls is another.
     void callCountChanged();
     // The rows with a running clock were told to repaint (once a second while there are any).
@@ -115,6 +126,8 @@ private:
     struct Row;
     QList<Row> build(const QList<CallRecord>& records, const QHash<QString, CallSearchMatch>& matches,
                      const QString& query) const;
+    void present(const QList<CallRecord>& records, const QHash<QString, CallSearchMatch>& matches,
+                 const QString& query, const QList<CallRecord>& allCalls);
     void apply(QList<Row> next);
     void updateLiveRows();
     void tick();
@@ -131,6 +144,8 @@ private:
     QHash<QString, int> rowOfID_;
     QList<int> liveRows_;
     int callCount_ = 0;
+    // The ids of all calls at the last publication, as one hash.
+    std::optional<size_t> allCallsKey_;
     bool refreshPending_ = false;
     std::unique_ptr<Timer> liveTimer_;
     std::unique_ptr<Timer> midnightTimer_;

@@ -347,9 +347,13 @@ void RecordingPillView::rebuildMainRow() {
         line->addStretch(1);
         if (row == Row::live) {
             auto* stop = new ShapeAwareButton(ShapeAwareButton::Variant::pillStop, QString(), main_);
+            stopScale_ = Design::scale(this).factor();
             const double side = SymbolRole::stop.pixelSize(Design::scale(this));
             stop->setIcon(QIcon(QPixmap::fromImage(Design::renderSymbol(
                 QStringLiteral("stop.fill"), side, devicePixelRatioF(), Design::Palette::live(palette())))));
+            // Drawn at its role's size, not the button's default icon size, so it grows with the text.
+            const int iconSide = int(std::ceil(side));
+            stop->setIconSize(QSize(iconSide, iconSide));
             stop->setToolTip(L10n::text("Stop taking notes"));
             Design::setAccessible(stop, QAccessible::NoRole, L10n::text("Stop"));
             connect(stop, &QAbstractButton::clicked, &controller_, &RecordingPillController::stop);
@@ -438,8 +442,9 @@ void RecordingPillView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool RecordingPillView::event(QEvent* event) {
-    // The stop symbol is drawn in the live colour of the palette.
-    if (event->type() == QEvent::PaletteChange && stop_) {
+    // The stop symbol is drawn in the live colour of the palette, at the size of the text scale.
+    if (stop_ && (event->type() == QEvent::PaletteChange ||
+                  (Design::mayChangeScale(event) && Design::scale(this).factor() != stopScale_))) {
         shownMainKey_.clear();
         rebuildMainRow();
     }

@@ -82,6 +82,8 @@ private:
     SymbolImage* glyph_ = nullptr;
     QWidget* clockView_ = nullptr;
     QWidget* stop_ = nullptr;
+    // The scale the stop symbol was drawn at.
+    double stopScale_ = 0;
     HealthLineModel* health_ = nullptr;
     RecordingPillContent::Row shownRow_ = RecordingPillContent::Row::none;
     QString shownMainKey_;

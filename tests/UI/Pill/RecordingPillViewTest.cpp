@@ -315,6 +315,7 @@ TEST(RecordingPillPictures, EveryRowFitsItsPanelAndStopKeepsItsSizeAtEveryScale)
              return Inputs{{}, f.moment(SavedMoment::Outcome::waitingForSetup), {}, {}, {}};
          }},
     };
+    int standardStopSymbol = 0;
     for (const PictureCase& picture : pictureCases()) {
         PictureScope scope(picture);
         for (const auto& [name, inputs] : rows) {
@@ -326,12 +327,20 @@ TEST(RecordingPillPictures, EveryRowFitsItsPanelAndStopKeepsItsSizeAtEveryScale)
             FloatingPanel panel(view, false, true, {&f.clock, &f.clock, nullptr, true, {}});
             panel.resize(WindowMotion::instant, 16);
             panel.present();
+            // Past its entrance, so the picture shows the pill and not its first, clear frame.
+            f.clock.advance(1);
             const QString shot = QStringLiteral("pill-%1-%2").arg(name, picture.suffix());
             const QStringList faults = takePicture(panel, shot);
             EXPECT_TRUE(faults.isEmpty()) << shot.toStdString() << "\n" << faults.join('\n').toStdString();
             if (auto* stop = qobject_cast<QAbstractButton*>(view->stopButton())) {
                 const double side = 28 * picture.factor;
                 EXPECT_EQ(stop->accessibleName(), "Stop");
+                // Its symbol grows with the text, from its size at standard text.
+                if (picture.factor == 1)
+                    standardStopSymbol = stop->iconSize().height();
+                else
+                    EXPECT_GE(stop->iconSize().height(), std::floor(standardStopSymbol * picture.factor))
+                        << shot.toStdString();
                 EXPECT_GE(stop->width(), std::max(44.0, side) - 0.5) << shot.toStdString();
                 EXPECT_GE(stop->height(), side + 16 - 0.5) << shot.toStdString();
                 EXPECT_TRUE(QRect(QPoint(), panel.size())

@@ -4,6 +4,7 @@
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FocusRing.h"
 #include "UI/Design/Palette.h"
+#include "UI/Panels/PanelSurface.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,8 +29,9 @@ DisplayOptions options() {
     return DisplayOptions::current() | DisplayOptions::forced();
 }
 
+// Controls' edges are as wide as the panels'.
 double edgeWidth() {
-    return options().increasesContrast ? 1.5 : 1.0;
+    return PanelSurface::edgeWidth(options());
 }
 
 // Keeps the application's palette readable: a desktop's new palette is corrected as it arrives.

@@ -65,7 +65,8 @@ QColor focusRing(const QPalette& palette) {
 }
 
 QColor selectedFill(const QPalette& palette) {
-    return readable(palette.color(QPalette::Highlight), palette.color(QPalette::Window), edgeContrast);
+    // The selection and the ring are one colour.
+    return focusRing(palette);
 }
 
 QColor selectedText(const QPalette& palette) {

@@ -48,10 +48,9 @@ bool TransitionPlayer::run(QWidget* widget, const QByteArray& channel, const Mot
     const Key key{widget, channel};
     if (animations_.count(key))
         end(key, false);
-    const auto endValue = [&timing] { return timing.ease ? timing.ease(1) : 1.0; };
     if (!widget || !widget->isVisible() || !(timing.seconds > 0) || -timing.delay >= timing.seconds) {
         if (step)
-            step(endValue());
+            step(timing.valueAt(1));
         if (completion)
             completion();
         return false;
@@ -94,7 +93,7 @@ double TransitionPlayer::valueAt(const Animation& animation, std::int64_t now, b
     const double elapsed = double(now - animation.startedAt) / 1e9 - timing.delay;
     *ended = elapsed >= timing.seconds;
     const double progress = std::clamp(elapsed / timing.seconds, 0.0, 1.0);
-    return timing.ease ? timing.ease(progress) : progress;
+    return timing.valueAt(progress);
 }
 
 void TransitionPlayer::frame() {
@@ -135,7 +134,7 @@ void TransitionPlayer::end(const Key& key, bool toTheEnd) {
     const std::shared_ptr<Animation> animation = found->second;
     animations_.erase(found);
     if (toTheEnd && animation->step && animation->widget)
-        animation->step(animation->timing.ease ? animation->timing.ease(1) : 1.0);
+        animation->step(animation->timing.valueAt(1));
     if (animation->completion)
         animation->completion();
     if (animations_.empty())

@@ -28,6 +28,9 @@ struct MotionTiming {
     double seconds = 0;
     std::function<double(double progress)> ease;
 
+    // The eased value at a progress from 0 to 1 (the progress itself without an ease).
+    double valueAt(double progress) const { return ease ? ease(progress) : progress; }
+
     static MotionTiming of(const Motion& motion, double delay = 0);
 };
 

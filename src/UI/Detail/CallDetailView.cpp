@@ -520,8 +520,7 @@ void CallDetailView::refreshSummaryPane() {
     summaryPane_->verticalScrollBar()->setValue(scrolled);
     if (pendingFades && pendingView_) {
         content->show();
-        const bool reduce = DisplayOptions::current().reducesMotion;
-        playTransition(pendingView_, {Motion::policy(Motion::exit, reduce), 0, 1, 0, {}, {}, 1, 1});
+        fadePendingOut();
     }
 }
 
@@ -540,8 +539,7 @@ bool CallDetailView::arriveInPlace(const SummaryKey& key) {
     if (pendingView_ && key.leaving && !summaryKey_->leaving) {
         // Fades where it stands, under the sections rising into the pane.
         Design::hideFromAccessibility(pendingView_);
-        const bool reduce = DisplayOptions::current().reducesMotion;
-        playTransition(pendingView_, {Motion::policy(Motion::exit, reduce), 0, 1, 0, {}, {}, 1, 1});
+        fadePendingOut();
     }
     summaryView_->setSectionsVisible(key.presented);
     if (pendingView_ && !pendingShows)
@@ -876,6 +874,11 @@ void CallDetailView::glideScrubber(QSlider* slider, int value, std::optional<Mot
         const QSignalBlocker blocker(guarded.data());
         guarded->setValue(int(std::lround(from + (value - from) * t)));
     });
+}
+
+void CallDetailView::fadePendingOut() {
+    const bool reduce = DisplayOptions::current().reducesMotion;
+    playTransition(pendingView_, {Motion::policy(Motion::exit, reduce), 0, 1, 0, {}, {}, 1, 1});
 }
 
 void CallDetailView::publishActions() {

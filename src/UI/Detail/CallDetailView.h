@@ -94,6 +94,8 @@ private:
     // pending message fades and goes. False when the change needs a new pane.
     bool arriveInPlace(const SummaryKey& key);
     // Moves the scrubber's knob to value, gliding with the glide's motion when it has one.
+    // The pending message fades where it stands, under what takes its place.
+    void fadePendingOut();
     void glideScrubber(QSlider* slider, int value, std::optional<Motion> glide, bool playing);
     void refreshTranscriptPane();
     void refreshRecordingColumn();

@@ -7,6 +7,7 @@
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/DisplayOptions.h"
 #include "UI/Design/FocusRing.h"
+#include "UI/Design/HeadingLabel.h"
 #include "UI/Design/LevelMeter.h"
 #include "UI/Design/PlainText.h"
 #include "UI/Design/ProgressCircle.h"
@@ -41,16 +42,11 @@ constexpr int idealHeight = 600;
 constexpr int padding = 40;
 
 // Of their own classes, so that the design system's accessibility applies to them.
-class SetupHeading : public QLabel {
+class SetupHeading : public HeadingLabel {
     Q_OBJECT
 
 public:
-    explicit SetupHeading(const QString& text, QWidget* parent = nullptr) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        // The role goes before the text: setting the text may already make the accessible interface.
-        Design::setAccessible(this, QAccessible::Heading, text);
-        setText(text);
-    }
+    using HeadingLabel::HeadingLabel;
 
 protected:
     void paintEvent(QPaintEvent* event) override {

@@ -5,6 +5,7 @@
 #include "UI/Design/PlainText.h"
 #include "UI/Design/SymbolImage.h"
 #include "UI/Panels/MotionTransitions.h"
+#include "UI/Settings/SettingsForm.h"
 #include "UI/ViewModels/Settings/SettingsState.h"
 
 #include <QHBoxLayout>
@@ -109,13 +110,8 @@ void SummaryKeyRow::save() {
 
 void SummaryKeyRow::refresh() {
     const bool entering = isEntering();
-    const bool reduce = DisplayOptions::current().reducesMotion;
-    const TransitionPlan appear{Motion::policy(Motion::state, reduce), 0, 0, 1, {}, {}, 1, 1};
-    const bool switches = isVisible() && entry_->isVisibleTo(this) != entering;
-    saved_->setVisible(!entering);
-    entry_->setVisible(entering);
-    if (switches)
-        playTransition(entering ? entry_ : saved_, appear);
+    SettingsForm::setShown(saved_, !entering);
+    SettingsForm::setShown(entry_, entering);
     cancel_->setVisible(entering && state_.hasSummaryKey());
     QString refusal;
     // A refused save belongs to the field it was typed in.
@@ -123,12 +119,9 @@ void SummaryKeyRow::refresh() {
         refusal = L10n::text("The Keychain did not accept the key. Try again.");
     else if (refusal_ == Refusal::remove && state_.summaryKeyError())
         refusal = L10n::text("The Keychain did not remove the key. Try again.");
-    const bool refusalAppears = isVisible() && !refusal.isEmpty() && !refusalLine_->isVisibleTo(this);
     refusalLine_->setText(refusal);
     refusalLine_->setAccessibleName(refusal);
-    refusalLine_->setVisible(!refusal.isEmpty());
-    if (refusalAppears)
-        playTransition(refusalLine_, appear);
+    SettingsForm::setShown(refusalLine_, !refusal.isEmpty());
 }
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "Store/TextFolding.h"
 
+#include "Store/Cesu8.h"
+
 #include <QChar>
 #include <QHash>
 
@@ -122,30 +124,6 @@ QString folded(QStringView text) {
 }
 
 namespace {
-void appendNumber(QByteArray& out, std::uint32_t value) {
-    char bytes[5];
-    int length = 0;
-    while (value >= 0x80) {
-        bytes[length++] = char(value | 0x80);
-        value >>= 7;
-    }
-    bytes[length++] = char(value);
-    out.append(bytes, length);
-}
-
-std::optional<std::uint32_t> readNumber(QByteArrayView bytes, qsizetype& at) {
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 32 && at < bytes.size(); shift += 7) {
-        const auto byte = std::uint8_t(bytes[at++]);
-        value |= std::uint32_t(byte & 0x7F) << shift;
-        if (!(byte & 0x80))
-            return value;
-    }
-    return std::nullopt;
-}
-} // namespace
-
-namespace {
 
 // Where folded units go: into a QString, or as CESU-8 bytes written in place (a build of the index
 // writes a hundred million of them). Room for three bytes per unit of the text is made first, so
@@ -167,19 +145,8 @@ public:
     void part(const QString& folded, qsizetype remaining) {
         if (end_ - out_ < 3 * (folded.size() + remaining))
             grow(out_ - base_, 3 * (folded.size() + remaining));
-        for (const QChar c : folded) {
-            const char16_t unit = c.unicode();
-            if (unit < 0x80) {
-                *out_++ = char(unit);
-            } else if (unit < 0x800) {
-                *out_++ = char(0xC0 | (unit >> 6));
-                *out_++ = char(0x80 | (unit & 0x3F));
-            } else {
-                *out_++ = char(0xE0 | (unit >> 12));
-                *out_++ = char(0x80 | ((unit >> 6) & 0x3F));
-                *out_++ = char(0x80 | (unit & 0x3F));
-            }
-        }
+        for (const QChar c : folded)
+            Cesu8::put(out_, c.unicode());
     }
     void finish() { bytes_.resize(out_ - base_); }
 
@@ -203,8 +170,8 @@ template <class Sink> void foldReversiblyInto(QStringView text, Sink& sink, QByt
     // Folded units written since the last code point that folding changed.
     qsizetype kept = 0;
     const auto change = [&](char32_t codePoint) {
-        appendNumber(restore, std::uint32_t(kept));
-        appendNumber(restore, std::uint32_t(codePoint));
+        Cesu8::appendNumber(restore, std::uint32_t(kept));
+        Cesu8::appendNumber(restore, std::uint32_t(codePoint));
         kept = 0;
     };
     const char16_t* const units = text.utf16();
@@ -256,11 +223,12 @@ std::optional<QString> unfold(QStringView folded, QByteArrayView restore) {
     QString text;
     text.reserve(folded.size());
     qsizetype at = 0;
-    qsizetype read = 0;
-    while (read < restore.size()) {
-        const auto kept = readNumber(restore, read);
-        const auto codePoint = kept ? readNumber(restore, read) : std::nullopt;
-        if (!codePoint || *kept > std::uint32_t(folded.size() - at) || *codePoint > 0x10FFFF)
+    const char* read = restore.data();
+    const char* const end = read + restore.size();
+    while (read < end) {
+        const auto kept = Cesu8::readNumber(read, end);
+        const auto codePoint = kept ? Cesu8::readNumber(read, end) : std::nullopt;
+        if (!codePoint || *kept > std::uint64_t(folded.size() - at) || *codePoint > 0x10FFFF)
             return std::nullopt;
         text.append(folded.mid(at, *kept));
         at += *kept;

@@ -1,6 +1,7 @@
 #include "Store/TranscriptIndex.h"
 
 #include "Platform/FolderFiles.h"
+#include "Store/Cesu8.h"
 #include "Store/ContentHash.h"
 #include "Store/TextFolding.h"
 #include "Store/TranscriptLines.h"
@@ -29,9 +30,8 @@ namespace {
 //   0xFF (never a byte of the encoding below, so a hit never spans two). The details are every
 //   speaker's name as shown, then for every segment its speaker's number and its way back from the
 //   folded text (TextFolding::foldReversibly).
-// Folded texts are stored one UTF-16 unit at a time, each as UTF-8 would store that value (CESU-8):
-// a UTF-16 substring is then exactly a byte substring, lone surrogates included. Integers are
-// little-endian; counts inside the details are variable-length.
+// Folded texts are stored as Cesu8.h says. Integers are little-endian; counts inside the details
+// are variable-length.
 constexpr char magic[8] = {'C', 'O', 'R', 'V', 'T', 'I', 'X', '\n'};
 constexpr std::uint32_t version = 1;
 constexpr std::uint32_t recordMagic = 0x31585443; // "CTX1"
@@ -72,71 +72,9 @@ std::uint64_t get64(const char* p) {
     return value;
 }
 
-void putNumber(QByteArray& out, std::uint64_t value) {
-    while (value >= 0x80) {
-        out.append(char(value | 0x80));
-        value >>= 7;
-    }
-    out.append(char(value));
-}
-
-// A variable-length count from the details; absent when the bytes end first.
-std::optional<std::uint64_t> number(const char*& p, const char* end) {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 64 && p < end; shift += 7) {
-        const auto byte = std::uint8_t(*p++);
-        value |= std::uint64_t(byte & 0x7F) << shift;
-        if (!(byte & 0x80))
-            return value;
-    }
-    return std::nullopt;
-}
-
-void appendFolded(QByteArray& out, QStringView text) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 3);
-    char* p = out.data() + start;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            *p++ = char(u);
-        } else if (u < 0x800) {
-            *p++ = char(0xC0 | (u >> 6));
-            *p++ = char(0x80 | (u & 0x3F));
-        } else {
-            *p++ = char(0xE0 | (u >> 12));
-            *p++ = char(0x80 | ((u >> 6) & 0x3F));
-            *p++ = char(0x80 | (u & 0x3F));
-        }
-    }
-    out.resize(p - out.data());
-}
-
-QString foldedText(const char* p, const char* end) {
-    QString text;
-    text.reserve(end - p);
-    while (p < end) {
-        const auto lead = std::uint8_t(*p);
-        if (lead < 0x80) {
-            text.append(QChar(char16_t(lead)));
-            p += 1;
-        } else if (lead < 0xE0 && end - p >= 2) {
-            text.append(QChar(char16_t(((lead & 0x1F) << 6) | (std::uint8_t(p[1]) & 0x3F))));
-            p += 2;
-        } else if (end - p >= 3) {
-            text.append(QChar(char16_t(((lead & 0x0F) << 12) | ((std::uint8_t(p[1]) & 0x3F) << 6) |
-                                       (std::uint8_t(p[2]) & 0x3F))));
-            p += 3;
-        } else {
-            break;
-        }
-    }
-    return text;
-}
-
 QByteArray foldedBytes(QStringView text) {
     QByteArray bytes;
-    appendFolded(bytes, text);
+    Cesu8::append(bytes, text);
     return bytes;
 }
 
@@ -188,10 +126,10 @@ QByteArray encodeRecord(const QString& call, const TranscriptIndex::Stamp& stamp
     }
     folded.reserve(textBytes + transcript.lines.size() + 64);
     for (const QString& speaker : speakers) {
-        appendFolded(folded, TextFolding::folded(speaker));
+        Cesu8::append(folded, TextFolding::folded(speaker));
         folded.append(separator);
         const QByteArray shown = speaker.toUtf8();
-        putNumber(details, std::uint64_t(shown.size()));
+        Cesu8::appendNumber(details, std::uint64_t(shown.size()));
         details.append(shown);
     }
     QByteArray restore;
@@ -199,8 +137,8 @@ QByteArray encodeRecord(const QString& call, const TranscriptIndex::Stamp& stamp
         restore.clear();
         TextFolding::foldReversiblyAsCesu8(line.text, folded, restore);
         folded.append(separator);
-        putNumber(details, speakerNumbers.value(line.speaker));
-        putNumber(details, std::uint64_t(restore.size()));
+        Cesu8::appendNumber(details, speakerNumbers.value(line.speaker));
+        Cesu8::appendNumber(details, std::uint64_t(restore.size()));
         details.append(restore);
     }
     const std::int64_t foldedSize = folded.size();
@@ -687,7 +625,7 @@ std::optional<SearchUnit> firstUnit(const char* payload, std::int64_t foldedByte
     std::vector<QString> shown;
     shown.reserve(speakerCount);
     for (std::uint32_t s = 0; s < speakerCount; ++s) {
-        const auto length = number(d, end);
+        const auto length = Cesu8::readNumber(d, end);
         if (!length || *length > std::uint64_t(end - d)) {
             damaged = true;
             return std::nullopt;
@@ -697,8 +635,8 @@ std::optional<SearchUnit> firstUnit(const char* payload, std::int64_t foldedByte
     }
     const char* unitText = units;
     for (std::uint32_t u = 0; u < unitCount && u <= textUnit; ++u) {
-        const auto speaker = number(d, end);
-        const auto restoreLength = speaker ? number(d, end) : std::nullopt;
+        const auto speaker = Cesu8::readNumber(d, end);
+        const auto restoreLength = speaker ? Cesu8::readNumber(d, end) : std::nullopt;
         const auto* unitEnd =
             static_cast<const char*>(std::memchr(unitText, separator, std::size_t(foldedEnd - unitText)));
         if (!restoreLength || *restoreLength > std::uint64_t(end - d) || *speaker >= speakerCount ||
@@ -707,14 +645,14 @@ std::optional<SearchUnit> firstUnit(const char* payload, std::int64_t foldedByte
             return std::nullopt;
         }
         if (u == textUnit || speakerMatches[*speaker]) {
-            const QString folded = foldedText(unitText, unitEnd);
+            const QString folded = Cesu8::decode(unitText, unitEnd);
             auto text = TextFolding::unfold(folded, QByteArrayView(d, qsizetype(*restoreLength)));
             if (!text || TextFolding::folded(*text) != folded) {
                 damaged = true;
                 return std::nullopt;
             }
             const auto& [from, to] = speakers[*speaker];
-            return SearchUnit(std::move(*text), shown[*speaker], foldedText(from, to));
+            return SearchUnit(std::move(*text), shown[*speaker], Cesu8::decode(from, to));
         }
         d += *restoreLength;
         unitText = unitEnd + 1;

@@ -468,18 +468,31 @@ bool CallStore::trashAgain(TrashMove& move) {
 }
 
 template <class T>
-std::optional<T> CallStore::readOncePerChange(QHash<QString, FileRead<T>>& cache, const QString& id,
-                                              const char* file) {
+CallStore::Lookup<T> CallStore::lookUp(QHash<QString, FileRead<T>>& cache, const QString& id,
+                                       const char* file) {
     const auto folder = folderOf(id);
     if (!folder)
-        return std::nullopt;
-    const QString path = *folder + QLatin1Char('/') + QLatin1String(file);
-    const auto modified = fileStamp(path);
+        return {{}, std::nullopt, std::optional<T>()};
+    Lookup<T> found{*folder + QLatin1Char('/') + QLatin1String(file), {}, std::nullopt};
+    found.modified = fileStamp(found.path);
     const auto cached = cache.constFind(id);
-    if (cached != cache.constEnd() && cached->modified == modified)
-        return cached->value;
-    std::optional<T> value = modified ? decodeFile<T>(path) : std::nullopt;
-    cache.insert(id, FileRead<T>{modified, value});
+    if (cached != cache.constEnd() && cached->modified == found.modified) {
+        found.known = cached->value;
+    } else if (!found.modified) {
+        cache.insert(id, FileRead<T>{std::nullopt, std::nullopt});
+        found.known = std::optional<T>();
+    }
+    return found;
+}
+
+template <class T>
+std::optional<T> CallStore::readOncePerChange(QHash<QString, FileRead<T>>& cache, const QString& id,
+                                              const char* file) {
+    auto found = lookUp(cache, id, file);
+    if (found.known)
+        return std::move(*found.known);
+    std::optional<T> value = decodeFile<T>(found.path);
+    cache.insert(id, FileRead<T>{found.modified, value});
     return value;
 }
 
@@ -489,22 +502,13 @@ std::optional<CallTranscript> CallStore::readTranscript(const QString& id) {
 
 void CallStore::readTranscript(const QString& id, QObject* context,
                                std::function<void(std::optional<CallTranscript>)> done) {
-    const auto folder = folderOf(id);
-    if (!folder)
-        return done(std::nullopt);
-    const QString path = *folder + QLatin1Char('/') + QLatin1String(CallFolder::transcript);
-    const auto modified = fileStamp(path);
-    const auto cached = readTranscripts_.constFind(id);
-    if (cached != readTranscripts_.constEnd() && cached->modified == modified)
-        return done(cached->value);
-    if (!modified) {
-        readTranscripts_.insert(id, FileRead<CallTranscript>{modified, std::nullopt});
-        return done(std::nullopt);
-    }
+    auto found = lookUp(readTranscripts_, id, CallFolder::transcript);
+    if (found.known)
+        return done(std::move(*found.known));
     if (!readQueue_)
         readQueue_ = std::make_unique<SerialQueue>(QStringLiteral("dev.tavlo.corvane.store.reads"));
-    readQueue_->async([path, id, modified, self = QPointer(this), context = QPointer(context),
-                       done = std::move(done)]() mutable {
+    readQueue_->async([path = found.path, id, modified = found.modified, self = QPointer(this),
+                       context = QPointer(context), done = std::move(done)]() mutable {
         std::optional<CallTranscript> value = decodeFile<CallTranscript>(path);
         MainThread::post([id, modified, self = std::move(self), context = std::move(context),
                           done = std::move(done), value = std::move(value)]() mutable {

@@ -151,6 +151,15 @@ private:
     std::expected<QString, QString> trash(const QString& id, QString& folder);
     bool restore(TrashMove& move, const std::function<void()>& onRestore);
     bool trashAgain(TrashMove& move);
+    // Where a call's file is and its stamp; `known` holds the value when nothing needs reading (no
+    // such call or file, or a read of this same stamp).
+    template <class T> struct Lookup {
+        QString path;
+        std::optional<FileStamp> modified;
+        std::optional<std::optional<T>> known;
+    };
+    template <class T>
+    Lookup<T> lookUp(QHash<QString, FileRead<T>>& cache, const QString& id, const char* file);
     template <class T>
     std::optional<T> readOncePerChange(QHash<QString, FileRead<T>>& cache, const QString& id,
                                        const char* file);

@@ -11,10 +11,14 @@ double CallTranscript::Segment::id() const {
     return track == QStringLiteral("mic") ? start + 0.0001 : start;
 }
 
+QString CallTranscript::Segment::displaySpeaker(const QString& speaker, bool systemTrack,
+                                                const QString& others) {
+    return systemTrack && speaker == QLatin1String("Others") ? others : speaker;
+}
+
 QString CallTranscript::Segment::displaySpeaker() const {
-    if (track == QStringLiteral("system") && speaker == QStringLiteral("Others"))
-        return L10n::text("Others");
-    return speaker;
+    const bool systemTrack = track == QLatin1String("system");
+    return displaySpeaker(speaker, systemTrack, systemTrack ? L10n::text("Others") : QString());
 }
 
 std::expected<CallTranscript::Segment, QString> CallTranscript::Segment::fromJson(const QJsonObject& object,

@@ -25,6 +25,8 @@ struct CallTranscript {
         double id() const;
         // The speaker, with the generic "Others" of the call audio shown in the user's language.
         QString displaySpeaker() const;
+        // The same for a speaker read apart from its segment, with "Others" already looked up.
+        static QString displaySpeaker(const QString& speaker, bool systemTrack, const QString& others);
 
         static std::expected<Segment, QString> fromJson(const QJsonObject& object, const QString& path = {});
         bool operator==(const Segment&) const = default;

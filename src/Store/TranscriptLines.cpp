@@ -11,10 +11,6 @@ namespace corvane {
 
 namespace {
 
-QString displaySpeaker(const QString& speaker, bool systemTrack, const QString& others) {
-    return systemTrack && speaker == QLatin1String("Others") ? others : speaker;
-}
-
 // A strict reader of one JSON document of the transcript's shape. It accepts only what the JSON
 // grammar allows and what Qt's parser reads the same way; whatever it is not sure of (escapes it
 // does not decode, exponents, control characters, repeated keys, a type the decoder would refuse,
@@ -368,7 +364,9 @@ private:
         });
         if (!read || !seenStart || !seenEnd || !seenSpeaker || !seenTrack || !seenText)
             return false;
-        result.lines.append({displaySpeaker(speakerText(speaker), systemTrack, others_), std::move(text)});
+        result.lines.append(
+            {CallTranscript::Segment::displaySpeaker(speakerText(speaker), systemTrack, others_),
+             std::move(text)});
         return true;
     }
 
@@ -414,9 +412,9 @@ TranscriptLines TranscriptLines::decoded(const QByteArray& json, const QString& 
         return result;
     result.lines.reserve(transcript->segments.size());
     for (const auto& segment : transcript->segments)
-        result.lines.append(
-            {displaySpeaker(segment.speaker, segment.track == QLatin1String("system"), others),
-             segment.text});
+        result.lines.append({CallTranscript::Segment::displaySpeaker(
+                                 segment.speaker, segment.track == QLatin1String("system"), others),
+                             segment.text});
     return result;
 }
 

@@ -327,18 +327,7 @@ bool TranscriptIndex::load() {
         if (kind == removalKind) {
             deadBytes_ += length;
         } else {
-            Entry entry;
-            entry.offset = at;
-            entry.length = length;
-            entry.stampOffset = at + headBytes + nameBytes;
-            entry.payloadOffset = entry.stampOffset + stampBytes;
-            entry.foldedBytes = folded;
-            entry.payloadBytes = payloadBytes;
-            entry.speakers = get32(h + 12);
-            entry.units = get32(h + 16);
-            entry.stamp.size = std::int64_t(get64(h + 40));
-            entry.contentHash = get64(h + 48);
-            entry.headHash = headHash;
+            Entry entry = entryFromHead(h, at);
             // A stamp block cut short by a crash leaves the entry to be confirmed by its hash.
             if (ContentHash::of(stamp.left(16)) == (get64(stamp.constData() + 16) ^ headHash)) {
                 entry.stamp.modifiedNanos = std::int64_t(get64(stamp.constData()));
@@ -408,6 +397,23 @@ void TranscriptIndex::fail(const QString& what) {
         startAfresh();
 }
 
+TranscriptIndex::Entry TranscriptIndex::entryFromHead(const char* h, std::int64_t offset) {
+    Entry entry;
+    const std::uint32_t nameBytes = get32(h + 8);
+    entry.offset = offset;
+    entry.payloadBytes = std::int64_t(get64(h + 24));
+    entry.length = headBytes + nameBytes + stampBytes + entry.payloadBytes;
+    entry.stampOffset = offset + headBytes + nameBytes;
+    entry.payloadOffset = entry.stampOffset + stampBytes;
+    entry.foldedBytes = std::int64_t(get64(h + 32));
+    entry.speakers = get32(h + 12);
+    entry.units = get32(h + 16);
+    entry.stamp.size = std::int64_t(get64(h + 40));
+    entry.contentHash = get64(h + 48);
+    entry.headHash = get64(h + 64);
+    return entry;
+}
+
 void TranscriptIndex::restamp(Entry& entry, const Stamp& stamp, bool settled) {
     if (entry.stamp == stamp && entry.settled == settled)
         return;
@@ -446,7 +452,6 @@ bool TranscriptIndex::apply(const Outcome& outcome) {
     if (record.size() < headBytes + stampBytes)
         return false;
     const char* h = record.constData();
-    const std::uint32_t nameBytes = get32(h + 8);
     const std::uint64_t contentHash = get64(h + 48);
     // The same contents indexed twice (a search and the build both reached the call): a new stamp.
     if (existing != entries_.end() && existing->contentHash == contentHash &&
@@ -459,19 +464,8 @@ bool TranscriptIndex::apply(const Outcome& outcome) {
     // A failed write has started a temporary index already.
     if (!append(record, offset))
         return true;
-    Entry entry;
-    entry.offset = offset;
-    entry.length = record.size();
-    entry.stampOffset = offset + headBytes + nameBytes;
-    entry.payloadOffset = entry.stampOffset + stampBytes;
-    entry.payloadBytes = std::int64_t(get64(h + 24));
-    entry.foldedBytes = std::int64_t(get64(h + 32));
-    entry.speakers = get32(h + 12);
-    entry.units = get32(h + 16);
-    entry.contentHash = contentHash;
-    entry.headHash = get64(h + 64);
-    entry.stamp = outcome.stamp;
-    entry.stamp.size = std::int64_t(get64(h + 40));
+    Entry entry = entryFromHead(h, offset);
+    entry.stamp.modifiedNanos = outcome.stamp.modifiedNanos;
     entry.settled = outcome.settled;
     entry.generation = outcome.generation;
     if (existing != entries_.end()) {

@@ -141,6 +141,8 @@ private:
         std::uint64_t generation = 0;
     };
 
+    // An entry as its record's head (written or read back at `offset`) describes it.
+    static Entry entryFromHead(const char* head, std::int64_t offset);
     bool open(const QString& path);
     bool openTemporary();
     bool load();

@@ -339,7 +339,12 @@ protected:
         listView = window().listView();
         listView->setFocus();
         listView->setCurrentIndex(list->index(list->rowOf("b")));
+    }
+    // Written just before the rescan that finds it: the folder's watch would otherwise bring it in
+    // at a moment of its own.
+    void designReviewArrives() {
         write("d", "done", "2026-03-14T08:00:00Z", "Design review");
+        reload();
     }
     QRect rectOf(const QString& id) { return listView->visualRect(list->index(list->rowOf(id))); }
     QWidget* stage() { return listView->viewport()->findChild<QWidget*>("calls-list-motion"); }
@@ -369,7 +374,7 @@ TEST_F(CallsListMotionTest, ArrivingAndLeavingCallsMoveTheRowsASearchDoesNot) {
     ASSERT_EQ(model->selectedCallID(), "b");
 
     const QRect hiringBefore = rectOf("b");
-    reload();
+    designReviewArrives();
     ASSERT_EQ(list->callIDs(), (QStringList{"a", "d", "b", "c"}));
     EXPECT_EQ(model->selectedCallID(), "b");
     EXPECT_EQ(listView->currentIndex().row(), list->rowOf("b")) << "the list is in its new state at once";
@@ -411,7 +416,7 @@ TEST_F(CallsListMotionTest, ArrivingAndLeavingCallsMoveTheRowsASearchDoesNot) {
 
 TEST_F(CallsListMotionTest, UnderReducedMotionTheListChangesAtOnce) {
     openWithDesignReviewToCome(true);
-    reload();
+    designReviewArrives();
     ASSERT_EQ(list->callIDs(), (QStringList{"a", "d", "b", "c"}));
     EXPECT_EQ(model->selectedCallID(), "b");
     EXPECT_FALSE(stage());

@@ -100,6 +100,11 @@ CallRowDelegate::BadgeGeometry CallRowDelegate::badgeGeometry(const StatusViewMo
     return geometry;
 }
 
+CallRowDelegate::BadgeGeometry CallRowDelegate::BadgeGeometry::placedAt(double right, double centreY) const {
+    const auto moved = [&](const QRectF& r) { return r.isNull() ? r : r.translated(right, centreY); };
+    return {moved(capsule), moved(mark), moved(word)};
+}
+
 void CallRowDelegate::paintBadge(QPainter* painter, const StatusViewModel::Badge& badge,
                                  const BadgeGeometry& geometry, const QStyleOptionViewItem& option,
                                  TextScale scale) const {
@@ -291,9 +296,9 @@ void CallRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     // Title and status badge.
     const StatusViewModel::Badge badge = badgeOf(index);
-    const BadgeGeometry empty = badgeGeometry(badge, scale, 0, 0);
-    const double titleLine = std::max(m.titleHeight, empty.capsule.height());
-    const BadgeGeometry placed = badgeGeometry(badge, scale, rect.right(), y + titleLine / 2);
+    const BadgeGeometry atOrigin = badgeGeometry(badge, scale, 0, 0);
+    const double titleLine = std::max(m.titleHeight, atOrigin.capsule.height());
+    const BadgeGeometry placed = atOrigin.placedAt(rect.right(), y + titleLine / 2);
     paintBadge(painter, badge, placed, option, scale);
     const double badgeWidth = badge.shown ? placed.capsule.width() + titleGap : 0;
     painter->setFont(m.title);

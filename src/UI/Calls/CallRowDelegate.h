@@ -45,6 +45,8 @@ public:
         QRectF capsule; // the whole badge; filled only when emphasized
         QRectF mark;    // empty without a mark
         QRectF word;
+        // The same badge with its right edge and centre moved from 0, 0 to these.
+        BadgeGeometry placedAt(double right, double centreY) const;
     };
     static BadgeGeometry badgeGeometry(const StatusViewModel::Badge& badge, TextScale scale, double right,
                                        double centreY);

@@ -34,6 +34,19 @@ double edgeWidth() {
     return PanelSurface::edgeWidth(options());
 }
 
+// Sets the pen and brush of a check box's or radio button's frame, filled when on; returns the
+// frame's rect, inside its edge.
+QRectF indicatorFrame(QPainter& painter, const QStyleOption& option, bool on) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = edgeWidth();
+    const QRectF frame = QRectF(option.rect).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    painter.setOpacity(option.state & QStyle::State_Enabled ? 1 : 0.4);
+    const QColor fill = on ? Palette::selectedFill(option.palette) : option.palette.color(QPalette::Base);
+    painter.setPen(QPen(on ? fill : Palette::controlEdge(option.palette, options()), w));
+    painter.setBrush(fill);
+    return frame;
+}
+
 // Keeps the application's palette readable: a desktop's new palette is corrected as it arrives.
 class PaletteKeeper : public QObject {
 public:
@@ -116,15 +129,9 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     switch (element) {
     case PE_IndicatorCheckBox: {
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const double w = edgeWidth();
-        const QRectF box = QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        const double radius = std::max(2.0, box.width() / 6);
         const bool on = option->state & (State_On | State_NoChange);
-        painter->setOpacity(enabled ? 1 : 0.4);
-        painter->setPen(
-            QPen(on ? Palette::selectedFill(palette) : Palette::controlEdge(palette, options()), w));
-        painter->setBrush(on ? Palette::selectedFill(palette) : palette.color(QPalette::Base));
+        const QRectF box = indicatorFrame(*painter, *option, on);
+        const double radius = std::max(2.0, box.width() / 6);
         painter->drawRoundedRect(box, radius, radius);
         if (on) {
             QPen mark(Palette::selectedText(palette), std::max(1.5, box.width() / 7));
@@ -149,14 +156,8 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
     case PE_IndicatorRadioButton: {
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const double w = edgeWidth();
-        const QRectF ring = QRectF(option->rect).adjusted(w / 2, w / 2, -w / 2, -w / 2);
         const bool on = option->state & State_On;
-        painter->setOpacity(enabled ? 1 : 0.4);
-        painter->setPen(
-            QPen(on ? Palette::selectedFill(palette) : Palette::controlEdge(palette, options()), w));
-        painter->setBrush(on ? Palette::selectedFill(palette) : palette.color(QPalette::Base));
+        const QRectF ring = indicatorFrame(*painter, *option, on);
         painter->drawEllipse(ring);
         if (on) {
             painter->setPen(Qt::NoPen);

@@ -12,6 +12,7 @@
 #include "UI/Design/DetailWidthReader.h"
 #include "UI/Design/EmptyState.h"
 #include "UI/Design/FailureBlock.h"
+#include "UI/Design/PlainText.h"
 #include "UI/Design/ReadingColumn.h"
 #include "UI/Design/SymbolRenderer.h"
 #include "UI/Design/TextRole.h"
@@ -59,15 +60,6 @@ QLabel* label(const QString& text, TextRole role, QWidget* parent, std::optional
     return l;
 }
 
-// The message box's own labels: its message names files and carries the system's words, which
-// Qt's labels would read as markup, opening their links.
-void plainLabels(QMessageBox* box) {
-    for (auto* label : box->findChildren<QLabel*>()) {
-        label->setTextFormat(Qt::PlainText);
-        label->setOpenExternalLinks(false);
-    }
-}
-
 } // namespace
 
 CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list,
@@ -90,10 +82,10 @@ CallsWindow::CallsWindow(CallsWindowController& controller, CallsListModel& list
 
     alert_ = new QMessageBox(QMessageBox::Warning, L10n::text("Could not complete the action"), {},
                              QMessageBox::NoButton, this);
-    alert_->setTextFormat(Qt::PlainText);
     alert_->setText(L10n::text("Could not complete the action"));
     alert_->addButton(L10n::text("OK"), QMessageBox::AcceptRole);
-    plainLabels(alert_);
+    // Its message names files and carries the system's words.
+    Design::plainLabels(alert_);
     connect(alert_, &QMessageBox::finished, this, [this] { controller_.dismissAlert(); });
 
     connect(&controller_, &CallsWindowController::emptyChanged, this, &CallsWindow::showEmptyState);
@@ -355,7 +347,8 @@ void CallsWindow::showAlert() {
         return;
     }
     alert_->setInformativeText(*message);
-    plainLabels(alert_);
+    // Its message names files and carries the system's words.
+    Design::plainLabels(alert_);
     alert_->open();
 }
 

@@ -4,6 +4,7 @@
 
 class QFont;
 class QLabel;
+class QMessageBox;
 class QWidget;
 
 namespace corvane::Design {
@@ -14,6 +15,10 @@ namespace corvane::Design {
 
 // A label that shows its text literally (Qt::PlainText), whatever it looks like.
 QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+// Makes a message box's own labels show their texts literally (set after its texts, since it
+// makes its labels as they are first needed), with no links to open.
+void plainLabels(QMessageBox* box);
 
 // A tooltip that shows the text literally: tooltips have no plain mode, so the text is escaped into
 // markup of our own (line breaks kept). A very long text is cut with "…".

@@ -3,9 +3,9 @@
 #include "Support/App/AppVersion.h"
 #include "Support/App/LegalPages.h"
 #include "Support/Foundation/L10n.h"
+#include "UI/Design/PlainText.h"
 
 #include <QIcon>
-#include <QLabel>
 #include <QMessageBox>
 #include <QtGlobal>
 
@@ -27,12 +27,9 @@ QMessageBox* open(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(L10n::text("About Corvane"));
     box->setIconPixmap(QIcon(QStringLiteral(":/corvane/icons/corvane.svg")).pixmap(64, 64));
-    box->setTextFormat(Qt::PlainText);
     box->setText(L10n::text("Corvane"));
     box->setInformativeText(text());
-    // The informative line guesses its format; it is plain text.
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    Design::plainLabels(box);
     box->setStandardButtons(QMessageBox::Ok);
     box->setAccessibleName(L10n::text("About Corvane"));
     box->open();

@@ -29,16 +29,19 @@ double BoundedHeight::proposedHeight(double limit, std::optional<double> offered
     return offered ? std::min(limit, *offered) : limit;
 }
 
-int BoundedHeight::answer(int childHeight) const {
+int BoundedHeight::bounded(int childHeight) const {
     QLayoutItem* item = first();
-    // The child's answer to the proposal: a child that grows takes all of it; one that does not
-    // keeps its own height when that fits, else gives in as far as its minimum lets it (a child
-    // that insists on more than the limit gets it).
+    // A child that grows takes all of the proposal; one that does not keeps its own height when
+    // that fits.
     const bool grows = item->expandingDirections() & Qt::Vertical;
     const int proposed = static_cast<int>(std::floor(proposedHeight(limit_, std::nullopt)));
-    const int height =
-        grows ? std::min(proposed, item->maximumSize().height()) : std::min(childHeight, proposed);
-    return std::max(height, item->minimumSize().height());
+    return grows ? std::min(proposed, item->maximumSize().height()) : std::min(childHeight, proposed);
+}
+
+int BoundedHeight::answer(int childHeight) const {
+    // Else it gives in as far as its minimum lets it (a child that insists on more than the limit
+    // gets it).
+    return std::max(bounded(childHeight), first()->minimumSize().height());
 }
 
 QSize BoundedHeight::sizeHint() const {
@@ -60,10 +63,7 @@ int BoundedHeight::heightForWidth(int width) const {
         return 0;
     // At a given width the child's own height is its answer; its minimum, measured without a
     // width, would overstate what it needs there.
-    const bool grows = item->expandingDirections() & Qt::Vertical;
-    const int proposed = static_cast<int>(std::floor(proposedHeight(limit_, std::nullopt)));
-    const int height = item->heightForWidth(width);
-    return grows ? std::min(proposed, item->maximumSize().height()) : std::min(height, proposed);
+    return bounded(item->heightForWidth(width));
 }
 
 QSize BoundedHeight::minimumSize() const {

@@ -30,7 +30,9 @@ protected:
     int placedHeight(int width, int height) const override;
 
 private:
-    // The child's answer to the proposal, from the height it would take.
+    // The child's height under the limit, from the height it would take.
+    int bounded(int childHeight) const;
+    // The child's answer to the proposal: bounded, but never under its minimum.
     int answer(int childHeight) const;
 
     double limit_ = 0;

@@ -102,6 +102,10 @@ int AppStyle::indicatorSide(double textPixels) {
     return std::max(14, int(std::lround(textPixels * 14 / 13)));
 }
 
+int AppStyle::smallIconSide(double textPixels) {
+    return std::max(16, int(std::lround(textPixels * 16 / 13)));
+}
+
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_IndicatorWidth:
@@ -110,6 +114,11 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     case PM_ExclusiveIndicatorHeight:
         if (widget)
             return indicatorSide(pixelSize(widget->font()));
+        break;
+    case PM_SmallIconSize:
+    case PM_TabBarIconSize:
+        if (widget)
+            return smallIconSide(pixelSize(widget->font()));
         break;
     default:
         break;

@@ -7,8 +7,9 @@ namespace corvane::Design {
 // The desktop's style with what it draws too faintly drawn readably, in every palette: the edges
 // of check boxes, radio buttons, fields and buttons at 3:1 against the window (Fusion draws an
 // unticked box in a dark palette as a dark square on a dark ground), check boxes and radio
-// buttons as large as their text, and a focus ring at 3:1 around whatever has the keyboard. The
-// colours come from Design::Palette, as the views' own painters take them.
+// buttons as large as their text, menus' and tabs' symbols in step with their text, and a focus ring at 3:1
+// around whatever has the keyboard. The colours come from Design::Palette, as the views' own painters take
+// them.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -22,6 +23,8 @@ public:
 
     // The side of a check box or radio button beside text of this pixel size.
     static int indicatorSide(double textPixels);
+    // The side of a small symbol (a menu item's, a tab's) beside text of this pixel size.
+    static int smallIconSide(double textPixels);
     // The fill of a button tinted with the selection colour (a prominent button), flat so that its
     // label keeps the selection's contrast; darker while pressed.
     static QColor tintedButtonFill(const QPalette& palette, bool pressed);

@@ -44,10 +44,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -723,6 +725,18 @@ TEST(SettingsWindowPictures, EveryTabFitsItsFixedWindowAtEveryTextSize) {
         for (const QToolButton* remove : removes)
             EXPECT_EQ(remove->iconSize().height(), int(std::lround(16 * picture.factor)))
                 << "the Remove symbol is as large as its row's text";
+        // The tabs' symbols and the menus' grow with their text too.
+        const QTabBar* bar = settings->tabs()->tabBar();
+        const QMenu* menu = window.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        const int menuIcon = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+        if (picture.factor > 1) {
+            EXPECT_GT(bar->iconSize().height(), 16) << picture.suffix().toStdString();
+            EXPECT_GT(menuIcon, 16) << picture.suffix().toStdString();
+        } else {
+            EXPECT_EQ(bar->iconSize().height(), 16);
+            EXPECT_EQ(menuIcon, 16);
+        }
         EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a window of a fixed size";
     }
 }

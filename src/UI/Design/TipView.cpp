@@ -1,5 +1,6 @@
 #include "UI/Design/TipView.h"
 
+#include "Platform/FloatingWindows.h"
 #include "UI/Design/Accessibility.h"
 #include "UI/Design/DesignContext.h"
 #include "UI/Design/FillRole.h"
@@ -8,6 +9,7 @@
 #include "UI/Design/PlainText.h"
 #include "UI/Design/Symbol.h"
 #include "UI/Design/SymbolImage.h"
+#include "UI/Panels/PanelWindowSystem.h"
 #include "UI/ViewModels/Design/TipController.h"
 
 #include <QGuiApplication>
@@ -28,10 +30,15 @@ constexpr int gap = 6;
 
 TipView::TipView(TipController& controller, Form form, QWidget* parent)
     : QFrame(parent, form == Form::popover ? Qt::ToolTip | Qt::FramelessWindowHint : Qt::Widget),
-      controller_(controller), form_(form), title_(Design::plainLabel({}, this)),
+      controller_(controller), form_(form), radius_(radius), title_(Design::plainLabel({}, this)),
       message_(Design::plainLabel({}, this)), close_(new QToolButton(this)) {
-    if (form_ == Form::popover)
-        setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor a translucent window shows black where it is clear.
+    if (form_ == Form::popover) {
+        const bool translucent = panelWindowSystem().compositorRunning();
+        setAttribute(Qt::WA_TranslucentBackground, translucent);
+        if (!translucent)
+            radius_ = 0;
+    }
     auto* glyph = new SymbolImage(
         Symbol{QStringLiteral("questionmark.circle"), SymbolRole::noticeGlyph, Symbol::Tone::secondary},
         SymbolRole::noticeGlyph, TextWeight::regular, this);
@@ -139,7 +146,7 @@ void TipView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(card, radius, radius);
+    shape.addRoundedRect(card, radius_, radius_);
     // The popover floats over other content: it is opaque; the card tints the window it sits in.
     const QColor background = form_ == Form::popover ? palette().color(QPalette::Active, QPalette::Window)
                                                      : FillRole::color(palette());

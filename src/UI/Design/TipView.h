@@ -41,6 +41,8 @@ private:
 
     TipController& controller_;
     Form form_;
+    // The card's corners: square on a popover that no compositor shows translucent.
+    double radius_;
     QLabel* title_;
     QLabel* message_;
     QToolButton* close_;

@@ -1,5 +1,6 @@
 #include "UI/MenuBar/MenuBarPanelWindow.h"
 
+#include "Platform/FloatingWindows.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/Foundation/L10n.h"
 #include "Support/Foundation/Log.h"
@@ -7,6 +8,7 @@
 #include "UI/Design/TextScaleRoot.h"
 #include "UI/MenuBar/MenuBarPanel.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelWindowSystem.h"
 #include "UI/ViewModels/MenuBar/MenuBarPanelController.h"
 #include "UI/ViewModels/Panels/FloatingPanels.h"
 
@@ -30,10 +32,13 @@ constexpr qint64 secondClickMs = 300;
 
 // The popup's window: the panel on a rounded card in the window colour. A tool window rather
 // than a Qt popup, which assistive technologies never see; it closes when it loses activation.
+// Without a compositor a translucent window shows black where it is clear: the card is square.
 class PanelPopup : public QWidget {
 public:
-    PanelPopup() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-        setAttribute(Qt::WA_TranslucentBackground);
+    explicit PanelPopup(bool translucent)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          radius_(translucent ? cornerRadius : 0) {
+        setAttribute(Qt::WA_TranslucentBackground, translucent);
         setWindowTitle(L10n::text("Corvane"));
     }
 
@@ -43,8 +48,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(palette().color(QPalette::Mid), 1));
         painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     }
+
+private:
+    double radius_;
 };
 
 QList<MenuBarPanelLayout::Screen> screens() {
@@ -77,7 +85,8 @@ bool MenuBarPanelWindow::isOpen() const {
 void MenuBarPanelWindow::build() {
     if (popup_)
         return;
-    auto* window = new PanelPopup;
+    FloatingWindows& windows = services_.windows ? *services_.windows : panelWindowSystem();
+    auto* window = new PanelPopup(windows.compositorRunning());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace corvane {
 
+class FloatingWindows;
+
 class AppPreferences;
 class Timer;
 class TimerScheduler;
@@ -43,6 +45,8 @@ public:
         std::optional<double> forcedHeight;
         // The preview's resize debounce; the event loop's.
         TimerScheduler* timers = nullptr;
+        // Whether a compositor shows the popup's rounded corners; the process's window system's.
+        FloatingWindows* windows = nullptr;
     };
 
     // The preview fits its content again this long after the model's last change, 16 px in from

@@ -6,6 +6,7 @@
 #include "ViewGeometry.h"
 #include "ViewTestSupport.h"
 
+#include "Platform/Simulated/SimulatedFloatingWindows.h"
 #include "Support/App/AppPreferences.h"
 #include "Support/App/TipStore.h"
 #include "Support/Foundation/L10n.h"
@@ -417,6 +418,25 @@ TEST(MenuBarPanelWindow, ATrayClickTogglesThePopupEscapeClosesItAndThePreviewNev
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                             [](QWidget* w) { return qobject_cast<FloatingPanel*>(w) && w->isVisible(); }),
               1);
+}
+
+// Without a compositor a translucent window shows black where it is clear: the popup is a square
+// card there, and a rounded translucent one where a compositor runs.
+TEST(MenuBarPanelWindow, ThePopupIsTranslucentOnlyWhereACompositorShowsIt) {
+    for (const bool compositor : {true, false}) {
+        Fixture f;
+        f.controller.preview(f.base(), true, f.rows(2));
+        SimulatedFloatingWindows windows(compositor);
+        MenuBarPanelWindow::Services services = f.windowServices();
+        services.windows = &windows;
+        MenuBarPanelWindow window(std::move(services));
+        window.open();
+        ASSERT_TRUE(window.isOpen());
+        EXPECT_EQ(window.popup()->testAttribute(Qt::WA_TranslucentBackground), compositor);
+        const QImage picture = window.popup()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(0, 0).alpha() == 255, !compositor)
+            << "the corner is clear only over a compositor";
+    }
 }
 
 TEST(MenuBarPanelWindow, ThePreviewFitsItsContentOnceTheModelHasBeenStillFor150Ms) {

@@ -295,16 +295,21 @@ QStringList focusFaults(QWidget& window) {
             break; // a stop that keeps Tab for itself ends the walk
         stop = QApplication::focusWidget();
     }
-    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            qWarning() << "WCHAIN" << described(w) << w->isVisible();
     // Tab goes round: it goes back up the window's column once, from the last stop to the first.
+    // Along a row it reads as the window does (left to right, or right to left).
     QStringList upward;
+    const bool leftToRight = window.layoutDirection() == Qt::LeftToRight;
     for (std::size_t i = 0; stops.size() > 1 && i < stops.size(); ++i) {
         const auto& [stop, from] = stops[i];
         const auto& [next, to] = stops[(i + 1) % stops.size()];
         if (to.bottom() < from.top() && to.left() < from.right() && from.left() < to.right())
             upward << QStringLiteral("Tab goes up from %1 at %2 to %3 at %4")
+                          .arg(described(stop), rect(from), described(next), rect(to));
+        const bool sameRow = to.top() <= from.center().y() && from.center().y() <= to.bottom() &&
+                             from.top() <= to.center().y() && to.center().y() <= from.bottom();
+        const bool backwards = leftToRight ? to.right() < from.left() : from.right() < to.left();
+        if (sameRow && backwards && i + 1 < stops.size())
+            faults << QStringLiteral("Tab goes back along a row from %1 at %2 to %3 at %4")
                           .arg(described(stop), rect(from), described(next), rect(to));
     }
     if (upward.size() > 1)

@@ -402,8 +402,8 @@ TEST_F(CallsListMotionTest, ArrivingAndLeavingCallsMoveTheRowsASearchDoesNot) {
     // Trashed: its picture fades where it stood.
     const QRect budget = rectOf("c");
     controller->moveToTrash("c");
-    ViewHarness<CallsWindow>::settle();
-    ASSERT_EQ(list->rowOf("c"), -1);
+    // The store publishes the list without the call once its rescan ends.
+    ASSERT_TRUE(processEventsUntil([&] { return list->rowOf("c") == -1; }));
     QWidget* gone = pictureAt(budget);
     ASSERT_TRUE(gone);
     EXPECT_EQ(look(gone).opacity, 1);

@@ -7,10 +7,17 @@
 namespace corvane::Design::ClockText {
 
 namespace {
-double digitCell(const QFontMetricsF& metrics) {
+// A running clock asks at every frame, nearly always in the same font.
+double digitCell(const QFont& font, const QFontMetricsF& metrics) {
+    thread_local QFont measured;
+    thread_local double cell = -1;
+    if (cell >= 0 && font == measured)
+        return cell;
     double widest = 0;
     for (char digit = '0'; digit <= '9'; ++digit)
         widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    measured = font;
+    cell = widest;
     return widest;
 }
 
@@ -21,7 +28,7 @@ double advance(const QFontMetricsF& metrics, double cell, QChar character) {
 
 double width(const QString& text, const QFont& font) {
     const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
+    const double cell = digitCell(font, metrics);
     double total = 0;
     for (QChar character : text)
         total += advance(metrics, cell, character);
@@ -30,7 +37,7 @@ double width(const QString& text, const QFont& font) {
 
 std::vector<double> positions(const QString& text, const QFont& font) {
     const QFontMetricsF metrics(font);
-    const double cell = digitCell(metrics);
+    const double cell = digitCell(font, metrics);
     std::vector<double> at;
     double x = 0;
     for (QChar character : text) {

@@ -48,13 +48,36 @@ double originOf(const QRectF& rect, double width, Qt::Alignment alignment) {
     return rect.left();
 }
 
-void paintRoll(QPainter& painter, const QRectF& rect, const QString& from, const QString& to,
-               const QFont& font, Qt::Alignment alignment, double progress,
-               Laid (*lay)(const QString&, const QFont&)) {
+} // namespace
+
+NumericTextTransition::NumericTextTransition(QWidget* owner) : owner_(owner) {}
+
+const QStaticText& NumericTextTransition::glyph(QChar character, const QFont& font) const {
+    if (font != glyphFont_) {
+        glyphs_.clear();
+        glyphFont_ = font;
+    }
+    auto found = glyphs_.find(character);
+    if (found == glyphs_.end()) {
+        QStaticText laid{QString(character)};
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), font);
+        found = glyphs_.insert(character, laid);
+    }
+    return *found;
+}
+
+void NumericTextTransition::paintRoll(QPainter& painter, const QRectF& rect, const QString& to,
+                                      const QFont& font, Qt::Alignment alignment, bool clock) const {
+    const QString from = isRolling() ? from_ : QString();
+    const double progress = progress_;
+    const auto lay = clock ? layClock : layLine;
     const QFontMetricsF metrics(font);
     const Laid laidTo = lay(to, font);
-    const Laid laidFrom = lay(from, font);
-    const double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    const Laid laidFrom = from.isEmpty() ? Laid{} : lay(from, font);
+    // A glyph is placed by the top of its line: the baseline sits one ascent below it.
+    const double top = rect.center().y() - (metrics.ascent() + metrics.descent()) / 2;
     const double toLeft = originOf(rect, laidTo.width, alignment);
     const double fromLeft = originOf(rect, laidFrom.width, alignment);
     const bool rolling = progress < 1 && !from.isEmpty();
@@ -63,6 +86,11 @@ void paintRoll(QPainter& painter, const QRectF& rect, const QString& from, const
     const auto changed = [&](qsizetype i) { return !sameLength || from[i] != to[i]; };
     const double travel = metrics.ascent();
     const double opacity = painter.opacity();
+    QRectF moving;
+    const auto cell = [&](const Laid& laid, double left, qsizetype i) {
+        const double right = size_t(i) + 1 < laid.x.size() ? laid.x[size_t(i) + 1] : laid.width;
+        moving |= QRectF(left + laid.x[size_t(i)], rect.top(), right - laid.x[size_t(i)], rect.height());
+    };
     painter.save();
     painter.setFont(font);
     painter.setClipRect(rect, Qt::IntersectClip);
@@ -70,20 +98,26 @@ void paintRoll(QPainter& painter, const QRectF& rect, const QString& from, const
         const bool moves = rolling && changed(i);
         painter.setOpacity(opacity * (moves ? std::clamp(progress, 0.0, 1.0) : 1.0));
         const double lift = moves ? travel * (1 - progress) : 0;
-        painter.drawText(QPointF(toLeft + laidTo.x[size_t(i)], baseline + lift), QString(to[i]));
+        painter.drawStaticText(QPointF(toLeft + laidTo.x[size_t(i)], top + lift), glyph(to[i], font));
+        if (moves)
+            cell(laidTo, toLeft, i);
     }
     if (rolling) {
         painter.setOpacity(opacity * std::clamp(1 - progress, 0.0, 1.0));
         for (qsizetype i = 0; i < from.size(); ++i)
-            if (changed(i))
-                painter.drawText(QPointF(fromLeft + laidFrom.x[size_t(i)], baseline - travel * progress),
-                                 QString(from[i]));
+            if (changed(i)) {
+                painter.drawStaticText(QPointF(fromLeft + laidFrom.x[size_t(i)], top - travel * progress),
+                                       glyph(from[i], font));
+                cell(laidFrom, fromLeft, i);
+            }
     }
+    // A glyph may reach a little past its advance.
+    const int margin = int(std::ceil(metrics.height() / 4));
+    moving_ = rolling ? painter.transform().mapRect(moving).toAlignedRect().adjusted(-margin, 0, margin, 0) &
+                            owner_->rect()
+                      : QRect();
     painter.restore();
 }
-} // namespace
-
-NumericTextTransition::NumericTextTransition(QWidget* owner) : owner_(owner) {}
 
 void NumericTextTransition::change(const QString& from, const QString& to) {
     TransitionPlayer& player = TransitionPlayer::shared();
@@ -96,14 +130,26 @@ void NumericTextTransition::change(const QString& from, const QString& to) {
         progress_ = 1;
         return;
     }
+    // A roll still running completes first, so that its end does not clear this one.
+    player.stop(owner_, channel);
     from_ = from;
     drawnStep_ = -1;
+    moving_ = QRect();
     QPointer<QWidget> owner(owner_);
-    // Half-pixel steps of the rise; a spring spends much of its settling time closer than that.
-    const double steps = std::max(8.0, 2 * QFontMetricsF(owner_->font()).ascent());
+    // Device-pixel steps of the rise: the frames between them would draw the same picture.
+    MotionTiming timing = MotionTiming::of(*roll);
+    timing.steps =
+        std::max(4.0, std::round(QFontMetricsF(owner_->font()).ascent() * owner_->devicePixelRatioF()));
+    // What moves, once it has been painted; the first frame repaints the whole owner.
+    const auto repaint = [this, owner] {
+        if (moving_.isEmpty())
+            owner->update();
+        else
+            owner->update(moving_);
+    };
     player.run(
-        owner_, channel, MotionTiming::of(*roll),
-        [this, owner, steps](double t) {
+        owner_, channel, timing,
+        [this, owner, steps = timing.steps, repaint](double t) {
             if (!owner)
                 return;
             progress_ = t;
@@ -111,14 +157,14 @@ void NumericTextTransition::change(const QString& from, const QString& to) {
             if (step == drawnStep_)
                 return;
             drawnStep_ = step;
-            owner->update();
+            repaint();
         },
-        [this, owner] {
+        [this, owner, repaint] {
             if (!owner)
                 return;
+            repaint();
             from_.clear();
             progress_ = 1;
-            owner->update();
         });
 }
 
@@ -128,12 +174,12 @@ bool NumericTextTransition::isRolling() const {
 
 void NumericTextTransition::paintClock(QPainter& painter, const QRectF& rect, const QString& text,
                                        const QFont& font, Qt::Alignment alignment) const {
-    paintRoll(painter, rect, isRolling() ? from_ : QString(), text, font, alignment, progress_, layClock);
+    paintRoll(painter, rect, text, font, alignment, true);
 }
 
 void NumericTextTransition::paintLine(QPainter& painter, const QRectF& rect, const QString& text,
                                       const QFont& font, Qt::Alignment alignment) const {
-    paintRoll(painter, rect, isRolling() ? from_ : QString(), text, font, alignment, progress_, layLine);
+    paintRoll(painter, rect, text, font, alignment, false);
 }
 
 } // namespace corvane

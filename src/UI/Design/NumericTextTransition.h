@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QRect>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -12,7 +15,8 @@ namespace corvane {
 // The roll of a changed number (clocks, counters): the characters that changed move up and out
 // while the new ones rise from below into their places, with Motion::state; the rest stands
 // still. Under reduced motion, for the first text or in a hidden window the new text simply
-// replaces the old. Its owner paints through it and is repainted on each frame.
+// replaces the old. Its owner paints through it; a frame comes only when the roll has moved by a
+// device pixel and repaints only the cells that move.
 class NumericTextTransition {
 public:
     explicit NumericTextTransition(QWidget* owner);
@@ -32,11 +36,20 @@ public:
                    Qt::Alignment alignment) const;
 
 private:
+    void paintRoll(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                   Qt::Alignment alignment, bool clock) const;
+    const QStaticText& glyph(QChar character, const QFont& font) const;
+
     QWidget* owner_;
     QString from_;
     double progress_ = 1;
-    // The roll's step last drawn: a frame that moves nothing by half a pixel draws nothing.
+    // The roll's step last drawn: a frame that moves nothing by a pixel draws nothing.
     long drawnStep_ = -1;
+    // Where the moving characters were last painted, in the owner's coordinates.
+    mutable QRect moving_;
+    // Each character laid out once for the font it was last drawn in: a frame shapes nothing.
+    mutable QFont glyphFont_;
+    mutable QHash<QChar, QStaticText> glyphs_;
 };
 
 } // namespace corvane

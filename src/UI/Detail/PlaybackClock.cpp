@@ -3,6 +3,7 @@
 #include "Support/Foundation/Durations.h"
 #include "UI/Design/ClockText.h"
 
+#include <QEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -19,15 +20,30 @@ void PlaybackClock::fitDuration(double seconds) {
     if (widest == widest_)
         return;
     widest_ = widest;
-    updateGeometry();
+    fit();
 }
 
 void PlaybackClock::setClockText(const QString& next) {
     const QString shown = text();
     if (next == shown)
         return;
+    const bool wider = Design::ClockText::width(next, font()) > Design::ClockText::width(widest_, font());
     setText(next);
+    if (wider)
+        fit();
     roll_.change(shown, next);
+}
+
+void PlaybackClock::fit() {
+    const QSize size = sizeHint();
+    if (minimumSize() != size || maximumSize() != size)
+        setFixedSize(size);
+}
+
+void PlaybackClock::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
 }
 
 double PlaybackClock::textWidth() const {

@@ -27,9 +27,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     double textWidth() const;
+    // Holds the clock at its size hint: a fixed size lets a new text repaint the clock without
+    // asking the toolbar to lay itself out again.
+    void fit();
 
     NumericTextTransition roll_{this};
     QString widest_ = QStringLiteral("00:00");

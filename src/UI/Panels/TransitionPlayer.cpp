@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace corvane {
@@ -83,9 +84,47 @@ void TransitionPlayer::watch(QWidget* widget) {
 }
 
 void TransitionPlayer::ensureTicking() {
-    if (frames_ || animations_.empty())
+    if (animations_.empty() || (frames_ && !sleeping_))
         return;
+    sleeping_ = false;
     frames_ = timers_.repeating(frameInterval, [this] { frame(); });
+}
+
+std::optional<double> TransitionPlayer::quietFor(const Animation& animation, std::int64_t now) const {
+    const MotionTiming& timing = animation.timing;
+    if (!(timing.steps > 0))
+        return std::nullopt;
+    const auto stepAt = [&](std::int64_t at, bool* ended) {
+        return std::lround(valueAt(animation, at, ended) * timing.steps);
+    };
+    bool ended = false;
+    const long shown = stepAt(now, &ended);
+    // Frames keep the grid of the frame timer, so that a change lands where a frame would show it.
+    constexpr auto frameNanos = std::int64_t(frameInterval * 1e9);
+    for (int frames = 1;; ++frames) {
+        const std::int64_t at = now + frames * frameNanos;
+        if (stepAt(at, &ended) != shown || ended)
+            return frames == 1 ? std::nullopt : std::optional(double(frames) * frameInterval);
+    }
+}
+
+void TransitionPlayer::scheduleFrames(std::int64_t now) {
+    if (animations_.empty())
+        return;
+    std::optional<double> quiet;
+    for (const auto& entry : animations_) {
+        // A delayed start keeps the timer ticking: it is short, and rare.
+        const auto wait = quietFor(*entry.second, now);
+        if (!wait)
+            return ensureTicking();
+        quiet = quiet ? std::min(*quiet, *wait) : *wait;
+    }
+    sleeping_ = true;
+    frames_ = timers_.once(*quiet, [this] {
+        frames_.reset();
+        sleeping_ = false;
+        frame();
+    });
 }
 
 double TransitionPlayer::valueAt(const Animation& animation, std::int64_t now, bool* ended) const {
@@ -124,6 +163,8 @@ void TransitionPlayer::frame() {
     }
     if (animations_.empty())
         frames_.reset();
+    else
+        scheduleFrames(now);
     emit framed();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -27,6 +28,9 @@ struct MotionTiming {
     double delay = 0;
     double seconds = 0;
     std::function<double(double progress)> ease;
+    // How many distinct values the animation can show (the pixels a roll moves): a frame is due
+    // only when the value crosses to another one, and the timer sleeps in between. 0: every frame.
+    double steps = 0;
 
     // The eased value at a progress from 0 to 1 (the progress itself without an ease).
     double valueAt(double progress) const { return ease ? ease(progress) : progress; }
@@ -97,12 +101,18 @@ private:
     void end(const Key& key, bool toTheEnd);
     void watch(QWidget* widget);
     void ensureTicking();
+    // After a frame: every frame again, or a sleep until the next one that shows something new.
+    void scheduleFrames(std::int64_t now);
+    // Seconds until the animation next shows another value (or ends); none: the next frame.
+    std::optional<double> quietFor(const Animation& animation, std::int64_t now) const;
 
     Clock& clock_;
     TimerScheduler& timers_;
     std::map<Key, std::shared_ptr<Animation>> animations_;
     std::set<const QWidget*> watched_;
     std::unique_ptr<Timer> frames_;
+    // Whether frames_ is a single sleep rather than the repeating frame timer.
+    bool sleeping_ = false;
 };
 
 } // namespace corvane

@@ -47,7 +47,13 @@ void PlaybackClock::changeEvent(QEvent* event) {
 }
 
 double PlaybackClock::textWidth() const {
-    return std::max(Design::ClockText::width(widest_, font()), Design::ClockText::width(text(), font()));
+    // Asked at every frame of a roll; the answer changes once a second at most.
+    const QString shown = text();
+    if (measured_.font != font() || measured_.text != shown || measured_.widest != widest_)
+        measured_ = {
+            font(), shown, widest_,
+            std::max(Design::ClockText::width(widest_, font()), Design::ClockText::width(shown, font()))};
+    return measured_.width;
 }
 
 QSize PlaybackClock::sizeHint() const {

@@ -37,6 +37,13 @@ private:
 
     NumericTextTransition roll_{this};
     QString widest_ = QStringLiteral("00:00");
+    struct Measured {
+        QFont font;
+        QString text;
+        QString widest;
+        double width = 0;
+    };
+    mutable Measured measured_;
 };
 
 } // namespace corvane

@@ -127,3 +127,38 @@ TEST_F(Playing, ADelayHoldsTheStartAndChannelsRunSideBySide) {
     EXPECT_FALSE(run("look", -Motion::reduced.duration()));
     EXPECT_EQ(completions, 2);
 }
+
+TEST_F(Playing, AnAnimationOfFewStepsSleepsBetweenThemAndAnotherWakesItEveryFrame) {
+    MotionTiming timing = MotionTiming::of(Motion::state);
+    timing.steps = 8;
+    int frames = 0;
+    QObject::connect(&motion.player, &TransitionPlayer::framed, [&frames] { ++frames; });
+    ASSERT_TRUE(motion.player.run(
+        &widget, "roll", timing, [this](double v) { values.push_back(v); }, [this] { ++completions; }));
+    const double everyFrame = timing.seconds / TransitionPlayer::frameInterval;
+    motion.settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(values.back(), 1);
+    EXPECT_LE(frames, 8 + 2) << "a frame only where the value reaches another of its steps";
+    EXPECT_LT(frames, everyFrame / 2);
+    for (std::size_t i = 1; i + 1 < values.size(); ++i)
+        EXPECT_NE(std::lround(values[i] * 8), std::lround(values[i - 1] * 8)) << "frame " << i;
+    EXPECT_FALSE(motion.player.isTicking());
+
+    // Beside an animation that wants every frame, the stepped one is asked at every frame too.
+    values.clear();
+    ASSERT_TRUE(motion.player.run(&widget, "roll", timing, [this](double v) { values.push_back(v); }));
+    motion.clock.advance(TransitionPlayer::frameInterval);
+    ASSERT_TRUE(run());
+    const std::size_t before = values.size();
+    int plainFrames = 0;
+    while (completions < 2 && plainFrames < 100) {
+        motion.clock.advance(TransitionPlayer::frameInterval);
+        ++plainFrames;
+    }
+    EXPECT_GE(plainFrames, int(Motion::reduced.duration() / TransitionPlayer::frameInterval) - 1);
+    // The plain animation's values went to the same list: two a frame.
+    EXPECT_GE(values.size() - before, std::size_t(2 * (plainFrames - 1)));
+    motion.settle();
+    EXPECT_FALSE(motion.player.isTicking());
+}

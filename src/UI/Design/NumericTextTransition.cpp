@@ -5,6 +5,7 @@
 #include "UI/Panels/TransitionPlayer.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +39,25 @@ Laid layLine(const QString& text, const QFont& font) {
         laid.x.push_back(metrics.horizontalAdvance(text.left(i)));
     laid.width = metrics.horizontalAdvance(text);
     return laid;
+}
+
+// A character's cell on the line, the line's height, with room for a glyph that reaches past
+// its advance.
+QRectF cellOf(const Laid& laid, double left, qsizetype i, const QRectF& line) {
+    const double right = size_t(i) + 1 < laid.x.size() ? laid.x[size_t(i) + 1] : laid.width;
+    const double overhang = line.height() / 4;
+    return QRectF(left + laid.x[size_t(i)] - overhang, line.top(), right - laid.x[size_t(i)] + 2 * overhang,
+                  line.height());
+}
+
+// What this paint may change, in the painter's coordinates; null when it may change anything.
+QRectF exposedArea(QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->systemClip().isEmpty())
+        return {};
+    bool invertible = false;
+    const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+    return invertible ? toLogical.mapRect(QRectF(engine->systemClip().boundingRect())) : QRectF();
 }
 
 double originOf(const QRectF& rect, double width, Qt::Alignment alignment) {
@@ -87,35 +107,36 @@ void NumericTextTransition::paintRoll(QPainter& painter, const QRectF& rect, con
     const double travel = metrics.ascent();
     const double opacity = painter.opacity();
     QRectF moving;
-    const auto cell = [&](const Laid& laid, double left, qsizetype i) {
-        const double right = size_t(i) + 1 < laid.x.size() ? laid.x[size_t(i) + 1] : laid.width;
-        moving |= QRectF(left + laid.x[size_t(i)], rect.top(), right - laid.x[size_t(i)], rect.height());
-    };
     painter.save();
     painter.setFont(font);
     painter.setClipRect(rect, Qt::IntersectClip);
+    // A frame repaints the moving cells alone: the characters outside them are not drawn.
+    const QRectF exposed = exposedArea(painter);
+    const auto shows = [&](const Laid& laid, double left, qsizetype i) {
+        return exposed.isNull() || cellOf(laid, left, i, rect).intersects(exposed);
+    };
     for (qsizetype i = 0; i < to.size(); ++i) {
         const bool moves = rolling && changed(i);
+        if (moves)
+            moving |= cellOf(laidTo, toLeft, i, rect);
+        if (!shows(laidTo, toLeft, i))
+            continue;
         painter.setOpacity(opacity * (moves ? std::clamp(progress, 0.0, 1.0) : 1.0));
         const double lift = moves ? travel * (1 - progress) : 0;
         painter.drawStaticText(QPointF(toLeft + laidTo.x[size_t(i)], top + lift), glyph(to[i], font));
-        if (moves)
-            cell(laidTo, toLeft, i);
     }
     if (rolling) {
         painter.setOpacity(opacity * std::clamp(1 - progress, 0.0, 1.0));
-        for (qsizetype i = 0; i < from.size(); ++i)
-            if (changed(i)) {
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (!changed(i))
+                continue;
+            moving |= cellOf(laidFrom, fromLeft, i, rect);
+            if (shows(laidFrom, fromLeft, i))
                 painter.drawStaticText(QPointF(fromLeft + laidFrom.x[size_t(i)], top - travel * progress),
                                        glyph(from[i], font));
-                cell(laidFrom, fromLeft, i);
-            }
+        }
     }
-    // A glyph may reach a little past its advance.
-    const int margin = int(std::ceil(metrics.height() / 4));
-    moving_ = rolling ? painter.transform().mapRect(moving).toAlignedRect().adjusted(-margin, 0, margin, 0) &
-                            owner_->rect()
-                      : QRect();
+    moving_ = rolling ? painter.transform().mapRect(moving).toAlignedRect() & owner_->rect() : QRect();
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 #include "UI/ManualMotion.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -62,6 +63,21 @@ TEST(NumericTextTransition, RollsOnlyTheChangedCellsToTheNewTextOrReplacesItUnde
             EXPECT_TRUE(frame.contains(QPoint(int(cells[4]) + 1, counter.height() / 2)))
                 << "the cell of the last digit";
             EXPECT_GT(frame.left(), int(cells[1])) << "only the moving cell repaints";
+            // Painted alone, away from the device's origin, the moving cell shows what a whole
+            // paint shows there.
+            const QPoint at(57, 3);
+            QImage whole(counter.size() + QSize(60, 10), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::white);
+            QImage part = whole;
+            counter.render(&whole, at);
+            counter.render(&part, at + frame.topLeft(), QRegion(frame));
+            int inked = 0;
+            for (int y = frame.top(); y <= frame.bottom(); ++y)
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    ASSERT_EQ(part.pixel(at + QPoint(x, y)), whole.pixel(at + QPoint(x, y))) << x << "," << y;
+                    inked += whole.pixel(at + QPoint(x, y)) != whole.pixel(at + frame.topLeft());
+                }
+            EXPECT_GT(inked, 0) << "the cell holds a digit";
         }
         const int framesBefore = int(counter.painted.size());
         motion.settle();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <sndfile.h>
@@ -174,6 +175,20 @@ namespace {
 
 class PulseAudioEngineTest : public testing::TestWithParam<test::SoundServerKind> {};
 
+// Whether the server holds the one sink input corked: 1, 0, or -1 when it lists none.
+int corked(const test::PulseServer& server) {
+    QProcess pactl;
+    pactl.setProcessEnvironment(server.environment());
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(10000))
+        return -1;
+    const QString listed = QString::fromUtf8(pactl.readAllStandardOutput());
+    for (const QString& line : listed.split(u'\n'))
+        if (line.trimmed().startsWith(QLatin1String("Corked:")))
+            return line.trimmed().endsWith(QLatin1String("yes")) ? 1 : 0;
+    return -1;
+}
+
 } // namespace
 
 // A short queue played through the default sink: the player time moves, a pause loses nothing,
@@ -208,7 +223,15 @@ TEST_P(PulseAudioEngineTest, PlaysAQueueAndReportsItsPosition) {
         ASSERT_TRUE(
             test::processEventsUntil([&] { return output->playerFrames().value_or(0) > rate / 5; }, 30000));
         output->pause(); // keeps the queue: everything is still heard after the resume
+        // Paused, the position holds still until the resume, and moves on from there.
+        ASSERT_TRUE(test::processEventsUntil([&] { return corked(*server) == 1; }, 30000));
+        const auto held = output->playerFrames().value_or(-1);
+        ASSERT_EQ(corked(*server), 1);
+        ASSERT_EQ(corked(*server), 1);
+        EXPECT_EQ(output->playerFrames().value_or(-1), held) << "a paused position stands";
         output->play();
+        EXPECT_NEAR(double(output->playerFrames().value_or(-1)), double(held), rate / 10.0)
+            << "the resume goes on from the paused position";
         ASSERT_TRUE(test::processEventsUntil([&] { return lastDone; }, 30000));
         EXPECT_TRUE(firstDone);
         EXPECT_TRUE(onMain);

@@ -10,8 +10,10 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
+#include <mutex>
 
 namespace corvane {
 
@@ -31,6 +33,30 @@ constexpr std::int64_t stretchChunk = 1024;
 struct Mark {
     std::int64_t output = 0;
     double source = 0;
+};
+
+std::int64_t steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The queue's frames heard as of the last write (or cork, flush or rate change), and how fast
+// they move on from there: the position ten times a second without the loop's lock or a question
+// to the stream.
+struct Heard {
+    bool running = false;
+    double source = 0;
+    std::int64_t at = 0;
+    // Queue frames a second while playing; 0 while paused.
+    double perSecond = 0;
+    // What has been written: the position never runs past it.
+    double limit = 0;
+
+    double now(std::int64_t nanos) const {
+        const double moved = perSecond * double(std::max<std::int64_t>(0, nanos - at)) / 1e9;
+        return std::max(source, std::min(source + moved, limit));
+    }
 };
 
 class PulseOutput final : public AudioOutput {
@@ -85,15 +111,16 @@ public:
         if (stream_ && running_)
             if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr))
                 pa_operation_unref(op);
+        noteHeard();
     }
 
     std::optional<std::int64_t> playerFrames() const override {
         if (!connection_)
             return std::nullopt;
-        PulseConnection::Lock lock(*connection_);
-        if (!running_)
+        const std::lock_guard guard(heardMutex_);
+        if (!heard_.running)
             return std::nullopt;
-        return std::int64_t(playedSource());
+        return std::int64_t(heard_.now(steadyNanos()));
     }
 
     void setRate(float rate) override {
@@ -112,6 +139,7 @@ public:
                 stretch_->clear();
             stretch_->setTempo(rate);
         }
+        noteHeard();
     }
 
     void setOnConfigurationChange(std::function<void()> handler) override { onChange_ = std::move(handler); }
@@ -154,6 +182,7 @@ private:
         running_ = true;
         // Fed on the server's requests, and whenever the queue, the cork or the rate changes.
         fill();
+        noteHeard();
         return {};
     }
 
@@ -171,6 +200,7 @@ private:
             dropStream();
             resetQueue();
             running_ = false;
+            noteHeard();
         }
         connection_->setOnBroken(nullptr);
         connection_.reset();
@@ -214,6 +244,19 @@ private:
             if (pa_operation* op = pa_stream_trigger(stream_, nullptr, nullptr))
                 pa_operation_unref(op);
         }
+        noteHeard();
+    }
+
+    // With the lock held: where the queue is heard now, for the position ticks to move on from.
+    void noteHeard() {
+        Heard next;
+        next.running = running_ && stream_;
+        next.source = next.running ? playedSource() : 0;
+        next.at = steadyNanos();
+        next.perSecond = next.running && playing_ ? double(format_.sampleRate) * double(rate_) : 0;
+        next.limit = std::max(next.source, marks_.back().source);
+        const std::lock_guard guard(heardMutex_);
+        heard_ = next;
     }
 
     // With the lock held: the queue's frames heard so far.
@@ -312,6 +355,7 @@ private:
             marks_.pop_front();
         if (lastEnd_ && lastCompletion_ && heard >= *lastEnd_ - 1)
             post(std::move(lastCompletion_));
+        noteHeard();
     }
 
     void post(std::function<void()> completion) {
@@ -325,6 +369,7 @@ private:
         if (!running_)
             return;
         running_ = false;
+        noteHeard();
         MainThread::post(guard_.get(), [this] {
             disconnect();
             if (onChange_)
@@ -360,6 +405,9 @@ private:
     std::optional<double> lastEnd_;
     std::function<void()> lastCompletion_;
     bool finished_ = false;
+    // Apart from the lock above: the main thread reads it at every position tick.
+    mutable std::mutex heardMutex_;
+    Heard heard_;
 };
 
 } // namespace

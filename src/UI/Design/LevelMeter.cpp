@@ -61,8 +61,12 @@ public:
 
     // A frame of the meter's timeline: painted only when it changes what is drawn.
     void frame() {
-        if (!painted_ || !(picture() == *painted_))
-            update();
+        Picture next = picture();
+        if (painted_ && next == *painted_)
+            return;
+        // Painted right after this frame: the picture is not worked out twice.
+        next_ = std::move(next);
+        update();
     }
     void drawAgain() {
         painted_.reset();
@@ -71,7 +75,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const Picture shown = picture();
+        const Picture shown = next_ && next_->size == size() ? std::move(*next_) : picture();
+        next_.reset();
         painted_ = shown;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -142,6 +147,7 @@ private:
     LevelMeterModel& model_;
     Lane lane_;
     std::optional<Picture> painted_;
+    std::optional<Picture> next_;
 };
 } // namespace
 
@@ -238,28 +244,36 @@ void LevelMeter::refresh() {
     for (const Lane lane : {Lane::you, Lane::call}) {
         Row& row = lane == Lane::you ? you_ : call_;
         auto* canvas = static_cast<MeterCanvas*>(row.canvas);
-        const auto view = model_.lane(lane);
-        // Polled ten times a second: only what changed is set again (a new symbol lays the row out).
-        const auto& was = row.shown;
-        if (!was || was->symbolName != view.symbolName || was->secondaryTone != view.secondaryTone)
-            row.symbol->setSymbol(
-                Symbol{view.symbolName, std::nullopt,
-                       view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
-        if (row.caption && (!was || was->caption != view.caption)) {
-            row.caption->setFullText(view.caption);
+        // Polled ten times a second, and most polls change only the level: the words are made
+        // again only when what they say may have changed, and the level a screen reader hears is
+        // set only while one listens (the next poll sets it once one does).
+        const auto key = model_.wordsKey(lane);
+        const bool reworded = row.key != key || row.drawn != drawn;
+        if (reworded || QAccessible::isActive()) {
+            const auto view = model_.lane(lane);
+            // Only what changed is set again (a new symbol lays the row out).
+            const auto& was = row.shown;
+            if (!was || was->symbolName != view.symbolName || was->secondaryTone != view.secondaryTone)
+                row.symbol->setSymbol(
+                    Symbol{view.symbolName, std::nullopt,
+                           view.secondaryTone ? Symbol::Tone::secondary : Symbol::Tone::inherited});
+            if (row.caption && (!was || was->caption != view.caption)) {
+                row.caption->setFullText(view.caption);
+            }
+            if (row.drawn != drawn)
+                row.canvas->setVisible(drawn);
+            if (!was || was->word != view.word) {
+                row.word->setVisible(view.word.has_value());
+                row.word->setText(view.word.value_or(QString()));
+            }
+            if (!was || was->accessibleLabel != view.accessibleLabel ||
+                was->accessibleValue != view.accessibleValue)
+                Design::setAccessible(row.row, QAccessible::StaticText, view.accessibleLabel,
+                                      view.accessibleValue);
+            row.shown = view;
+            row.key = key;
+            row.drawn = drawn;
         }
-        if (row.drawn != drawn)
-            row.canvas->setVisible(drawn);
-        if (!was || was->word != view.word) {
-            row.word->setVisible(view.word.has_value());
-            row.word->setText(view.word.value_or(QString()));
-        }
-        if (!was || was->accessibleLabel != view.accessibleLabel ||
-            was->accessibleValue != view.accessibleValue)
-            Design::setAccessible(row.row, QAccessible::StaticText, view.accessibleLabel,
-                                  view.accessibleValue);
-        row.shown = view;
-        row.drawn = drawn;
         canvas->frame();
     }
 }

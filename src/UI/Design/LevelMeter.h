@@ -46,6 +46,7 @@ private:
         QWidget* canvas = nullptr;
         QLabel* word = nullptr;
         std::optional<LevelMeterModel::LaneView> shown; // what the row's words last showed
+        std::optional<LevelMeterModel::WordsKey> key;   // what they were made from
         std::optional<bool> drawn;
     };
     Row build(Lane lane);

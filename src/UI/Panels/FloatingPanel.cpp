@@ -280,12 +280,16 @@ void FloatingPanel::presentationMoved() {
 }
 
 void FloatingPanel::paintEvent(QPaintEvent* event) {
+    const QRectF card = cardRect();
+    const bool live = !hidden_;
+    // A live card draws itself; the window adds only a translucent card's shadow, which a repaint
+    // inside the card (its meters, its clock) never reaches: no painter is begun for that.
+    if (live && (!translucent_ || PanelSurface::insideCard(event->region(), card.toAlignedRect())))
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = cardRect();
     const PanelPresentation::Look look = presentation_->currentLook();
-    const bool live = !hidden_;
     if (translucent_) {
         // The shadow lies outside the card: a repaint inside it has none to draw.
         if (!PanelSurface::insideCard(event->region(), card.toAlignedRect()))

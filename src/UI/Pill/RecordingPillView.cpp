@@ -393,10 +393,10 @@ void RecordingPillView::tick() {
 
 void RecordingPillView::lanesChanged() {
     // The lanes are polled ten times a second; the label only names their words, which seldom change.
-    QString lanes = RecordingPillContent::lanesDescription(controller_.content());
-    if (lanes == lanesDescription_)
+    const int lanes = RecordingPillContent::lanesKey(controller_.you(), controller_.call());
+    if (lanes == lanesKey_)
         return;
-    lanesDescription_ = std::move(lanes);
+    lanesKey_ = lanes;
     tick();
 }
 

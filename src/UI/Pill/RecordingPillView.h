@@ -92,7 +92,7 @@ private:
     int savedBounces_ = 0;
     QList<QAction*> menu_;
     std::unique_ptr<Timer> ticker_;
-    QString lanesDescription_; // what the accessible label last said of the lanes
+    int lanesKey_ = -1; // what the accessible label last said of the lanes
 };
 
 } // namespace corvane

@@ -65,6 +65,18 @@ public:
     double scaleFactor() const { return factor_; }
 
     LaneView lane(Lane lane) const;
+    // What a lane's view depends on, but for the level a screen reader hears: equal keys give the
+    // same symbol, words and spoken kind, so a poll that changes only the level words nothing.
+    struct WordsKey {
+        LaneState::Attention attention;
+        bool muted = false;
+        std::optional<LaneState::Word> word;
+        bool receiving = false;
+        LaneState::SpokenValue::Kind spoken = LaneState::SpokenValue::Kind::nothingHeard;
+        bool showsMeters = true;
+        bool operator==(const WordsKey&) const = default;
+    };
+    WordsKey wordsKey(Lane lane) const;
     Drawing drawing() const;
     MeterCadence cadence() const;
     bool isIdle(Date at) const;

@@ -63,6 +63,16 @@ QString consentText(ConsentRow consent) {
     return consent == ConsentRow::copied ? L10n::text("Copied") : L10n::text("Let them know");
 }
 
+namespace {
+bool live(const LaneState& lane) {
+    return lane.heardAnything && (!lane.silentFor || *lane.silentFor < 3);
+}
+} // namespace
+
+int lanesKey(const LaneState& you, const LaneState& call) {
+    return int(you.muted) | int(live(you)) << 1 | int(live(call)) << 2 | int(call.heardAnything) << 3;
+}
+
 QString lanesDescription(const Inputs& inputs) {
     if (inputs.pillRow && inputs.pillRow->kind == PillRow::Kind::attention) {
         const auto& attention = inputs.pillRow->attention;
@@ -80,9 +90,6 @@ QString lanesDescription(const Inputs& inputs) {
     if (inputs.you.muted)
         return L10n::filled("microphone muted in %@",
                             {inputs.recording ? inputs.recording->sourceName : QString()});
-    const auto live = [](const LaneState& lane) {
-        return lane.heardAnything && (!lane.silentFor || *lane.silentFor < 3);
-    };
     if (live(inputs.you) && live(inputs.call))
         return L10n::text("both tracks receiving audio");
     if (inputs.call.heardAnything)

@@ -47,6 +47,8 @@ QString consentText(ConsentRow consent); // "Let them know" or "Copied"
 
 // What the lanes say in the spoken summary.
 QString lanesDescription(const Inputs& inputs);
+// What that description reads of the two lanes: equal keys, the same description (with the same row).
+int lanesKey(const LaneState& you, const LaneState& call);
 // The whole pill's spoken name.
 QString accessibilityLabel(const Inputs& inputs, Date now);
 

@@ -75,20 +75,22 @@ struct DeviceRecorder::Core {
     std::int64_t runInput = 0;
     std::int64_t sinceHeader = 0;
     std::int64_t sinceSync = 0;
-    float peak = 0;
     bool reportedUnreadableBuffer = false;
     std::vector<float> mono;
     std::vector<float> resampled;
-    std::vector<float> sliceLevels;
 
     struct Slice {
         std::int64_t dueAt = 0; // host time from which the meters see it
         float level = 0;
     };
     mutable std::mutex sampleMutex;
-    // Under sampleMutex: the sample as of the latest slice due, and the slices still to come.
+    // Under sampleMutex: the sample as of the latest slice due, and the slices still to come;
+    // what the arrivals work with.
     mutable AudioLaneSample sample;
     mutable std::deque<Slice> slices;
+    float peak = 0;
+    std::vector<float> arrivedMono;
+    std::vector<float> sliceLevels;
 
     double position() const { return double(runStart) + double(runInput) * outputRate / format.sampleRate; }
 
@@ -173,14 +175,13 @@ struct DeviceRecorder::Core {
     }
 
     // The mean of the channels, with samples that are not numbers (or infinite) taken as silence.
-    // Gives the largest absolute value, and that of each slice in sliceLevels. Written so that the
-    // compiler vectorizes the common cases.
-    float mixDown(const AudioInputBuffer& buffer) {
+    // Written so that the compiler vectorizes the common cases.
+    static void mixDown(const AudioInputBuffer& buffer, std::vector<float>& into) {
         const std::size_t frames = buffer.frames;
         const std::uint32_t channels = buffer.channels;
         const float* in = buffer.samples.data();
-        mono.resize(frames);
-        float* out = mono.data();
+        into.resize(frames);
+        float* out = into.data();
         const auto finite = [](float value) { return std::fabs(value) <= FLT_MAX ? value : 0.0f; };
         if (channels == 1) {
             for (std::size_t i = 0; i < frames; ++i)
@@ -197,19 +198,34 @@ struct DeviceRecorder::Core {
                 out[i] = sum * scale;
             }
         }
+    }
+
+    // The largest absolute value of each slice of a mono buffer into `levels`; gives the largest.
+    float slice(const std::vector<float>& from, std::vector<float>& levels) const {
         const auto sliceFrames =
             std::max<std::size_t>(1, std::size_t(double(sliceNanos) * format.sampleRate / 1e9));
-        sliceLevels.clear();
+        levels.clear();
         float level = 0;
-        for (std::size_t from = 0; from < frames; from += sliceFrames) {
-            const std::size_t to = std::min(frames, from + sliceFrames);
-            float slice = 0;
-            for (std::size_t i = from; i < to; ++i)
-                slice = std::max(slice, std::fabs(out[i]));
-            sliceLevels.push_back(slice);
-            level = std::max(level, slice);
+        for (std::size_t first = 0; first < from.size(); first += sliceFrames) {
+            const std::size_t last = std::min(from.size(), first + sliceFrames);
+            float part = 0;
+            for (std::size_t i = first; i < last; ++i)
+                part = std::max(part, std::fabs(from[i]));
+            levels.push_back(part);
+            level = std::max(level, part);
         }
         return level;
+    }
+
+    // On the backend's thread as a buffer arrives: the meters see it now, whenever the queue
+    // writes it.
+    void arrive(const AudioInputBuffer& buffer) {
+        if (buffer.ended != AudioInputEnd::none || !readable(buffer))
+            return;
+        std::lock_guard lock(sampleMutex);
+        mixDown(buffer, arrivedMono);
+        const float level = slice(arrivedMono, sliceLevels);
+        trackPeak(level, clock.hostTimeNanos());
     }
 
     void reportUnreadable() {
@@ -247,7 +263,7 @@ struct DeviceRecorder::Core {
             reportUnreadable();
             return;
         }
-        const float level = mixDown(buffer);
+        mixDown(buffer, mono);
 
         if (!firstBufferDate) {
             firstBufferDate = clock.now();
@@ -264,8 +280,6 @@ struct DeviceRecorder::Core {
             Log::error(label + QStringLiteral(": writing audio failed: ") +
                        Log::value(written.error().detail));
         }
-
-        trackPeak(level, clock.hostTimeNanos());
     }
 
     std::expected<void, PlatformError> convertAndWrite() {
@@ -288,11 +302,11 @@ struct DeviceRecorder::Core {
         return write(resampled.data(), done);
     }
 
-    // The buffer's slices become due one after the other from `arrival`. Slices of the previous
-    // buffer that are not due yet (it came early) are folded into the first of this one.
+    // Under sampleMutex: the buffer's slices become due one after the other from `arrival`.
+    // Slices of the previous buffer that are not due yet (it came early) are folded into the
+    // first of this one.
     void trackPeak(float level, std::int64_t arrival) {
         peak = std::max(peak, level);
-        std::lock_guard lock(sampleMutex);
         present(arrival);
         float carried = 0;
         for (const Slice& slice : slices)
@@ -392,10 +406,16 @@ std::expected<void, CaptureError> DeviceRecorder::start(const std::function<bool
         return std::unexpected(RecordingStartCancelledError{});
 
     std::weak_ptr<Core> weak = core_;
-    auto stream = audio_.installInput(device_, *queue_, [weak](const AudioInputBuffer& buffer) {
-        if (auto core = weak.lock())
-            core->consume(buffer);
-    });
+    auto stream = audio_.installInput(
+        device_, *queue_,
+        [weak](const AudioInputBuffer& buffer) {
+            if (auto core = weak.lock())
+                core->consume(buffer);
+        },
+        [weak](const AudioInputBuffer& buffer) {
+            if (auto core = weak.lock())
+                core->arrive(buffer);
+        });
     if (!stream)
         return std::unexpected(AudioSystemError{
             QStringLiteral("Attaching to the ") + label() + QStringLiteral(" device"), stream.error()});

@@ -17,9 +17,10 @@ class SerialQueue;
 
 // Records one device (or tap) into one track file: 16 kHz mono 16-bit CAF. Buffers are mixed to
 // mono, resampled, padded with silence where the device delivered nothing for a while, and
-// written on the recorder's own queue ("dev.tavlo.corvane.recorder.<label>"). The file's header is
-// brought up to date every second of audio and the file synced every few seconds, so a crash
-// loses at most the last second.
+// written on the recorder's own queue ("dev.tavlo.corvane.recorder.<label>"). The meters' levels
+// are taken as buffers arrive, on the audio system's thread, so the system may hand the queue
+// about a second of buffers at once. The file's header is brought up to date every second of
+// audio and the file synced every few seconds, so a crash loses at most the last second or two.
 //
 // start, stop, startedAt, framesWritten and drain are called on the owner's queue, never on the
 // recorder's; sample may be read from any thread.

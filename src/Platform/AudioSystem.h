@@ -109,9 +109,14 @@ public:
     // --- input streams -----------------------------------------------------------------------
     // Installs a callback for the device's (or a tap's) input. The callback runs on `queue`, one
     // buffer at a time in capture order, only between startInput and stopInput. The queue must
-    // outlive the stream; the callback is owned by the backend until destroyInput returns.
+    // outlive the stream; the callbacks are owned by the backend until destroyInput returns.
+    // `arrival`, when given, sees each buffer first, as it arrives, on the backend's own thread: it
+    // must be quick and never block. With it a backend may hand `callback` consecutive buffers
+    // joined into one (about a second of them), so that the queue wakes seldom; a stop hands over
+    // what was joined so far.
     virtual std::expected<AudioStreamId, AudioStatus> installInput(AudioDeviceId device, SerialQueue& queue,
-                                                                   AudioInputCallback callback) = 0;
+                                                                   AudioInputCallback callback,
+                                                                   AudioInputCallback arrival = {}) = 0;
     // Starts delivering buffers. A failed start leaves the stream installed and stopped.
     virtual AudioStatus startInput(AudioStreamId stream) = 0;
     // Stops delivering. Buffers already handed to the queue may still arrive; no new ones do.

@@ -316,6 +316,21 @@ TEST_F(DeviceRecorderFloor, LastAudioAtMovesOnlyAboveTheDisplayFloor) {
     EXPECT_FALSE(sample.error);
 }
 
+// The audio system may hold buffers back to hand the queue a second of them at once: the meters
+// take a buffer's level as it arrives, on the system's thread, not when it is written.
+TEST_F(DeviceRecorderFloor, TheMetersSeeABufferAsItArrivesBeforeItIsWritten) {
+    const AudioStreamFormat format{16000, 1};
+    auto recorder = started(format);
+    sim.push(device, buffer(format, 1600, {0.5f}, t0));
+    const AudioLaneSample seen = recorder->sample();
+    EXPECT_EQ(seen.level, 0.5f);
+    EXPECT_EQ(seen.peak, 0.5f);
+    EXPECT_EQ(recorder->framesWritten(), 1600);
+    // One the track cannot take moves no meter either.
+    sim.push(device, buffer(AudioStreamFormat{48000, 2}, 480, {0.9f, 0.9f}, t0 + second / 10));
+    EXPECT_EQ(recorder->sample().peak, 0.5f);
+}
+
 TEST_F(DeviceRecorderLifecycle, TheFirstBufferIsAnnouncedOnceWithTheWallClock) {
     const AudioStreamFormat format{48000, 2};
     auto recorder = make(format);

@@ -2,9 +2,12 @@
 #include "PulseFixture.h"
 
 #include "Platform/AudioSystemFactory.h"
+#include "Support/Foundation/SerialQueue.h"
 
 #include <QLocalServer>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -92,6 +95,35 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
     // Nothing of ours stays on the server.
     EXPECT_TRUE(waitFor([&] { return ourStreams().isEmpty() && ourClients() == 1; }))
         << ourStreams().join('\n').toStdString() << " clients: " << ourClients();
+}
+
+// With an arrival callback the queue is handed about a second of buffers at once, and a stop
+// hands over what was joined: every frame that arrived reaches the queue, in fewer buffers.
+TEST_P(PulseAudioSystemTest, ArrivingBuffersReachTheQueueJoinedAndAStopHandsOverTheRest) {
+    auto voice = server->feedMicrophone(660);
+    SerialQueue queue(QStringLiteral("test.joined"));
+    std::atomic<std::int64_t> arrived{0};
+    std::atomic<std::int64_t> queued{0};
+    std::atomic<int> arrivals{0};
+    std::atomic<int> handed{0};
+    auto input = audio->installInput(
+        audio->defaultInputDevice().value(), queue,
+        [&](const AudioInputBuffer& buffer) {
+            queued += buffer.frames;
+            ++handed;
+        },
+        [&](const AudioInputBuffer& buffer) {
+            arrived += buffer.frames;
+            ++arrivals;
+        });
+    ASSERT_TRUE(input);
+    ASSERT_EQ(audio->startInput(*input), audioNoError);
+    ASSERT_TRUE(waitFor([&] { return arrived >= 3 * 16000; })) << arrived;
+    EXPECT_EQ(audio->stopInput(*input), audioNoError);
+    queue.sync([] {});
+    EXPECT_EQ(queued.load(), arrived.load());
+    EXPECT_LT(2 * handed.load(), arrivals.load()) << handed << " buffers for " << arrivals << " arrivals";
+    EXPECT_EQ(audio->destroyInput(*input), audioNoError);
 }
 
 TEST_P(PulseAudioSystemTest, FollowsTheCallAppsStreamsAsTheyComeAndGo) {

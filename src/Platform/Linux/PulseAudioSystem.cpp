@@ -79,47 +79,104 @@ struct PulseListenerHub {
 
 // What one installed input needs on the loop thread and on the receiving queue.
 struct PulseInputState {
+    // With an arrival callback, buffers that follow each other are joined for the queue up to
+    // this much audio: the queue's thread then wakes once a second instead of per fragment.
+    static constexpr double joinedSeconds = 1.0;
+    // A buffer that starts this far from where the joined ones end starts a buffer of its own, so
+    // that the receiver sees the gap.
+    static constexpr std::int64_t joinToleranceNanos = 100'000'000;
+
     SerialQueue* queue = nullptr;
     AudioInputCallback callback;
+    AudioInputCallback arrival;
     AudioStreamFormat format;
-    std::atomic<bool> delivering{false};
+    std::atomic<bool> delivering{false}; // new buffers are taken, between start and stop
+    std::atomic<bool> installed{true};   // what was handed to the queue still reaches the callback
+
+    // On the loop thread (or, once its output is cut, on the thread that stops the input).
+    std::vector<float> joined;
+    std::int64_t joinedHostTime = 0;
+    bool joinedValid = true;
+
+    std::uint32_t joinedFrames() const {
+        return std::uint32_t(joined.size() / std::max<std::uint32_t>(1, format.channels));
+    }
 
     void post(const float* samples, std::uint32_t frames, std::int64_t hostTime, bool hostTimeValid,
               const std::shared_ptr<PulseInputState>& self) {
         if (!delivering)
             return;
         const std::size_t count = std::size_t(frames) * format.channels;
-        auto copy = std::make_shared<std::vector<float>>(count, 0.0f);
+        if (!arrival) {
+            joined.assign(count, 0.0f);
+            if (samples)
+                std::copy(samples, samples + count, joined.begin());
+            joinedHostTime = hostTime;
+            joinedValid = hostTimeValid;
+            flush(self);
+            return;
+        }
+        if (!joined.empty()) {
+            const auto end = joinedHostTime + std::int64_t(double(joinedFrames()) * 1e9 / format.sampleRate);
+            if (hostTimeValid != joinedValid || std::llabs(hostTime - end) > joinToleranceNanos)
+                flush(self);
+        }
+        if (joined.empty()) {
+            joinedHostTime = hostTime;
+            joinedValid = hostTimeValid;
+            joined.reserve(std::size_t(joinedSeconds * format.sampleRate * 1.5) * format.channels);
+        }
+        const std::size_t from = joined.size();
         if (samples)
-            std::copy(samples, samples + count, copy->begin());
-        queue->async([self, copy, frames, hostTime, hostTimeValid] {
-            if (!self->delivering)
+            joined.insert(joined.end(), samples, samples + count);
+        else
+            joined.resize(from + count, 0.0f);
+        AudioInputBuffer buffer = header(frames, hostTime, hostTimeValid);
+        buffer.samples = std::span<const float>(joined.data() + from, count);
+        arrival(buffer);
+        if (double(joinedFrames()) >= joinedSeconds * format.sampleRate)
+            flush(self);
+    }
+
+    // Hands what was joined to the queue.
+    void flush(const std::shared_ptr<PulseInputState>& self) {
+        if (joined.empty())
+            return;
+        auto samples = std::make_shared<std::vector<float>>(std::move(joined));
+        joined = {};
+        AudioInputBuffer buffer =
+            header(std::uint32_t(samples->size() / std::max<std::uint32_t>(1, format.channels)),
+                   joinedHostTime, joinedValid);
+        queue->async([self, samples, buffer]() mutable {
+            if (!self->installed)
                 return;
-            AudioInputBuffer buffer;
-            buffer.samples = std::span<const float>(copy->data(), copy->size());
-            buffer.frames = frames;
-            buffer.channels = self->format.channels;
-            buffer.sampleRate = self->format.sampleRate;
-            buffer.hostTimeNanos = hostTime;
-            buffer.hostTimeValid = hostTimeValid;
+            buffer.samples = std::span<const float>(samples->data(), samples->size());
             self->callback(buffer);
         });
     }
 
-    // The stream ended on its own: one end notice tells the receiver.
+    // The stream ended on its own: what was joined, then one end notice, tell the receiver.
     void postEnd(AudioInputEnd end, const std::shared_ptr<PulseInputState>& self) {
         if (!delivering)
             return;
+        flush(self);
         queue->async([self, end] {
-            if (!self->delivering)
+            if (!self->installed)
                 return;
-            AudioInputBuffer buffer;
-            buffer.channels = self->format.channels;
-            buffer.sampleRate = self->format.sampleRate;
-            buffer.hostTimeNanos = monotonicNanos();
+            AudioInputBuffer buffer = self->header(0, monotonicNanos(), false);
             buffer.ended = end;
             self->callback(buffer);
         });
+    }
+
+    AudioInputBuffer header(std::uint32_t frames, std::int64_t hostTime, bool hostTimeValid) const {
+        AudioInputBuffer buffer;
+        buffer.frames = frames;
+        buffer.channels = format.channels;
+        buffer.sampleRate = format.sampleRate;
+        buffer.hostTimeNanos = hostTime;
+        buffer.hostTimeValid = hostTimeValid;
+        return buffer;
     }
 };
 
@@ -275,13 +332,16 @@ std::expected<AudioStreamFormat, AudioStatus> PulseAudioSystem::inputFormat(Audi
 
 // --- input streams -----------------------------------------------------------------------------
 
-std::expected<AudioStreamId, AudioStatus>
-PulseAudioSystem::installInput(AudioDeviceId device, SerialQueue& queue, AudioInputCallback callback) {
+std::expected<AudioStreamId, AudioStatus> PulseAudioSystem::installInput(AudioDeviceId device,
+                                                                         SerialQueue& queue,
+                                                                         AudioInputCallback callback,
+                                                                         AudioInputCallback arrival) {
     auto input = std::make_shared<PulseInput>();
     input->device = device;
     input->state = std::make_shared<PulseInputState>();
     input->state->queue = &queue;
     input->state->callback = std::move(callback);
+    input->state->arrival = std::move(arrival);
     auto found = findDevice(device);
     if (!found)
         return std::unexpected(found.error());
@@ -358,19 +418,25 @@ AudioStatus PulseAudioSystem::startInput(AudioStreamId id) {
 }
 
 AudioStatus PulseAudioSystem::stopLocked(PulseInput& input, std::unique_lock<std::mutex>& lock) {
+    auto state = input.state;
     if (input.stream && input.connection) {
-        // What arrived since the last whole fragment still goes to the recorder.
+        // What arrived since the last whole fragment, and what was joined, still go to the recorder.
         PulseConnection::Lock loopLock(*input.connection);
         input.stream->deliverPending();
+        state->flush(state);
+        state->delivering = false;
     }
-    input.state->delivering = false;
     input.running = false;
     auto connection = std::move(input.connection);
     auto stream = std::move(input.stream);
     auto tap = input.tap;
     lock.unlock();
-    if (tap)
+    if (tap) {
+        // Once the tap's output is cut nothing joins more: what was joined goes from here.
         tap->setOutput(nullptr, nullptr);
+        state->flush(state);
+    }
+    state->delivering = false;
     if (stream) {
         PulseConnection::Lock loopLock(*connection);
         stream.reset();
@@ -396,7 +462,10 @@ AudioStatus PulseAudioSystem::destroyInput(AudioStreamId id) {
         return PA_ERR_NOENTITY;
     auto input = it->second;
     inputs_.erase(it);
-    return stopLocked(*input, lock);
+    const AudioStatus status = stopLocked(*input, lock);
+    // Handed over but not yet taken: nothing reaches the callback once this returns.
+    input->state->installed = false;
+    return status;
 }
 
 // --- taps --------------------------------------------------------------------------------------

@@ -46,7 +46,8 @@ public:
     std::expected<AudioDeviceId, AudioStatus> sourceNamed(const QString& name);
 
     std::expected<AudioStreamId, AudioStatus> installInput(AudioDeviceId device, SerialQueue& queue,
-                                                           AudioInputCallback callback) override;
+                                                           AudioInputCallback callback,
+                                                           AudioInputCallback arrival = {}) override;
     AudioStatus startInput(AudioStreamId stream) override;
     AudioStatus stopInput(AudioStreamId stream) override;
     AudioStatus destroyInput(AudioStreamId stream) override;

@@ -190,6 +190,11 @@ bool SimAudioSystem::deliver(const std::vector<AudioDeviceId>& targets,
         if (!stream.running || std::ranges::find(targets, stream.device) == targets.end())
             continue;
         delivered = true;
+        if (stream.arrival && header.ended == AudioInputEnd::none) {
+            AudioInputBuffer arrived = view;
+            arrived.samples = std::span<const float>(*samples);
+            stream.arrival(arrived);
+        }
         stream.queue->async(
             [samples, view, installed = stream.installed, callback = stream.callback] mutable {
                 if (!installed->load())
@@ -379,8 +384,10 @@ std::expected<AudioStreamFormat, AudioStatus> SimAudioSystem::inputFormat(AudioD
     return std::unexpected(badObject);
 }
 
-std::expected<AudioStreamId, AudioStatus>
-SimAudioSystem::installInput(AudioDeviceId device, SerialQueue& queue, AudioInputCallback callback) {
+std::expected<AudioStreamId, AudioStatus> SimAudioSystem::installInput(AudioDeviceId device,
+                                                                       SerialQueue& queue,
+                                                                       AudioInputCallback callback,
+                                                                       AudioInputCallback arrival) {
     Scope scope(*this, SimAudioCall::installInput);
     if (scope.status)
         return std::unexpected(scope.status);
@@ -388,7 +395,11 @@ SimAudioSystem::installInput(AudioDeviceId device, SerialQueue& queue, AudioInpu
     if (!devices_.contains(device) && !taps_.contains(device))
         return std::unexpected(badObject);
     const AudioStreamId id = nextId();
-    streams_[id] = Stream{device, &queue, std::make_shared<AudioInputCallback>(std::move(callback)), false,
+    streams_[id] = Stream{device,
+                          &queue,
+                          std::make_shared<AudioInputCallback>(std::move(callback)),
+                          std::move(arrival),
+                          false,
                           std::make_shared<std::atomic<bool>>(true)};
     return id;
 }

@@ -110,7 +110,8 @@ public:
     std::expected<QString, AudioStatus> deviceName(AudioDeviceId device) override;
     std::expected<AudioStreamFormat, AudioStatus> inputFormat(AudioDeviceId device) override;
     std::expected<AudioStreamId, AudioStatus> installInput(AudioDeviceId device, SerialQueue& queue,
-                                                           AudioInputCallback callback) override;
+                                                           AudioInputCallback callback,
+                                                           AudioInputCallback arrival = {}) override;
     AudioStatus startInput(AudioStreamId stream) override;
     AudioStatus stopInput(AudioStreamId stream) override;
     AudioStatus destroyInput(AudioStreamId stream) override;
@@ -140,6 +141,7 @@ private:
         AudioDeviceId device = 0;
         SerialQueue* queue = nullptr;
         std::shared_ptr<AudioInputCallback> callback;
+        AudioInputCallback arrival;                   // called as a buffer is pushed, on the pushing thread
         bool running = false;                         // new buffers are handed to the queue
         std::shared_ptr<std::atomic<bool>> installed; // handed buffers still reach the callback
     };

@@ -61,11 +61,16 @@ public:
 
     // A frame of the meter's timeline: painted only when it changes what is drawn.
     void frame() {
+        // A poll reaches the canvas twice (the words' refresh and the drawing's frame); one
+        // picture waiting to be painted serves both.
+        if (next_)
+            return;
         Picture next = picture();
         if (painted_ && next == *painted_)
             return;
         // Painted right after this frame: the picture is not worked out twice.
         next_ = std::move(next);
+        nextAt_ = model_.now();
         update();
     }
     void drawAgain() {
@@ -75,7 +80,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const Picture shown = next_ && next_->size == size() ? std::move(*next_) : picture();
+        // A picture that waited (the window was covered meanwhile) is worked out again.
+        const bool fresh = next_ && next_->size == size() && secondsBetween(nextAt_, model_.now()) < 0.02;
+        const Picture shown = fresh ? std::move(*next_) : picture();
         next_.reset();
         painted_ = shown;
         QPainter painter(this);
@@ -148,6 +155,7 @@ private:
     Lane lane_;
     std::optional<Picture> painted_;
     std::optional<Picture> next_;
+    Date nextAt_;
 };
 } // namespace
 

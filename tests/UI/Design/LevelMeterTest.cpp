@@ -217,6 +217,40 @@ TEST(LevelMeter, EachLaneRowIsOneElementWithItsLabelAndValue) {
     EXPECT_EQ(f.monitor->visibleMeters(), 0);
 }
 
+// Most polls change only a lane's level, and the words are then left alone; every change of what
+// they say still reaches them: heard, gone quiet, muted, in trouble, the meters switched on again.
+TEST(LevelMeter, TheWordsFollowEachChangeOfWhatTheySay) {
+    Fixture f;
+    f.preferences.setShowLevelMeters(false);
+    LevelMeter meter(f.services(), Form::wide, "Slack", "Slack");
+    meter.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return f.monitor->visibleMeters() == 1; }));
+    f.poll(1, 0.5f, 0.4f);
+    EXPECT_EQ(meter.word(Lane::you), "Receiving");
+    f.clock.advance(0.25);
+    f.poll(1.25, 0.2f, 0.1f);
+    EXPECT_EQ(meter.word(Lane::you), "Receiving");
+    for (int i = 0; i < 16; ++i) {
+        f.clock.advance(0.25);
+        f.poll(1.5 + 0.25 * i, 0, 0.3f);
+    }
+    EXPECT_EQ(meter.word(Lane::you), "Silent");
+    EXPECT_EQ(meter.word(Lane::call), "Receiving");
+    f.monitor->supervise({LaneState::Attention::none(), LaneState::Attention::none(), true, false});
+    EXPECT_EQ(meter.word(Lane::you), "Muted in Slack");
+    f.monitor->supervise(
+        {LaneState::Attention::none(), LaneState::Attention::captureError("gone"), true, false});
+    EXPECT_EQ(meter.word(Lane::call), "Unavailable");
+    f.preferences.setShowLevelMeters(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return meter.model().showsMeters(); }));
+    EXPECT_EQ(meter.word(Lane::call), "Unavailable");
+    EXPECT_EQ(meter.word(Lane::you), "Muted in Slack");
+    // With the meters drawn a lane that hears, or has not heard anything yet, has no word.
+    f.monitor->supervise({LaneState::Attention::none(), LaneState::Attention::none(), false, false});
+    EXPECT_EQ(meter.word(Lane::you), "");
+    EXPECT_EQ(meter.word(Lane::call), "");
+}
+
 // The desktop's reduce motion turned on while a meter shows: the meter steps four times a second
 // and holds the monitor at the stepped cadence, without being built again; turned off, it goes
 // back to the smooth form. A spinner stops and turns again the same way.

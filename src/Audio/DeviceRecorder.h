@@ -19,8 +19,8 @@ class SerialQueue;
 // mono, resampled, padded with silence where the device delivered nothing for a while, and
 // written on the recorder's own queue ("dev.tavlo.corvane.recorder.<label>"). The meters' levels
 // are taken as buffers arrive, on the audio system's thread, so the system may hand the queue
-// about a second of buffers at once. The file's header is brought up to date every second of
-// audio and the file synced every few seconds, so a crash loses at most the last second or two.
+// a fragment's buffers at once. The file's header is brought up to date every second of audio and
+// the file synced every few seconds, so a crash loses at most about the last second.
 //
 // start, stop, startedAt, framesWritten and drain are called on the owner's queue, never on the
 // recorder's; sample may be read from any thread.

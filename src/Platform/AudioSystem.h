@@ -112,8 +112,8 @@ public:
     // outlive the stream; the callbacks are owned by the backend until destroyInput returns.
     // `arrival`, when given, sees each buffer first, as it arrives, on the backend's own thread: it
     // must be quick and never block. With it a backend may hand `callback` consecutive buffers
-    // joined into one (about a second of them), so that the queue wakes seldom; a stop hands over
-    // what was joined so far.
+    // joined into one (at most a fragment's worth), so that the queue wakes once per fragment; a
+    // stop hands over what was joined so far.
     virtual std::expected<AudioStreamId, AudioStatus> installInput(AudioDeviceId device, SerialQueue& queue,
                                                                    AudioInputCallback callback,
                                                                    AudioInputCallback arrival = {}) = 0;

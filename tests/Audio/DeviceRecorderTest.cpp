@@ -316,7 +316,7 @@ TEST_F(DeviceRecorderFloor, LastAudioAtMovesOnlyAboveTheDisplayFloor) {
     EXPECT_FALSE(sample.error);
 }
 
-// The audio system may hold buffers back to hand the queue a second of them at once: the meters
+// The audio system may hold buffers back to hand the queue several at once: the meters
 // take a buffer's level as it arrives, on the system's thread, not when it is written.
 TEST_F(DeviceRecorderFloor, TheMetersSeeABufferAsItArrivesBeforeItIsWritten) {
     const AudioStreamFormat format{16000, 1};

@@ -97,8 +97,8 @@ TEST_P(PulseAudioSystemTest, RecordsTheCallAppAloneAndTheMicrophone) {
         << ourStreams().join('\n').toStdString() << " clients: " << ourClients();
 }
 
-// With an arrival callback the queue is handed about a second of buffers at once, and a stop
-// hands over what was joined: every frame that arrived reaches the queue, in fewer buffers.
+// With an arrival callback the queue is handed whole fragments, and a stop hands over what was
+// joined: every frame that arrived reaches the queue, in no more buffers than arrived.
 TEST_P(PulseAudioSystemTest, ArrivingBuffersReachTheQueueJoinedAndAStopHandsOverTheRest) {
     auto voice = server->feedMicrophone(660);
     SerialQueue queue(QStringLiteral("test.joined"));
@@ -122,7 +122,7 @@ TEST_P(PulseAudioSystemTest, ArrivingBuffersReachTheQueueJoinedAndAStopHandsOver
     EXPECT_EQ(audio->stopInput(*input), audioNoError);
     queue.sync([] {});
     EXPECT_EQ(queued.load(), arrived.load());
-    EXPECT_LT(2 * handed.load(), arrivals.load()) << handed << " buffers for " << arrivals << " arrivals";
+    EXPECT_LE(handed.load(), arrivals.load()) << handed << " buffers for " << arrivals << " arrivals";
     EXPECT_EQ(audio->destroyInput(*input), audioNoError);
 }
 

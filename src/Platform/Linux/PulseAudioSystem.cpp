@@ -80,8 +80,9 @@ struct PulseListenerHub {
 // What one installed input needs on the loop thread and on the receiving queue.
 struct PulseInputState {
     // With an arrival callback, buffers that follow each other are joined for the queue up to
-    // this much audio: the queue's thread then wakes once a second instead of per fragment.
-    static constexpr double joinedSeconds = 1.0;
+    // this much audio, so that a server handing over pieces of a fragment wakes the queue's thread
+    // once per fragment. No more: what waits here is lost if the process dies.
+    static constexpr double joinedSeconds = 0.2;
     // A buffer that starts this far from where the joined ones end starts a buffer of its own, so
     // that the receiver sees the gap.
     static constexpr std::int64_t joinToleranceNanos = 100'000'000;

@@ -117,6 +117,10 @@ std::optional<LaneState::Word> LaneState::wordBesideLane() const {
     return capturedFor >= nothingAfter ? std::optional(Word::silent) : std::nullopt;
 }
 
+bool LaneState::isReceiving() const {
+    return heardAnything && (!silentFor || *silentFor < 3);
+}
+
 LaneState::SpokenValue LaneState::spokenValue() const {
     using Kind = SpokenValue::Kind;
     if (!attention.isNone())

@@ -86,6 +86,8 @@ struct LaneState {
 
     std::optional<Word> wordBesideLane() const;
     SpokenValue spokenValue() const;
+    // Sound has arrived and has not been silent for 3 s or more: the lane is receiving.
+    bool isReceiving() const;
 
     // The stepped meter's next count of lit segments (0…5) for a linear level.
     static int segmentsAfter(int previous, float linear);

@@ -52,15 +52,9 @@ Date LevelMeterModel::now() const {
     return clock_.now();
 }
 
-namespace {
-bool receiving(const LaneState& state) {
-    return state.heardAnything && (!state.silentFor || *state.silentFor < 3);
-}
-} // namespace
-
 LevelMeterModel::WordsKey LevelMeterModel::wordsKey(Lane which) const {
     const LaneState& state = monitor_->lane(which);
-    return {state.attention,          state.muted,  state.wordBesideLane(), receiving(state),
+    return {state.attention,          state.muted,  state.wordBesideLane(), state.isReceiving(),
             state.spokenValue().kind, showsMeters()};
 }
 
@@ -85,10 +79,10 @@ LevelMeterModel::LaneView LevelMeterModel::lane(Lane which) const {
             if (const auto word = state.wordBesideLane())
                 view.word = LaneState::text(*word, appName_);
     } else {
-        const LaneState::Word word = view.inTrouble     ? LaneState::Word::unavailable
-                                     : state.muted      ? LaneState::Word::muted
-                                     : receiving(state) ? LaneState::Word::receiving
-                                                        : LaneState::Word::silent;
+        const LaneState::Word word = view.inTrouble        ? LaneState::Word::unavailable
+                                     : state.muted         ? LaneState::Word::muted
+                                     : state.isReceiving() ? LaneState::Word::receiving
+                                                           : LaneState::Word::silent;
         view.word = LaneState::text(word, appName_);
     }
     view.accessibleValue = LaneState::text(state.spokenValue(), appName_);

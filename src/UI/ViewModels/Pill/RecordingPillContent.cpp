@@ -63,14 +63,9 @@ QString consentText(ConsentRow consent) {
     return consent == ConsentRow::copied ? L10n::text("Copied") : L10n::text("Let them know");
 }
 
-namespace {
-bool live(const LaneState& lane) {
-    return lane.heardAnything && (!lane.silentFor || *lane.silentFor < 3);
-}
-} // namespace
-
 int lanesKey(const LaneState& you, const LaneState& call) {
-    return int(you.muted) | int(live(you)) << 1 | int(live(call)) << 2 | int(call.heardAnything) << 3;
+    return int(you.muted) | int(you.isReceiving()) << 1 | int(call.isReceiving()) << 2 |
+           int(call.heardAnything) << 3;
 }
 
 QString lanesDescription(const Inputs& inputs) {
@@ -90,7 +85,7 @@ QString lanesDescription(const Inputs& inputs) {
     if (inputs.you.muted)
         return L10n::filled("microphone muted in %@",
                             {inputs.recording ? inputs.recording->sourceName : QString()});
-    if (live(inputs.you) && live(inputs.call))
+    if (inputs.you.isReceiving() && inputs.call.isReceiving())
         return L10n::text("both tracks receiving audio");
     if (inputs.call.heardAnything)
         return L10n::text("call audio silent");
